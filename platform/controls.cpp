@@ -1,0 +1,452 @@
+#include "forms_p.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace forms {
+using namespace detail;
+
+// ---- Control --------------------------------------------------------------------------------------------------
+
+Control::Control(Container& in, std::string name, Place place, int tabIndex, QWidget* widget)
+    : name_(std::move(name)), container_(&in), place_(place), tabIndex_(tabIndex), widget_(widget) {
+    if (in.ContainerScale() == ScaleMode::Pixels) {
+        const double tx = Screen::TwipsPerPixelX(), ty = Screen::TwipsPerPixelY();
+        place_ = Place{place.left / tx, place.top / ty, place.width / tx, place.height / ty};
+    }
+    widget_->setParent(in.containerWidget());
+    widget_->setObjectName(qs(name_));
+    Form& form = in.OwnerForm();
+    form.registerControl(this);
+    // Controls take the window's font and the system colours unless given their own, never their container's.
+    font_ = form.GetFont();
+    widget_->setFont(qfont(font_));
+    applyColors();
+    applyGeometry();
+    widget_->show();
+}
+
+Control::~Control() { container_->OwnerForm().unregisterControl(this); }
+
+Form& Control::Parent() const { return container_->OwnerForm(); }
+
+void Control::applyGeometry() {
+    const int x = container_->toPixelsX(place_.left) + container_->childOffsetX();
+    const int y = container_->toPixelsY(place_.top) + container_->childOffsetY();
+    widget_->setGeometry(x, y, std::max(0, container_->toPixelsX(place_.width)),
+                         std::max(0, container_->toPixelsY(place_.height)));
+}
+
+void Control::applyColors() {
+    QPalette p = fullPalette(widget_);
+    if (!foreColor_.system)
+        setForeground(p, qcolor(foreColor_, widget_));
+    if (!backColor_.system)
+        setBackground(p, qcolor(backColor_, widget_));
+    widget_->setPalette(p);
+}
+
+void Control::setPlace(Place p) {
+    place_ = p;
+    applyGeometry();
+}
+
+void Control::Move(double left, double top, double width, double height) {
+    setPlace(Place{left, top, std::max(0.0, width), std::max(0.0, height)});
+}
+void Control::SetLeft(double v) { setPlace(Place{v, place_.top, place_.width, place_.height}); }
+void Control::SetTop(double v) { setPlace(Place{place_.left, v, place_.width, place_.height}); }
+bool Control::SetWidth(double v) {
+    if (v < 0)
+        return false;
+    setPlace(Place{place_.left, place_.top, v, place_.height});
+    return true;
+}
+bool Control::SetHeight(double v) {
+    if (v < 0)
+        return false;
+    setPlace(Place{place_.left, place_.top, place_.width, v});
+    return true;
+}
+
+bool Control::Enabled() const { return widget_->isEnabled(); }
+void Control::SetEnabled(bool on) { widget_->setEnabled(on); }
+bool Control::Visible() const { return !widget_->isHidden(); }
+void Control::SetVisible(bool on) { widget_->setVisible(on); }
+void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void Control::SetFont(const Font& font) {
+    font_ = font;
+    ownFont_ = true;
+    widget_->setFont(qfont(font));
+}
+void Control::SetForeColor(Color c) {
+    foreColor_ = c;
+    applyColors();
+}
+void Control::SetBackColor(Color c) {
+    backColor_ = c;
+    applyColors();
+}
+void Control::SetAccessibleName(const std::string& text) { widget_->setAccessibleName(qs(text)); }
+void Control::SetToolTipText(const std::string& text) { widget_->setToolTip(qs(text)); }
+
+// ---- Frame ----------------------------------------------------------------------------------------------------
+
+Frame::Frame(Container& in, std::string name, std::string caption, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QGroupBox) {
+    SetCaption(caption);
+    widget_->setFocusPolicy(Qt::NoFocus);
+}
+std::string Frame::Caption() const { return ss(static_cast<QGroupBox*>(widget_)->title()); }
+void Frame::SetCaption(const std::string& text) {
+    auto* g = static_cast<QGroupBox*>(widget_);
+    g->setTitle(qs(text));
+    g->setAccessibleName(qs(text));
+}
+void Frame::applyColors() {
+    // A frame's colour is its caption's; the controls inside keep their own.
+    Control::applyColors();
+}
+
+// ---- CommandButton --------------------------------------------------------------------------------------------
+
+CommandButton::CommandButton(Container& in, std::string name, std::string caption, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QPushButton) {
+    auto* b = static_cast<QPushButton*>(widget_);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    SetCaption(caption);
+    QObject::connect(b, &QPushButton::clicked, b, [this] { fire(Click); });
+}
+std::string CommandButton::Caption() const { return ss(static_cast<QPushButton*>(widget_)->text()); }
+void CommandButton::SetCaption(const std::string& text) {
+    auto* b = static_cast<QPushButton*>(widget_);
+    // An ampersand in a caption is shown, not taken as a mnemonic marker.
+    QString t = qs(text);
+    t.replace("&", "&&");
+    b->setText(t);
+    b->setAccessibleName(qs(text));
+}
+
+// ---- TextBox --------------------------------------------------------------------------------------------------
+
+TextBox::TextBox(Container& in, std::string name, std::string text, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QLineEdit) {
+    auto* e = static_cast<QLineEdit*>(widget_);
+    e->setText(qs(text));
+    e->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(e, &QLineEdit::textChanged, e, [this] { fire(Change); });
+}
+std::string TextBox::Text() const { return ss(static_cast<QLineEdit*>(widget_)->text()); }
+void TextBox::SetText(const std::string& text) {
+    checkEnded();
+    static_cast<QLineEdit*>(widget_)->setText(qs(text));
+    checkEnded();
+}
+void TextBox::SetLocked(bool readOnly) { static_cast<QLineEdit*>(widget_)->setReadOnly(readOnly); }
+void TextBox::SetAlignment(Alignment a) {
+    static_cast<QLineEdit*>(widget_)->setAlignment(a == Alignment::Center  ? Qt::AlignCenter
+                                                   : a == Alignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                                           : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+void TextBox::SetBorder(bool on) { static_cast<QLineEdit*>(widget_)->setFrame(on); }
+void TextBox::SelectAll() { static_cast<QLineEdit*>(widget_)->selectAll(); }
+
+// ---- Label ----------------------------------------------------------------------------------------------------
+
+namespace {
+class ClickLabel : public QLabel {
+public:
+    std::function<void()>* click = nullptr;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (click && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            fire(*click);
+        QLabel::mouseReleaseEvent(e);
+    }
+};
+} // namespace
+
+Label::Label(Container& in, std::string name, std::string caption, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new ClickLabel) {
+    auto* l = static_cast<ClickLabel*>(widget_);
+    l->click = &Click;
+    l->setTextFormat(Qt::PlainText);
+    l->setFocusPolicy(Qt::NoFocus);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetCaption(caption);
+}
+std::string Label::Caption() const { return ss(static_cast<QLabel*>(widget_)->text()); }
+void Label::SetCaption(const std::string& text) {
+    QString t = qs(text);
+    t.replace("\r\n", "\n");
+    auto* l = static_cast<QLabel*>(widget_);
+    l->setText(t);
+    l->setAccessibleName(t);
+    fit();
+}
+void Label::SetAutoSize(bool on) {
+    autoSize_ = on;
+    fit();
+}
+void Label::SetWordWrap(bool on) {
+    wordWrap_ = on;
+    static_cast<QLabel*>(widget_)->setWordWrap(on);
+    fit();
+}
+void Label::SetAlignment(Alignment a) {
+    static_cast<QLabel*>(widget_)->setAlignment(
+        (a == Alignment::Center ? Qt::AlignHCenter : a == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft) |
+        Qt::AlignTop);
+}
+void Label::SetTransparent(bool on) {
+    widget_->setAutoFillBackground(!on);
+    applyColors();
+}
+void Label::applyColors() { Control::applyColors(); }
+void Label::fit() {
+    if (!autoSize_)
+        return;
+    auto* l = static_cast<QLabel*>(widget_);
+    QSize px;
+    if (wordWrap_) {
+        const int w = l->width();
+        px = QSize(w, l->heightForWidth(w));
+    } else {
+        px = l->sizeHint();
+    }
+    place_.width = container_->fromPixelsX(px.width());
+    place_.height = container_->fromPixelsY(px.height());
+    l->resize(px);
+}
+
+// ---- ListBox --------------------------------------------------------------------------------------------------
+
+ListBox::ListBox(Container& in, std::string name, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QListWidget) {
+    auto* l = static_cast<QListWidget*>(widget_);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] { fire(Click); });
+}
+void ListBox::AddItem(const std::string& item) { static_cast<QListWidget*>(widget_)->addItem(qs(item)); }
+int ListBox::ListCount() const { return static_cast<QListWidget*>(widget_)->count(); }
+std::string ListBox::List(int index) const {
+    auto* it = static_cast<QListWidget*>(widget_)->item(index);
+    return it ? ss(it->text()) : std::string();
+}
+int ListBox::ListIndex() const {
+    auto* l = static_cast<QListWidget*>(widget_);
+    const auto sel = l->selectedItems();
+    return sel.isEmpty() ? -1 : l->row(sel.first());
+}
+void ListBox::SetListIndex(int index) {
+    checkEnded();
+    auto* l = static_cast<QListWidget*>(widget_);
+    if (index < 0)
+        l->clearSelection();
+    else
+        l->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    checkEnded();
+}
+std::string ListBox::Text() const {
+    const int i = ListIndex();
+    return i < 0 ? std::string() : List(i);
+}
+
+// ---- ComboBox -------------------------------------------------------------------------------------------------
+
+ComboBox::ComboBox(Container& in, std::string name, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QComboBox) {
+    auto* c = static_cast<QComboBox*>(widget_);
+    c->setEditable(false);
+    c->setFocusPolicy(Qt::StrongFocus);
+    c->setCurrentIndex(-1);
+    QObject::connect(c, &QComboBox::activated, c, [this](int) { fire(Click); });
+}
+void ComboBox::AddItem(const std::string& item) {
+    auto* c = static_cast<QComboBox*>(widget_);
+    const QString t = qs(item);
+    int at = 0;
+    while (at < c->count() && QString::compare(c->itemText(at), t, Qt::CaseInsensitive) <= 0)
+        ++at;
+    const QSignalBlocker block(c);
+    const int current = c->currentIndex();
+    c->insertItem(at, t);
+    // Inserting into an empty list would select the item; a new item never changes the choice.
+    c->setCurrentIndex(current < 0 ? -1 : (current >= at ? current + 1 : current));
+}
+int ComboBox::ListCount() const { return static_cast<QComboBox*>(widget_)->count(); }
+std::string ComboBox::List(int index) const { return ss(static_cast<QComboBox*>(widget_)->itemText(index)); }
+std::string ComboBox::Text() const {
+    auto* c = static_cast<QComboBox*>(widget_);
+    return c->currentIndex() < 0 ? std::string() : ss(c->currentText());
+}
+void ComboBox::SetText(const std::string& text) {
+    checkEnded();
+    auto* c = static_cast<QComboBox*>(widget_);
+    const int i = c->findText(qs(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+    checkEnded();
+}
+
+// ---- CheckBox -------------------------------------------------------------------------------------------------
+
+CheckBox::CheckBox(Container& in, std::string name, std::string caption, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QCheckBox) {
+    auto* c = static_cast<QCheckBox*>(widget_);
+    c->setText(qs(caption));
+    c->setAccessibleName(qs(caption));
+    c->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(c, &QCheckBox::toggled, c, [this](bool) { fire(Click); });
+}
+int CheckBox::Value() const { return static_cast<QCheckBox*>(widget_)->isChecked() ? 1 : 0; }
+void CheckBox::SetValue(int v) {
+    checkEnded();
+    static_cast<QCheckBox*>(widget_)->setChecked(v != 0);
+    checkEnded();
+}
+
+// ---- OptionButton ---------------------------------------------------------------------------------------------
+
+OptionButton::OptionButton(Container& in, std::string name, std::string caption, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new QRadioButton) {
+    auto* r = static_cast<QRadioButton*>(widget_);
+    r->setText(qs(caption));
+    r->setAccessibleName(qs(caption));
+    r->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
+        if (on)
+            fire(Click);
+    });
+}
+bool OptionButton::Value() const { return static_cast<QRadioButton*>(widget_)->isChecked(); }
+void OptionButton::SetValue(bool on) {
+    checkEnded();
+    static_cast<QRadioButton*>(widget_)->setChecked(on);
+    checkEnded();
+}
+
+// ---- StatusBar ------------------------------------------------------------------------------------------------
+
+namespace {
+class StatusWidget : public QLabel {
+public:
+    StatusWidget() {
+        setFrameShape(QFrame::StyledPanel);
+        setFrameShadow(QFrame::Sunken);
+        setTextFormat(Qt::PlainText);
+        setContentsMargins(4, 0, 4, 0);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setAutoFillBackground(true);
+    }
+};
+
+// Keeps a bar on the bottom edge of its window, across its width.
+class BottomAligner : public QObject {
+public:
+    explicit BottomAligner(QWidget* bar) : bar_(bar) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+            auto* w = static_cast<QWidget*>(o);
+            const int h = bar_->height();
+            bar_->setGeometry(0, w->height() - h, w->width(), h);
+        }
+        return false;
+    }
+
+private:
+    QWidget* bar_;
+};
+} // namespace
+
+StatusBar::StatusBar(Form& in, std::string name, Place place)
+    : Control(in, std::move(name), place, -1, new StatusWidget) {
+    widget_->setFocusPolicy(Qt::NoFocus);
+    widget_->setAccessibleName("Status");
+    in.widget()->installEventFilter(new BottomAligner(widget_));
+    applyGeometry();
+}
+void StatusBar::applyGeometry() {
+    Control::applyGeometry();
+    if (QWidget* p = widget_->parentWidget()) {
+        const int h = widget_->height();
+        widget_->setGeometry(0, p->height() - h, p->width(), h);
+    }
+}
+std::string StatusBar::SimpleText() const { return ss(static_cast<QLabel*>(widget_)->text()); }
+void StatusBar::SetSimpleText(const std::string& text) {
+    static_cast<QLabel*>(widget_)->setText(qs(text));
+    widget_->setAccessibleDescription(qs(text));
+}
+
+// ---- Timer ----------------------------------------------------------------------------------------------------
+
+struct Timer::Impl {
+    QTimer timer;
+    int interval = 0;
+};
+
+Timer::Timer(Form& owner, std::string name, int intervalMs, bool enabled) : impl_(std::make_unique<Impl>()) {
+    impl_->timer.setObjectName(qs(name));
+    impl_->timer.setParent(nullptr);
+    (void)owner;
+    QObject::connect(&impl_->timer, &QTimer::timeout, &impl_->timer, [this] { fire(Tick); });
+    SetInterval(intervalMs);
+    SetEnabled(enabled);
+}
+Timer::~Timer() = default;
+void Timer::SetInterval(int ms) {
+    impl_->interval = ms;
+    impl_->timer.setInterval(std::max(1, int(std::lround(ms * state().timeScale))));
+}
+int Timer::Interval() const { return impl_->interval; }
+void Timer::SetEnabled(bool on) {
+    if (on && impl_->interval > 0)
+        impl_->timer.start();
+    else
+        impl_->timer.stop();
+}
+bool Timer::Enabled() const { return impl_->timer.isActive(); }
+
+// ---- CommonDialog ---------------------------------------------------------------------------------------------
+
+void CommonDialog::SetLauncher(std::function<void(const std::string&, int)> launcher) {
+    state().helpLauncher = std::move(launcher);
+}
+
+void CommonDialog::ShowHelp() {
+    if (state().helpLauncher) {
+        state().helpLauncher(HelpFile, HelpCommand);
+        return;
+    }
+    // The viewer is a program of its own next to this one; it reports a missing or unreadable file itself.
+    const QString viewer = QDir(QCoreApplication::applicationDirPath()).filePath("quavrel-help");
+    const QString file = toHostPath(HelpFile).value_or(qs(HelpFile));
+    QProcess::startDetached(viewer, {file, HelpCommand == 3 ? QStringLiteral("--contents") : QString()});
+}
+
+Color SystemWindowColor() { return Color{0, 0, 0, true, 0}; }
+Color SystemWindowTextColor() { return Color{0, 0, 0, true, 1}; }
+Color SystemButtonFaceColor() { return Color{0, 0, 0, true, 2}; }
+
+} // namespace forms

@@ -1,0 +1,85 @@
+// Inside the forms run time: Qt is allowed here.
+#pragma once
+
+#include "forms.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace forms::detail {
+
+struct State {
+    bool ended = false;
+    std::function<void()> endHook;
+    std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> instances;
+    std::vector<std::unique_ptr<Form>> graveyard;
+    std::vector<Form*> loaded;
+    std::vector<Testing::MessageRecord> messages;
+    std::function<int(const Testing::MessageRecord&)> responder;
+    std::optional<std::pair<float, float>> twipsPerPixel;
+    std::function<void(const std::string&, int)> helpLauncher;
+    double timeScale = 1.0;
+};
+State& state();
+
+// Calls a handler on behalf of Qt. A handler that ended the program stops there; the caller carries on, and the
+// next call into the run time from handler code throws again (checkEnded).
+template <class F, class... A> void fire(const F& fn, A&&... args) {
+    if (state().ended || !fn)
+        return;
+    try {
+        fn(std::forward<A>(args)...);
+    } catch (const ProgramEnded&) {
+    } catch (const std::exception& e) {
+        // A handler let an error escape; the event loop must go on, so it stops here.
+        qWarning("Unhandled error in an event handler: %s", e.what());
+    }
+}
+inline void checkEnded() {
+    if (state().ended)
+        throw ProgramEnded{};
+}
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline std::string ss(const QString& s) { return s.toStdString(); }
+
+QColor qcolor(const Color& c, const QWidget* w);
+QFont qfont(const Font& f);
+// A palette in which every role is set, so that nothing is inherited from the parent widget.
+QPalette fullPalette(const QWidget* w);
+void setForeground(QPalette& p, const QColor& c);
+void setBackground(QPalette& p, const QColor& c);
+
+Form* formOfWidget(const QWidget* w);
+
+// The program's paths (C:\...) and the host's.
+std::optional<QString> toHostPath(const std::string& systemPath);
+std::optional<std::string> toSystemPath(const QString& hostPath);
+
+double screenDpiX();
+double screenDpiY();
+
+} // namespace forms::detail
+
+namespace forms {
+
+struct Picture::Data {
+    QString hostPath;
+    QSize ownSize;
+    // The pixels last decoded, and the size they were decoded for.
+    QImage decoded;
+    QSize decodedFor;
+    QColor decodedBackground;
+    // Pixels for drawing at `needed` on `background`; empty with a reason when the file cannot be read any more.
+    QImage pixels(QSize needed, const QColor& background, QString* error);
+};
+
+} // namespace forms

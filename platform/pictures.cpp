@@ -1,0 +1,414 @@
+#include "forms_p.h"
+
+#include "imaging.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace forms {
+using namespace detail;
+
+// ---- Picture --------------------------------------------------------------------------------------------------
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+Picture::Picture(const Picture&) = default;
+Picture& Picture::operator=(const Picture&) = default;
+bool Picture::IsNothing() const { return !data; }
+int Picture::Width() const { return data ? data->ownSize.width() : 0; }
+int Picture::Height() const { return data ? data->ownSize.height() : 0; }
+
+QImage Picture::Data::pixels(QSize needed, const QColor& background, QString* error) {
+    if (!decoded.isNull() && decodedFor == needed && decodedBackground == background)
+        return decoded;
+    imaging::Decoded d = imaging::Decode(hostPath, needed, background, screenDpiX(), screenDpiY());
+    if (!d.ok()) {
+        if (error)
+            *error = d.error;
+        return {};
+    }
+    decoded = d.image;
+    decodedFor = needed;
+    decodedBackground = background;
+    return decoded;
+}
+
+bool LoadPicture(const std::string& path, Picture& out, std::string* error) {
+    const auto host = toHostPath(path);
+    if (!host) {
+        if (error)
+            *error = "The file " + path + " cannot be found.";
+        return false;
+    }
+    imaging::Decoded info = imaging::Inspect(*host, screenDpiX(), screenDpiY());
+    if (!info.ok()) {
+        if (error)
+            *error = ss(info.error);
+        return false;
+    }
+    auto data = std::make_shared<Picture::Data>();
+    data->hostPath = *host;
+    data->ownSize = info.info.ownSize;
+    out.data = std::move(data);
+    return true;
+}
+
+namespace {
+QImage stretched(Picture::Data& data, QSize size, const QColor& bg, QString* error) {
+    if (size.isEmpty())
+        return {};
+    QImage px = data.pixels(size, bg, error);
+    if (px.isNull())
+        return {};
+    return px.size() == size ? px : imaging::Stretch(px, size);
+}
+} // namespace
+
+// ---- Image ----------------------------------------------------------------------------------------------------
+
+namespace {
+class ImageWidget : public QWidget {
+public:
+    Picture picture;
+    QImage shown;
+    bool stretch = true;
+    bool border = false;
+    std::function<void()>* click = nullptr;
+
+    QRect area() const { return border ? rect().adjusted(1, 1, -1, -1) : rect(); }
+    QColor background() const { return palette().color(QPalette::Window); }
+
+    bool refresh(QString* error) {
+        shown = QImage();
+        if (picture.IsNothing())
+            return true;
+        const QSize size = stretch ? area().size() : QSize(picture.Width(), picture.Height());
+        shown = stretched(*picture.data, size, background(), error);
+        return !shown.isNull();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (!shown.isNull())
+            p.drawImage(area().topLeft(), shown);
+        if (border) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (stretch && !picture.IsNothing())
+            refresh(nullptr);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (click && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            fire(*click);
+    }
+};
+} // namespace
+
+Image::Image(Container& in, std::string name, Place place, int tabIndex)
+    : Control(in, std::move(name), place, tabIndex, new ImageWidget) {
+    auto* w = static_cast<ImageWidget*>(widget_);
+    w->click = &Click;
+    w->setFocusPolicy(Qt::NoFocus);
+}
+void Image::SetStretch(bool on) {
+    static_cast<ImageWidget*>(widget_)->stretch = on;
+    static_cast<ImageWidget*>(widget_)->refresh(nullptr);
+}
+void Image::SetBorder(bool on) {
+    static_cast<ImageWidget*>(widget_)->border = on;
+    widget_->update();
+}
+bool Image::SetPicture(const Picture& p, std::string* error) {
+    auto* w = static_cast<ImageWidget*>(widget_);
+    w->picture = p;
+    QString why;
+    const bool ok = w->refresh(&why);
+    if (!ok) {
+        w->picture = Picture();
+        if (error)
+            *error = ss(why);
+    }
+    w->update();
+    return ok;
+}
+const Picture& Image::GetPicture() const { return static_cast<ImageWidget*>(widget_)->picture; }
+void Image::SetPictureData(const unsigned char* data, unsigned long size) {
+    auto* w = static_cast<ImageWidget*>(widget_);
+    const QImage img = QImage::fromData(data, int(size)).convertToFormat(QImage::Format_RGB32);
+    w->picture = Picture();
+    w->shown = img.isNull() || w->area().isEmpty() ? QImage() : imaging::Stretch(img, w->area().size());
+    w->update();
+}
+
+// ---- PictureBox -----------------------------------------------------------------------------------------------
+
+namespace {
+constexpr int kBorder = 2;
+
+class PictureWidget : public QWidget {
+public:
+    bool border = false;
+    bool autoRedraw = false;
+    Picture picture;
+    // The persistent image; made on first use, so a hidden buffer for a huge picture costs nothing.
+    QImage image;
+    QSize area;
+    QColor back = Qt::white;
+    std::function<void()>* click = nullptr;
+
+    int inset() const { return border ? kBorder : 0; }
+
+    QImage& ensureImage() {
+        if (image.size() != area) {
+            QImage fresh(area.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
+            fresh.fill(back);
+            if (!image.isNull() && !fresh.isNull()) {
+                QPainter p(&fresh);
+                p.drawImage(0, 0, image);
+            }
+            image = fresh;
+        }
+        return image;
+    }
+    void clearImage() {
+        image = QImage();
+        if (autoRedraw)
+            ensureImage();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect inner(inset(), inset(), area.width(), area.height());
+        p.fillRect(inner, back);
+        if (autoRedraw && !area.isEmpty()) {
+            p.drawImage(inner.topLeft(), ensureImage());
+        } else if (!picture.IsNothing()) {
+            const QImage px = stretched(*picture.data, QSize(picture.Width(), picture.Height()), back, nullptr);
+            if (!px.isNull())
+                p.drawImage(inner.topLeft(), px);
+        }
+        if (border) {
+            // The classic sunken edge: dark outside, darker inside, on top and left; light on the other sides.
+            const QRect r = rect();
+            p.setPen(palette().color(QPalette::Dark));
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(palette().color(QPalette::Light));
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+            p.setPen(palette().color(QPalette::Shadow));
+            p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+            p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+            p.setPen(palette().color(QPalette::Midlight));
+            p.drawLine(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1);
+            p.drawLine(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (click && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            fire(*click);
+    }
+};
+} // namespace
+
+struct PictureBox::Impl {
+    PictureWidget* w;
+    bool autoSize = false;
+};
+
+PictureBox::PictureBox(Container& in, std::string name, Place place, int tabIndex, ScaleMode scale)
+    : Control(in, std::move(name), place, tabIndex, new PictureWidget), pimpl_(std::make_unique<Impl>()),
+      scale_(scale) {
+    pimpl_->w = static_cast<PictureWidget*>(widget_);
+    pimpl_->w->click = &Click;
+    pimpl_->w->setFocusPolicy(Qt::NoFocus);
+    pimpl_->w->back = qcolor(SystemButtonFaceColor(), widget_);
+    applyGeometry();
+}
+PictureBox::~PictureBox() = default;
+
+int PictureBox::childOffsetX() const { return pimpl_ ? pimpl_->w->inset() : 0; }
+int PictureBox::childOffsetY() const { return pimpl_ ? pimpl_->w->inset() : 0; }
+
+void PictureBox::applyGeometry() {
+    Control::applyGeometry();
+    if (!pimpl_)
+        return;
+    const int b = 2 * pimpl_->w->inset();
+    pimpl_->w->area = QSize(std::max(0, widget_->width() - b), std::max(0, widget_->height() - b));
+    if (pimpl_->w->autoRedraw && widget_->isVisible())
+        pimpl_->w->ensureImage();
+    widget_->update();
+}
+
+void PictureBox::applyColors() {
+    Control::applyColors();
+    if (pimpl_)
+        pimpl_->w->back = qcolor(backColor_, widget_);
+}
+
+void PictureBox::SetScaleMode(ScaleMode m) { scale_ = m; }
+void PictureBox::SetBorder(bool on) {
+    pimpl_->w->border = on;
+    applyGeometry();
+}
+void PictureBox::SetAutoRedraw(bool on) {
+    pimpl_->w->autoRedraw = on;
+    widget_->update();
+}
+void PictureBox::SetAutoSize(bool on) { pimpl_->autoSize = on; }
+void PictureBox::SetBackColor(Color c) {
+    Control::SetBackColor(c);
+    pimpl_->w->back = qcolor(c, widget_);
+    pimpl_->w->clearImage();
+    widget_->update();
+}
+void PictureBox::SetForeColor(Color c) { Control::SetForeColor(c); }
+
+double PictureBox::ScaleWidth() const {
+    const int px = pimpl_->w->area.width();
+    return scale_ == ScaleMode::Pixels ? px : px * double(Screen::TwipsPerPixelX());
+}
+double PictureBox::ScaleHeight() const {
+    const int px = pimpl_->w->area.height();
+    return scale_ == ScaleMode::Pixels ? px : px * double(Screen::TwipsPerPixelY());
+}
+
+bool PictureBox::SetImageWidth(double v) {
+    if (!(v >= 0))
+        return false;
+    const int px = int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v
+                                                                                  : v / Screen::TwipsPerPixelX()));
+    return SetWidth(container_->fromPixelsX(px + 2 * pimpl_->w->inset()));
+}
+bool PictureBox::SetImageHeight(double v) {
+    if (!(v >= 0))
+        return false;
+    const int px = int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v
+                                                                                  : v / Screen::TwipsPerPixelY()));
+    return SetHeight(container_->fromPixelsY(px + 2 * pimpl_->w->inset()));
+}
+
+void PictureBox::SetPicture(const Picture& p) {
+    PictureWidget* w = pimpl_->w;
+    w->picture = p;
+    if (p.IsNothing()) {
+        w->clearImage();
+    } else if (pimpl_->autoSize) {
+        const int b = 2 * w->inset();
+        place_.width = container_->fromPixelsX(p.Width() + b);
+        place_.height = container_->fromPixelsY(p.Height() + b);
+        w->image = QImage();
+        applyGeometry();
+    }
+    widget_->update();
+}
+const Picture& PictureBox::GetPicture() const { return pimpl_->w->picture; }
+
+void PictureBox::Cls() {
+    pimpl_->w->clearImage();
+    widget_->update();
+}
+
+void PictureBox::Line(double x1, double y1, double x2, double y2, Color color, LineKind kind) {
+    PictureWidget* w = pimpl_->w;
+    const auto px = [this](double x, double y) {
+        if (scale_ == ScaleMode::Pixels)
+            return QPointF(x, y);
+        return QPointF(x / Screen::TwipsPerPixelX(), y / Screen::TwipsPerPixelY());
+    };
+    QImage& img = w->ensureImage();
+    if (img.isNull())
+        return;
+    QPainter p(&img);
+    const QColor c = qcolor(color, widget_);
+    const QRectF r = QRectF(px(x1, y1), px(x2, y2)).normalized();
+    switch (kind) {
+    case LineKind::Line:
+        p.setPen(QPen(c, 1));
+        p.drawLine(px(x1, y1), px(x2, y2));
+        break;
+    case LineKind::Box:
+        p.setPen(QPen(c, 1));
+        p.drawRect(r);
+        break;
+    case LineKind::BoxFilled:
+        // Whole pixels from the left edge up to the extent, so the bar grows without a blurred edge.
+        p.fillRect(QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
+                         QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)),
+                   c);
+        break;
+    }
+    widget_->update();
+}
+
+bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw, int sh,
+                uint32_t rop, std::string* error) {
+    (void)rop;
+    PictureWidget* d = dst.impl().w;
+    PictureWidget* s = src.impl().w;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
+        if (error)
+            *error = "The thumbnail would have no pixels.";
+        return false;
+    }
+    QImage& target = d->ensureImage();
+    if (target.isNull()) {
+        if (error)
+            *error = "The thumbnail would have no pixels.";
+        return false;
+    }
+    QImage piece;
+    QString why;
+    const Picture& pic = s->picture;
+    const bool whole = sx == 0 && sy == 0 && sw == pic.Width() && sh == pic.Height();
+    if (!pic.IsNothing() && whole) {
+        // The picture is decoded for the size it lands at, not at its own size.
+        piece = stretched(*pic.data, QSize(dw, dh), d->back, &why);
+        if (piece.isNull()) {
+            if (error)
+                *error = ss(why);
+            return false;
+        }
+    } else {
+        const QImage& from = s->ensureImage();
+        piece = imaging::Stretch(from.copy(sx, sy, sw, sh), QSize(dw, dh));
+    }
+    QPainter p(&target);
+    p.drawImage(dx, dy, piece);
+    p.end();
+    dst.widget()->update();
+    return true;
+}
+
+bool SavePicture(const PictureBox& box, const std::string& path, std::string* error) {
+    const auto host = toHostPath(path);
+    if (!host) {
+        if (error)
+            *error = "The folder of " + path + " cannot be found.";
+        return false;
+    }
+    PictureWidget* w = box.impl().w;
+    const QImage& img = w->ensureImage();
+    if (img.isNull() || img.width() == 0 || img.height() == 0) {
+        if (error)
+            *error = "The thumbnail has no pixels.";
+        return false;
+    }
+    QString why;
+    if (!imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), &why)) {
+        if (error)
+            *error = ss(why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace forms

@@ -1,0 +1,322 @@
+#include "forms_p.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <clocale>
+
+namespace forms {
+
+namespace detail {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+QColor qcolor(const Color& c, const QWidget* w) {
+    if (!c.system)
+        return QColor(c.r, c.g, c.b);
+    const QPalette p = w ? QApplication::palette(w) : QApplication::palette();
+    switch (c.role) {
+    case 0:
+        return p.color(QPalette::Base);
+    case 1:
+        return p.color(QPalette::Text);
+    default:
+        return p.color(QPalette::Button);
+    }
+}
+
+QFont qfont(const Font& f) {
+    QFont q(QString::fromStdString(f.face));
+    q.setPointSizeF(f.size);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    return q;
+}
+
+QPalette fullPalette(const QWidget* w) {
+    QPalette p = QApplication::palette(w);
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = QPalette::ColorGroup(g);
+            const auto role = QPalette::ColorRole(r);
+            if (role == QPalette::NoRole)
+                continue;
+            p.setColor(group, role, p.color(group, role));
+        }
+    return p;
+}
+
+void setForeground(QPalette& p, const QColor& c) {
+    for (auto g : {QPalette::Active, QPalette::Inactive})
+        for (auto r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, r, c);
+}
+
+void setBackground(QPalette& p, const QColor& c) {
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (auto r : {QPalette::Window, QPalette::Base, QPalette::Button})
+            p.setColor(g, r, c);
+}
+
+double screenDpiX() {
+    if (state().twipsPerPixel)
+        return 1440.0 / state().twipsPerPixel->first;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchX() : 96.0;
+}
+
+double screenDpiY() {
+    if (state().twipsPerPixel)
+        return 1440.0 / state().twipsPerPixel->second;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+Form* liveInstance(std::type_index type) {
+    for (auto& [t, f] : state().instances)
+        if (t == type)
+            return f.get();
+    return nullptr;
+}
+
+void adoptInstance(std::type_index type, std::unique_ptr<Form> form) { state().instances.emplace_back(type, std::move(form)); }
+
+// Called by Form::Unload: the window object may still be running the handler that unloaded it, so it is kept
+// until the program ends, and the next use of its class creates a fresh one.
+void retireInstance(Form* form) {
+    auto& inst = state().instances;
+    auto it = std::find_if(inst.begin(), inst.end(), [form](auto& e) { return e.second.get() == form; });
+    if (it != inst.end()) {
+        state().graveyard.push_back(std::move(it->second));
+        inst.erase(it);
+    }
+}
+
+int keyCodeOf(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Space)
+        return k;
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    default:
+        return k & 0xFFFF;
+    }
+}
+
+int shiftOf(const QKeyEvent* e) {
+    int s = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        s |= 1;
+    if (e->modifiers() & Qt::ControlModifier)
+        s |= 2;
+    if (e->modifiers() & Qt::AltModifier)
+        s |= 4;
+    return s;
+}
+
+// Gives each window with key preview its key first. A key press travels from the focused widget up to its
+// window when nobody takes it; the window sees it once, at its first stop.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == last_ && lastReceiver_ && w->isAncestorOf(lastReceiver_))
+            return false;
+        last_ = key;
+        lastReceiver_ = w;
+        Form* form = formOfWidget(w->window());
+        if (!form || !form->KeyPreview() || !form->KeyDown)
+            return false;
+        int16_t code = int16_t(keyCodeOf(key));
+        fire(form->KeyDown, code, int16_t(shiftOf(key)));
+        return false;
+    }
+
+private:
+    const QKeyEvent* last_ = nullptr;
+    QPointer<QWidget> lastReceiver_;
+};
+
+} // namespace detail
+
+using namespace detail;
+
+void InitRuntime() {
+    static bool done = false;
+    if (done || !qApp)
+        return;
+    done = true;
+    // Texts with numbers always use the full stop; the windows never read the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    // The windows name the classic fonts; on this system their look-alikes stand in.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans"});
+    QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Relief", "DejaVu Sans"});
+    qApp->installEventFilter(new KeyPreviewFilter);
+    QApplication::setApplicationName("QuavrelThumbnailer");
+    // The program ends only through End(): a window that hides is not a window that closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+const std::string& AppTitle() {
+    static const std::string title = "QuavrelThumbnailer";
+    return title;
+}
+
+void End() {
+    State& s = state();
+    if (!s.ended) {
+        s.ended = true;
+        for (auto& [t, f] : s.instances)
+            if (QWidget* w = f->widget())
+                w->hide();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        if (s.endHook)
+            s.endHook();
+        else
+            QCoreApplication::exit(0);
+    }
+    throw ProgramEnded{};
+}
+
+bool Ended() { return state().ended; }
+
+int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWindow) {
+    QApplication app(argc, argv);
+    InitRuntime();
+    fire(loadStartWindow);
+    int code = 0;
+    if (!Ended())
+        code = QApplication::exec();
+    Testing::Reset();
+    return code;
+}
+
+void DoEvents() {
+    checkEnded();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    checkEnded();
+}
+
+std::vector<Form*> LoadedForms() { return state().loaded; }
+
+float Screen::TwipsPerPixelX() { return float(1440.0 / screenDpiX()); }
+float Screen::TwipsPerPixelY() { return float(1440.0 / screenDpiY()); }
+
+std::string App::Path() {
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (auto p = toSystemPath(dir))
+        return *p;
+    return ss(QDir::toNativeSeparators(dir));
+}
+
+std::string CurDir() {
+    if (auto p = toSystemPath(QDir::currentPath()))
+        return *p;
+    return "C:\\";
+}
+
+int MsgBox(const std::string& prompt, int style) {
+    checkEnded();
+    State& s = state();
+    Testing::MessageRecord rec{prompt, style, AppTitle()};
+    s.messages.push_back(rec);
+    const bool yesNo = (style & 7) == vbYesNo;
+    int answer = vbOK;
+    if (s.responder) {
+        answer = s.responder(rec);
+    } else {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(qs(AppTitle()));
+        // The prompt's line breaks are CR LF pairs; the box wants plain line feeds.
+        QString text = qs(prompt);
+        text.replace("\r\n", "\n");
+        box.setText(text);
+        box.setTextFormat(Qt::PlainText);
+        box.setIcon((style & vbInformation) ? QMessageBox::Information : QMessageBox::NoIcon);
+        if (yesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::No);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+        }
+        box.setWindowModality(Qt::ApplicationModal);
+        const int r = box.exec();
+        answer = r == QMessageBox::Yes ? vbYes : r == QMessageBox::No ? vbNo : vbOK;
+        if (yesNo && answer == vbOK)
+            answer = vbNo;
+    }
+    checkEnded();
+    return answer;
+}
+
+void Timer::SetTimeScale(double factor) { state().timeScale = factor; }
+
+namespace Testing {
+const std::vector<MessageRecord>& Messages() { return state().messages; }
+void SetMessageResponder(std::function<int(const MessageRecord&)> responder) {
+    state().responder = std::move(responder);
+}
+void SetEndHook(std::function<void()> hook) { state().endHook = std::move(hook); }
+void SetTwipsPerPixel(float x, float y) { state().twipsPerPixel = std::make_pair(x, y); }
+void Reset() {
+    State& s = state();
+    // Windows go first, while the hooks they may call still exist.
+    std::vector<std::unique_ptr<Form>> forms;
+    for (auto& [t, f] : s.instances)
+        forms.push_back(std::move(f));
+    s.instances.clear();
+    for (auto& f : s.graveyard)
+        forms.push_back(std::move(f));
+    s.graveyard.clear();
+    s.loaded.clear();
+    forms.clear();
+    s.ended = false;
+    s.messages.clear();
+    s.timeScale = 1.0;
+}
+} // namespace Testing
+
+} // namespace forms

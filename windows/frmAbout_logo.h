@@ -1,0 +1,4 @@
+#pragma once
+
+extern const unsigned char kLogoBmp[];
+extern const unsigned long kLogoBmpSize;

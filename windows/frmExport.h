@@ -1,0 +1,28 @@
+// The export window: makes the thumbnails and shows the work while it goes on.
+#pragma once
+
+#include "forms.h"
+
+class frmExport : public forms::Form {
+public:
+    frmExport();
+
+    //    control                    container      name            caption / content   left  top   width height  tab
+    forms::Frame        fraThumbnail {*this,        "fraThumbnail", "Frame1",           {90,  135,  5865, 4830},  4};
+    forms::PictureBox   Picture1     {fraThumbnail, "Picture1",                         {90,  270,  5685, 4470},  6,
+                                      forms::ScaleMode::Pixels};
+    forms::PictureBox   picThumbnail {Picture1,     "picThumbnail",                     {0,   0,    4335, 3300},  7,
+                                      forms::ScaleMode::Pixels};
+    forms::PictureBox   picBuffer    {picThumbnail, "picBuffer",                        {1620, 1125, 1140, 735},  8,
+                                      forms::ScaleMode::Pixels};
+    forms::Frame        fraProgress  {*this,        "fraProgress",  "Exporting To ",    {90,  5130, 5910, 825},   1};
+    forms::PictureBox   picBar       {fraProgress,  "picBar",                           {90,  495,  5730, 240},   2};
+    forms::Label        lblBar       {picBar,       "lblBar",       "Label1",           {2880, 0,   600,  195},   3};
+    forms::Label        Label1       {fraProgress,  "Label1",       "Label1",           {90,  225,  480,  195},   5};
+    forms::CommandButton cmdAbort    {*this,        "cmdAbort",     "Abort",            {1935, 6075, 2625, 510},  0};
+
+    void Form_Load();
+    void Form_Unload();
+    void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
+    void cmdAbort_Click();
+};
