@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "units.h"
+
+// The order in which the canvas takes the two sides; in a derived order the second side is computed from the first
+// as the canvas actually took it.
+enum class SizeOrder { WidthThenHeight, WidthThenDerivedHeight, HeightThenDerivedWidth };
+
+struct SizeInputs {
+    int32_t pictureWidth, pictureHeight; // the picture's own size in pixels, at least 1
+    bool scaleMode;                      // percentage of the picture rather than a size given by hand
+    std::string scaleEntry;              // used in percentage mode only
+    int32_t targetWidthTwips, targetHeightTwips;
+    TwipsPerPixel twipsPerPixel;
+    bool keepProportions; // used in manual mode only
+};
+
+// Pixels. For the derived orders the derived side is the value obtained when the canvas takes the first side
+// exactly as given.
+struct SizePlan {
+    SizeOrder order;
+    float width;
+    float height;
+};
+
+// nullopt: no size, the canvas keeps the size it had (proportions kept with a target height of 0 twips).
+std::optional<SizePlan> ThumbnailSize(const SizeInputs& inputs);
+
+// The second side of a derived order once the canvas has taken the first one, as it actually took it (for instance
+// rounded to whole pixels). WidthThenHeight derives nothing and gives 0.
+float DerivedSide(int32_t pictureWidth, int32_t pictureHeight, SizeOrder order, float firstSideAsTaken);
+
+// "thumbnail_" + the name less its last four characters (the dot and extension) + ".bmp". A name shorter than four
+// characters gives "thumbnail_" + the whole name and no extension: every other result ends in ".bmp", so such a
+// thumbnail can never replace another picture's. Always engaged.
+std::optional<std::string> ThumbnailFileName(std::string_view fileName);
+
+std::string ThumbnailPath(std::string_view destinationFolder, std::string_view fileName);
+
+// "1 of 3 (33 %)". n is at least 1; with n = 0 the share reads 0.
+std::string ProgressText(int i, int n);
+
+// How far the bar is filled while entry i of n is worked on: the full inner width for i = n. 0 when n is 0.
+float ProgressBarExtent(float innerWidth, int i, int n);
