@@ -104,6 +104,13 @@ private:
     bool pressed_ = false;
 };
 
+void bringToFront(QWidget* w) {
+    // The offscreen platform used by the tests cannot raise windows and says so on every call.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+    w->activateWindow();
+}
+
 } // namespace
 
 struct Form::Impl {
@@ -137,6 +144,11 @@ Form::~Form() {
 }
 
 QWidget* Form::containerWidget() const { return impl_->widget; }
+
+void detail::quitModalLoop(Form* form) {
+    if (form->impl().modalLoop)
+        form->impl().modalLoop->exit();
+}
 QWidget* Form::widget() const { return impl_->widget; }
 
 void Form::registerControl(Control* c) { controls_.push_back(c); }
@@ -176,12 +188,14 @@ void Form::Show(int modal) {
             w->showMaximized();
         else
             w->show();
-        w->raise();
-        w->activateWindow();
+        bringToFront(w);
         QEventLoop loop;
         impl_->modalLoop = &loop;
+        struct Reset {
+            QEventLoop*& slot;
+            ~Reset() { slot = nullptr; }
+        } reset{impl_->modalLoop};
         loop.exec();
-        impl_->modalLoop = nullptr;
         checkEnded();
         return;
     }
@@ -189,8 +203,7 @@ void Form::Show(int modal) {
         w->showMaximized();
     else
         w->show();
-    w->raise();
-    w->activateWindow();
+    bringToFront(w);
 }
 
 void Form::Hide() {

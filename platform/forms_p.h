@@ -59,6 +59,8 @@ void setForeground(QPalette& p, const QColor& c);
 void setBackground(QPalette& p, const QColor& c);
 
 Form* formOfWidget(const QWidget* w);
+// Ends the modal show of a window, if one is running.
+void quitModalLoop(Form* form);
 
 // The program's paths (C:\...) and the host's.
 std::optional<QString> toHostPath(const std::string& systemPath);

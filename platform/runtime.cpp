@@ -160,7 +160,7 @@ public:
             return false;
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key == last_ && lastReceiver_ && w->isAncestorOf(lastReceiver_))
+        if (key == last_ && lastReceiver_ && w != lastReceiver_ && w->isAncestorOf(lastReceiver_))
             return false;
         last_ = key;
         lastReceiver_ = w;
@@ -206,9 +206,11 @@ void End() {
     State& s = state();
     if (!s.ended) {
         s.ended = true;
-        for (auto& [t, f] : s.instances)
+        for (auto& [t, f] : s.instances) {
             if (QWidget* w = f->widget())
                 w->hide();
+            quitModalLoop(f.get());
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
         if (s.endHook)

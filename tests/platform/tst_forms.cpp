@@ -1,0 +1,409 @@
+// The forms run time as the windows rely on it: events, nesting, modal windows, the end of the program,
+// places in twips, key preview and the list-like controls.
+#include "forms.h"
+#include "programfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace forms;
+
+namespace {
+
+// A window with a few controls, for the tests below.
+class TestForm : public Form {
+public:
+    TestForm() : Form("TestForm") {
+        SetClientSize(6000, 4500);
+        SetKeyPreview(true);
+        FormLoad = [this] { log.push_back("load"); };
+        FormUnload = [this] { log.push_back("unload"); };
+        KeyDown = [this](int16_t& code, int16_t shift) { keys.emplace_back(code, shift); };
+    }
+    Frame fra{*this, "fra", "Group", {150, 150, 3000, 3000}};
+    TextBox txt{fra, "txt", "", {150, 300, 1500, 300}, 0};
+    OptionButton optA{fra, "optA", "A", {150, 900, 1200, 300}, 1};
+    OptionButton optB{fra, "optB", "B", {150, 1200, 1200, 300}, 2};
+    OptionButton optC{*this, "optC", "C", {3300, 150, 1200, 300}, 3};
+    ComboBox cmb{*this, "cmb", {3300, 600, 1500, 300}, 4};
+    ListBox lst{*this, "lst", {3300, 1050, 1500, 1200}, 5};
+    CommandButton cmd{*this, "cmd", "Go", {3300, 2400, 1500, 450}, 6};
+    Label lbl{*this, "lbl", "Label", {3300, 3000, 600, 195}};
+    std::vector<std::string> log;
+    std::vector<std::pair<int, int>> keys;
+};
+
+class SecondForm : public Form {
+public:
+    SecondForm() : Form("SecondForm") {
+        FormUnload = [this] { unloaded = true; };
+    }
+    TextBox txt{*this, "txt", "", {0, 0, 1500, 300}, 0};
+    bool unloaded = false;
+};
+
+} // namespace
+
+class TestForms : public QObject {
+    Q_OBJECT
+private slots:
+    void changeEventsNestOnEveryChangeOfTheText();
+    void keyPreviewSeesKeysFirstAndLeavesThem();
+    void keyPreviewSeesAPropagatedKeyOnce();
+    void modalShowReturnsWhenTheWindowIsUnloaded();
+    void endStopsTheHandlerThatCalledItAndEveryCaller();
+    void endFromANestedModalLoopStopsTheOuterHandler();
+    void closeBoxRunsUnload();
+    void loadedFormsAreInLoadOrder();
+    void placesAreTwipsOnEachAxis_data();
+    void placesAreTwipsOnEachAxis();
+    void pixelContainersPlaceInPixels();
+    void optionButtonsGroupByContainer();
+    void comboKeepsItemsSortedAndChoosesSilentlyFromCode();
+    void listTextIsEmptyWhileNothingIsSelected();
+    void messageBoxesCarryTheTitleAndStyle();
+    void labelSizesItselfWithItsLeftEdgeFixed();
+    void tabOrderFollowsTabIndexes();
+    void timersTick();
+    void unloadedWindowComesBackFresh();
+};
+
+void TestForms::changeEventsNestOnEveryChangeOfTheText() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    int depth = 0, maxDepth = 0, runs = 0;
+    std::vector<std::string> seen;
+    // Like the size boxes: trims its own text, which raises the handler again inside the write.
+    f.txt.Change = [&] {
+        ++runs;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        std::string t = f.txt.Text();
+        const auto a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+        f.txt.SetText(a == std::string::npos ? "" : t.substr(a, b - a + 1));
+        seen.push_back(f.txt.Text());
+        --depth;
+    };
+    f.txt.SetText(" 12 ");
+    QCOMPARE(runs, 2);
+    QCOMPARE(maxDepth, 2);
+    QCOMPARE(f.txt.Text(), std::string("12"));
+    // The nested run finishes first and the outer one then reads the same text.
+    QCOMPARE(seen, (std::vector<std::string>{"12", "12"}));
+
+    runs = 0;
+    f.txt.SetText("12");
+    QCOMPARE(runs, 0); // the same text again raises nothing
+
+    // Typing raises it too, once per key.
+    f.Show();
+    f.txt.widget()->setFocus();
+    QTest::keyClicks(f.txt.widget(), "34");
+    QCOMPARE(runs, 2);
+    QCOMPARE(f.txt.Text(), std::string("1234"));
+}
+
+void TestForms::keyPreviewSeesKeysFirstAndLeavesThem() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    std::string textWhenSeen = "unset";
+    f.KeyDown = [&](int16_t& code, int16_t shift) {
+        f.keys.emplace_back(code, shift);
+        textWhenSeen = f.txt.Text();
+    };
+    QTest::keyClick(f.txt.widget(), Qt::Key_A);
+    QCOMPARE(f.keys.size(), size_t(1));
+    QCOMPARE(f.keys[0].first, int('A'));
+    QCOMPARE(textWhenSeen, std::string()); // seen before the box took it
+    QCOMPARE(f.txt.Text(), std::string("a"));
+
+    f.keys.clear();
+    // The modifier keys arrive first, each a key of its own.
+    QTest::keyClick(f.txt.widget(), Qt::Key_F1, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(f.keys.back(), std::make_pair(int(vbKeyF1), 3));
+    QTest::keyClick(f.cmd.widget(), Qt::Key_F1, Qt::AltModifier);
+    QCOMPARE(f.keys.back(), std::make_pair(int(vbKeyF1), 4));
+    QCOMPARE(std::count(f.keys.begin(), f.keys.end(), std::make_pair(int(vbKeyF1), 4)), 1);
+}
+
+void TestForms::keyPreviewSeesAPropagatedKeyOnce() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    // A button does not take F5, so the key travels on to the frame and the window.
+    QTest::keyClick(f.cmd.widget(), Qt::Key_F5);
+    QCOMPARE(f.keys.size(), size_t(1));
+    QCOMPARE(f.keys[0].first, 116);
+}
+
+void TestForms::modalShowReturnsWhenTheWindowIsUnloaded() {
+    ProgramFixture fx;
+    auto& main = Instance<TestForm>();
+    main.Show();
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] {
+        ranInside = Instance<SecondForm>().IsVisible();
+        Instance<SecondForm>().Unload();
+    });
+    main.cmd.Click = [&] {
+        main.log.push_back("before");
+        Instance<SecondForm>().Show(vbModal);
+        main.log.push_back("after");
+    };
+    QTest::mouseClick(main.cmd.widget(), Qt::LeftButton);
+    QVERIFY(ranInside);
+    QCOMPARE(main.log, (std::vector<std::string>{"load", "before", "after"}));
+    QVERIFY(!fx.ended());
+}
+
+void TestForms::endStopsTheHandlerThatCalledItAndEveryCaller() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    std::vector<std::string> log;
+    f.txt.Change = [&] {
+        log.push_back("change");
+        End();
+    };
+    f.cmd.Click = [&] {
+        log.push_back("click");
+        f.txt.SetText("x"); // ends the program inside
+        log.push_back("after the write");
+    };
+    f.lst.Click = [&] { log.push_back("list"); };
+    QTest::mouseClick(f.cmd.widget(), Qt::LeftButton);
+    QVERIFY(fx.ended());
+    QCOMPARE(log, (std::vector<std::string>{"click", "change"}));
+    QVERIFY(!f.IsVisible());
+    // Nothing runs any more, whatever the user does.
+    f.lst.AddItem("one");
+    QTest::mouseClick(f.cmd.widget(), Qt::LeftButton);
+    QCOMPARE(log.size(), size_t(2));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, DoEvents());
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, MsgBox("late"));
+}
+
+void TestForms::endFromANestedModalLoopStopsTheOuterHandler() {
+    ProgramFixture fx;
+    auto& main = Instance<TestForm>();
+    main.Show();
+    bool afterModal = false;
+    QTimer::singleShot(0, [&] {
+        try {
+            Instance<SecondForm>().txt.SetText("end");
+        } catch (const ProgramEnded&) {
+        }
+    });
+    Instance<SecondForm>().txt.Change = [] { End(); };
+    main.cmd.Click = [&] {
+        Instance<SecondForm>().Show(vbModal);
+        afterModal = true;
+    };
+    QTest::mouseClick(main.cmd.widget(), Qt::LeftButton);
+    QVERIFY(fx.ended());
+    QVERIFY(!afterModal);
+    QVERIFY(!Instance<SecondForm>().IsVisible());
+}
+
+void TestForms::closeBoxRunsUnload() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    f.widget()->close();
+    QCOMPARE(f.log, (std::vector<std::string>{"load", "unload"}));
+    QVERIFY(!f.IsVisible());
+    QVERIFY(LoadedForms().empty());
+}
+
+void TestForms::loadedFormsAreInLoadOrder() {
+    ProgramFixture fx;
+    Instance<SecondForm>().Load();
+    Instance<TestForm>().Show();
+    const auto loaded = LoadedForms();
+    QCOMPARE(loaded.size(), size_t(2));
+    QCOMPARE(loaded[0]->Name(), std::string("SecondForm"));
+    QCOMPARE(loaded[1]->Name(), std::string("TestForm"));
+}
+
+void TestForms::placesAreTwipsOnEachAxis_data() {
+    QTest::addColumn<float>("tppX");
+    QTest::addColumn<float>("tppY");
+    QTest::newRow("96 dpi") << 15.0f << 15.0f;
+    QTest::newRow("120 dpi") << 12.0f << 12.0f;
+    QTest::newRow("different axes") << 15.0f << 12.0f;
+}
+
+void TestForms::placesAreTwipsOnEachAxis() {
+    QFETCH(float, tppX);
+    QFETCH(float, tppY);
+    ProgramFixture fx(tppX, tppY);
+    auto& f = Instance<TestForm>();
+    QCOMPARE(f.widget()->width(), qRound(6000 / tppX));
+    QCOMPARE(f.widget()->height(), qRound(4500 / tppY));
+    const QRect cmd = f.cmd.widget()->geometry();
+    QCOMPARE(cmd, QRect(qRound(3300 / tppX), qRound(2400 / tppY), qRound(1500 / tppX), qRound(450 / tppY)));
+    // Inside a frame the place counts from the frame's corner.
+    QCOMPARE(f.txt.widget()->pos(), QPoint(qRound(150 / tppX), qRound(300 / tppY)));
+    f.cmd.SetLeft(600);
+    QCOMPARE(f.cmd.widget()->x(), qRound(600 / tppX));
+    QCOMPARE(f.cmd.Width(), 1500.0);
+    QVERIFY(!f.cmd.SetWidth(-15));
+    QCOMPARE(f.cmd.Width(), 1500.0);
+}
+
+void TestForms::pixelContainersPlaceInPixels() {
+    ProgramFixture fx;
+    class BoxForm : public Form {
+    public:
+        BoxForm() : Form("BoxForm") {}
+        PictureBox outer{*this, "outer", {150, 150, 3000, 3000}, -1, ScaleMode::Pixels};
+        PictureBox inner{outer, "inner", {150, 300, 1500, 750}, -1, ScaleMode::Pixels};
+    };
+    auto& f = Instance<BoxForm>();
+    // A place written in twips lands on whole pixels inside a box that measures in pixels.
+    QCOMPARE(f.inner.widget()->geometry(), QRect(10, 20, 100, 50));
+    QVERIFY(f.inner.SetImageWidth(64.4));
+    QVERIFY(f.inner.SetImageHeight(47.5));
+    QCOMPARE(f.inner.ScaleWidth(), 64.0);
+    QCOMPARE(f.inner.ScaleHeight(), 48.0);
+    QVERIFY(!f.inner.SetImageWidth(-3));
+    QCOMPARE(f.inner.ScaleWidth(), 64.0);
+    f.inner.SetBorder(true);
+    QVERIFY(f.inner.SetImageWidth(30));
+    QCOMPARE(f.inner.ScaleWidth(), 30.0);
+    QCOMPARE(f.inner.widget()->width(), 34); // the border lies outside the image area
+}
+
+void TestForms::optionButtonsGroupByContainer() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    int clicksA = 0, clicksB = 0;
+    f.optA.Click = [&] { ++clicksA; };
+    f.optB.Click = [&] { ++clicksB; };
+    f.optA.SetValue(true);
+    f.optC.SetValue(true);
+    QVERIFY(f.optA.Value()); // optC is in another container
+    QTest::mouseClick(f.optB.widget(), Qt::LeftButton, {}, QPoint(6, f.optB.widget()->height() / 2));
+    QVERIFY(f.optB.Value());
+    QVERIFY(!f.optA.Value());
+    QVERIFY(f.optC.Value());
+    QCOMPARE(clicksA, 1);
+    QCOMPARE(clicksB, 1);
+}
+
+void TestForms::comboKeepsItemsSortedAndChoosesSilentlyFromCode() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    int clicks = 0;
+    f.cmb.Click = [&] { ++clicks; };
+    for (const char* s : {"Pixels", "Twips", "Inches", "Centimeters", "Millimeters"})
+        f.cmb.AddItem(s);
+    QStringList shown;
+    for (int i = 0; i < f.cmb.ListCount(); ++i)
+        shown << QString::fromStdString(f.cmb.List(i));
+    QCOMPARE(shown, (QStringList{"Centimeters", "Inches", "Millimeters", "Pixels", "Twips"}));
+    QCOMPARE(f.cmb.Text(), std::string()); // nothing chosen yet
+    f.cmb.SetText("Pixels");
+    QCOMPARE(f.cmb.Text(), std::string("Pixels"));
+    QCOMPARE(clicks, 0);
+    f.cmb.SetText("pixels"); // names compare exactly
+    QCOMPARE(f.cmb.Text(), std::string("Pixels"));
+    // The user's choice raises Click.
+    auto* combo = static_cast<QComboBox*>(f.cmb.widget());
+    f.Show();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(f.cmb.Text(), std::string("Twips"));
+    QCOMPARE(clicks, 1);
+}
+
+void TestForms::listTextIsEmptyWhileNothingIsSelected() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    for (const char* s : {"10%", "20%", "30%"})
+        f.lst.AddItem(s);
+    QCOMPARE(f.lst.Text(), std::string());
+    QCOMPARE(f.lst.ListIndex(), -1);
+    f.Show();
+    auto* list = static_cast<QListWidget*>(f.lst.widget());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QCOMPARE(f.lst.Text(), std::string("30%"));
+    f.lst.SetListIndex(0);
+    QCOMPARE(f.lst.Text(), std::string("10%"));
+}
+
+void TestForms::messageBoxesCarryTheTitleAndStyle() {
+    ProgramFixture fx;
+    fx.answerNext({vbYes});
+    QCOMPARE(MsgBox("Sure?", vbYesNo), vbYes);
+    QCOMPARE(MsgBox("Sure again?", vbYesNo), vbNo);
+    QCOMPARE(MsgBox("Hello\r\n\r\nthere", vbInformation), vbOK);
+    QCOMPARE(fx.messages().size(), size_t(3));
+    for (const auto& m : fx.messages())
+        QCOMPARE(m.title, std::string("QuavrelThumbnailer"));
+    QCOMPARE(fx.messages()[2].style, vbInformation);
+    QCOMPARE(fx.messages()[2].prompt, std::string("Hello\r\n\r\nthere"));
+}
+
+void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.lbl.SetAutoSize(true);
+    f.lbl.SetCaption("A much longer caption than before");
+    QCOMPARE(f.lbl.Left(), 3300.0);
+    QVERIFY(f.lbl.Width() > 600);
+    QCOMPARE(f.lbl.widget()->x(), 3300 / 15);
+    QCOMPARE(f.lbl.widget()->width(), qRound(f.lbl.Width() / 15));
+}
+
+void TestForms::tabOrderFollowsTabIndexes() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    // The controls were declared in tab order except that the test swaps two.
+    f.Show();
+    QApplication::setActiveWindow(f.widget());
+    f.txt.SetFocus();
+    QStringList chain;
+    for (int i = 0; i < 6; ++i) {
+        chain << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(chain.first(), QString("txt"));
+    QVERIFY(chain.indexOf("cmb") > chain.indexOf("optA"));
+    QVERIFY(chain.indexOf("cmd") > chain.indexOf("lst"));
+}
+
+void TestForms::timersTick() {
+    ProgramFixture fx;
+    Timer::SetTimeScale(0.01);
+    auto& f = Instance<TestForm>();
+    Timer t(f, "t", 1000);
+    int ticks = 0;
+    t.Tick = [&] { ++ticks; };
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 2000);
+    t.SetEnabled(false);
+    const int stopped = ticks;
+    QTest::qWait(50);
+    QCOMPARE(ticks, stopped);
+}
+
+void TestForms::unloadedWindowComesBackFresh() {
+    ProgramFixture fx;
+    auto& first = Instance<SecondForm>();
+    first.Load();
+    first.txt.SetText("typed");
+    first.Unload();
+    QVERIFY(first.unloaded);
+    auto& second = Instance<SecondForm>();
+    QCOMPARE(second.txt.Text(), std::string());
+    QVERIFY(!second.IsLoaded());
+}
+
+QTEST_MAIN(TestForms)
+#include "tst_forms.moc"
