@@ -1,0 +1,137 @@
+#include "files/filelistwidget.h"
+
+#include "files/drivetable.h"
+#include "files/paths.h"
+#include "listing_p.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace files {
+
+namespace {
+
+// One icon for every file, drawn by the delegate: an icon per item would make a folder of
+// thousands of files slow to list.
+class FileIconDelegate : public QStyledItemDelegate {
+public:
+    FileIconDelegate(const QIcon& icon, QObject* parent) : QStyledItemDelegate(parent), m_icon(icon) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = m_icon;
+        option->decorationSize = option->decorationSize.isValid() ? option->decorationSize : QSize(16, 16);
+    }
+
+private:
+    QIcon m_icon;
+};
+
+} // namespace
+
+FileListWidget::FileListWidget(QWidget* parent) : QListWidget(parent) {
+    setObjectName(QStringLiteral("fileList"));
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    setItemDelegate(new FileIconDelegate(QFileIconProvider().icon(QFileIconProvider::File), this));
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit fileClicked();
+    });
+    setPath(currentFolder());
+}
+
+QString FileListWidget::pattern() const {
+    return m_pattern;
+}
+
+void FileListWidget::setPattern(const QString& pattern) {
+    m_pattern = pattern;
+    fill(nullptr);
+}
+
+QString FileListWidget::path() const {
+    return m_path;
+}
+
+bool FileListWidget::setPath(const QString& folder, QString* error) {
+    const QString normal = normalSystemPath(folder).value_or(folder);
+    const bool changed = normal != m_path;
+    m_path = normal;
+    const bool listed = fill(error);
+    if (changed)
+        emit pathChanged(m_path);
+    return listed;
+}
+
+void FileListWidget::refresh() {
+    fill(nullptr);
+}
+
+bool FileListWidget::fill(QString* error) {
+    clear();
+    const std::optional<QString> host = toHostPath(m_path);
+    if (!host) {
+        if (error)
+            *error = QStringLiteral("Bad path: %1").arg(m_path);
+        return false;
+    }
+    if (!driveTable().isReady(m_path[0], error))
+        return false;
+    const QFileInfo info(*host);
+    if (!info.isDir()) {
+        if (error)
+            *error = QStringLiteral("Path not found: %1").arg(m_path);
+        return false;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        if (error)
+            *error = QStringLiteral("Folder cannot be read: %1").arg(m_path);
+        return false;
+    }
+    QStringList names = detail::matchingFiles(*host, detail::splitPatterns(m_pattern));
+    if (names.size() > MaxItems)
+        names.resize(MaxItems);
+
+    addItems(names);
+    return true;
+}
+
+int FileListWidget::listCount() const {
+    return count();
+}
+
+bool FileListWidget::selected(int index) const {
+    const QListWidgetItem* it = item(index);
+    return it && it->isSelected();
+}
+
+void FileListWidget::setSelected(int index, bool selected) {
+    if (QListWidgetItem* it = item(index))
+        it->setSelected(selected);
+}
+
+QString FileListWidget::list(int index) const {
+    const QListWidgetItem* it = item(index);
+    return it ? it->text() : QString();
+}
+
+QString FileListWidget::fileName() const {
+    const QListWidgetItem* it = currentItem();
+    return it ? it->text() : QString();
+}
+
+void FileListWidget::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QListWidget::keyPressEvent(event);
+    if (currentIndex() != before && currentIndex().isValid())
+        emit fileClicked();
+}
+
+} // namespace files

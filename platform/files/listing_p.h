@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the folder and file lists read from a host folder.
+namespace files::detail {
+
+// Sorts names the way a user expects: case-insensitive, numbers by value (photo2 before photo10).
+void sortForUser(QStringList& names);
+
+// The visible sub-folders of a host folder, sorted; empty when it cannot be read.
+QStringList subFolders(const QString& hostFolder);
+
+// The visible files of a host folder whose names match one of the patterns (case-insensitive), sorted.
+QStringList matchingFiles(const QString& hostFolder, const QStringList& patterns);
+
+// "*.jpg; *.bmp" -> {"*.jpg", "*.bmp"}; an empty pattern list matches every file.
+QStringList splitPatterns(const QString& patternList);
+
+} // namespace files::detail

@@ -1,0 +1,50 @@
+#include "testtree.h"
+
+#include <QDir>
+#include <QFile>
+
+TestTree::TestTree() : m_table(std::make_shared<files::TestDriveTable>()) {
+    if (!m_dir.isValid())
+        return;
+    bool ok = true;
+    for (const char* folder :
+         {"c/Photos/Alpha", "c/Photos/beta", "c/Photos/Élan", "c/Photos/zeta", "c/Photos/sub.jpg", "c/Photos/.git",
+          "c/Photos/we\\ird", "c/Photos/back", "c/Archive", "c/mnt/f/Inner", "d/Stick", "e"})
+        ok = ok && makeFolder(QString::fromUtf8(folder));
+    for (const char* file :
+         {"c/Photos/Photo.JPG", "c/Photos/café.jpg", "c/Photos/日本.gif", "c/Photos/b.bmp", "c/Photos/icon.ico",
+          "c/Photos/clip.wmf", "c/Photos/photo2.jpg", "c/Photos/photo10.jpg", "c/Photos/notes.txt", "c/Photos/readme",
+          "c/Photos/.hidden.jpg", "c/Photos/back\\slash.jpg", "c/Photos/back/slash.jpg", "c/Archive/old.bmp",
+          "d/Stick/stick.gif"})
+        ok = ok && makeFile(QString::fromUtf8(file));
+    ok = ok && makeLink(QStringLiteral("c/Photos/dangling.jpg"), host(QStringLiteral("c/Photos/gone.jpg")));
+    ok = ok && makeLink(QStringLiteral("c/Photos/broken"), host(QStringLiteral("c/Photos/gone")));
+
+    m_table->addDrive(u'C', host(QStringLiteral("c")));
+    m_table->addDrive(u'D', host(QStringLiteral("d")), QStringLiteral("USBSTICK"), true, files::DriveKind::Removable);
+    m_table->addDrive(u'E', host(QStringLiteral("e")), {}, false, files::DriveKind::CdRom);
+    m_table->addDrive(u'F', host(QStringLiteral("c/mnt/f")), QStringLiteral("Nested"));
+    files::setDriveTable(m_table);
+    m_valid = ok;
+}
+
+TestTree::~TestTree() {
+    files::setDriveTable(nullptr);
+}
+
+QString TestTree::host(const QString& relative) const {
+    return m_dir.path() + u'/' + relative;
+}
+
+bool TestTree::makeFolder(const QString& relative) const {
+    return QDir().mkpath(host(relative));
+}
+
+bool TestTree::makeFile(const QString& relative) const {
+    QFile file(host(relative));
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+bool TestTree::makeLink(const QString& relative, const QString& target) const {
+    return QFile::link(target, host(relative));
+}

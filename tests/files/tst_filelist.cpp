@@ -1,0 +1,281 @@
+#include "tst_filelist.h"
+
+#include "files/filelistwidget.h"
+#include "files/paths.h"
+#include "testtree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using files::FileListWidget;
+
+namespace {
+
+const QString Pictures = QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf");
+
+QStringList shownTexts(const FileListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.listCount(); ++i)
+        texts << list.list(i);
+    return texts;
+}
+
+QList<int> selectedRows(const FileListWidget& list) {
+    QList<int> rows;
+    for (int i = 0; i < list.listCount(); ++i) {
+        if (list.selected(i))
+            rows << i;
+    }
+    return rows;
+}
+
+// A file list on the screen at C:\Photos with the picture patterns:
+// 0 b.bmp, 1 café.jpg, 2 clip.wmf, 3 icon.ico, 4 photo10... see listsMatchingFilesInUserOrder.
+struct ShownList {
+    FileListWidget list;
+    ShownList() {
+        list.setPattern(Pictures);
+        list.setPath(QStringLiteral("C:\\Photos"));
+        list.resize(260, 400);
+        list.show();
+    }
+    void click(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.visualItemRect(list.item(row)).center());
+    }
+};
+
+} // namespace
+
+void TestFileList::listsMatchingFilesInUserOrder() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    FileListWidget list;
+    list.setPattern(Pictures);
+    QSignalSpy changes(&list, &FileListWidget::pathChanged);
+    QVERIFY(list.setPath(QStringLiteral("c:\\Photos\\")));
+    QCOMPARE(list.path(), QStringLiteral("C:\\Photos"));
+    QCOMPARE(changes.count(), 1);
+    // Case-insensitive, numbers by value; no folders (sub.jpg), hidden files, links to nothing,
+    // other kinds of file or names with a backslash.
+    QCOMPARE(shownTexts(list), QStringList({"b.bmp", "café.jpg", "clip.wmf", "icon.ico", "Photo.JPG", "photo2.jpg",
+                                            "photo10.jpg", "日本.gif"}));
+    QCOMPARE(selectedRows(list), QList<int>());
+    QCOMPARE(list.currentItem(), nullptr);
+    QCOMPARE(list.fileName(), QString());
+}
+
+void TestFileList::patterns_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("upper case matches lower")
+        << "*.JPG" << QStringList({"café.jpg", "Photo.JPG", "photo2.jpg", "photo10.jpg"});
+    QTest::newRow("blanks around patterns") << " *.gif ; *.ico ;" << QStringList({"icon.ico", "日本.gif"});
+    QTest::newRow("other kinds") << "*.txt" << QStringList({"notes.txt"});
+    QTest::newRow("question mark") << "photo?.jpg" << QStringList({"photo2.jpg"});
+    QTest::newRow("every file") << "*.*"
+                                << QStringList({"b.bmp", "café.jpg", "clip.wmf", "icon.ico", "notes.txt", "Photo.JPG",
+                                                "photo2.jpg", "photo10.jpg", "readme", "日本.gif"});
+    QTest::newRow("nothing matches") << "*.png" << QStringList();
+}
+
+void TestFileList::patterns() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, files);
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    FileListWidget list;
+    QVERIFY(list.setPath(QStringLiteral("C:\\Photos")));
+    list.setPattern(pattern);
+    QCOMPARE(list.pattern(), pattern);
+    QCOMPARE(shownTexts(list), files);
+}
+
+// Whatever the script, folder and shown name joined give back the file that was listed.
+void TestFileList::namesLeadToTheFiles() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFile(QStringLiteral("d/Stick/Ñandú 写真.JPG")));
+    FileListWidget list;
+    list.setPattern(Pictures);
+    for (const QString& folder : {QStringLiteral("C:\\Photos"), QStringLiteral("D:\\Stick")}) {
+        QVERIFY(list.setPath(folder));
+        QVERIFY(list.listCount() > 0);
+        for (int i = 0; i < list.listCount(); ++i) {
+            const std::optional<QString> host = files::toHostPath(files::joinSystemPath(list.path(), list.list(i)));
+            QVERIFY(host);
+            QVERIFY2(QFile::exists(*host), qPrintable(*host));
+        }
+    }
+    QCOMPARE(list.list(0), QStringLiteral("Ñandú 写真.JPG"));
+}
+
+void TestFileList::mouseSelection() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    ShownList shown;
+    FileListWidget& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &FileListWidget::fileClicked);
+
+    shown.click(1);
+    QCOMPARE(selectedRows(list), QList<int>({1}));
+    QCOMPARE(list.fileName(), QStringLiteral("café.jpg"));
+    shown.click(4, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(list), QList<int>({1, 2, 3, 4}));
+    QCOMPARE(list.fileName(), QStringLiteral("Photo.JPG"));
+    shown.click(2, Qt::ControlModifier);
+    QCOMPARE(selectedRows(list), QList<int>({1, 3, 4}));
+    shown.click(7, Qt::ControlModifier);
+    QCOMPARE(selectedRows(list), QList<int>({1, 3, 4, 7}));
+    QCOMPARE(list.fileName(), QStringLiteral("日本.gif"));
+    QCOMPARE(clicks.count(), 4);
+    shown.click(6);
+    QCOMPARE(selectedRows(list), QList<int>({6}));
+    QCOMPARE(clicks.count(), 5);
+    // A click below the last file is not a click on a file.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.viewport()->height() - 2));
+    QCOMPARE(clicks.count(), 5);
+}
+
+void TestFileList::keyboardSelection() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    ShownList shown;
+    FileListWidget& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    shown.click(0);
+    QSignalSpy clicks(&list, &FileListWidget::fileClicked);
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(selectedRows(list), QList<int>({1}));
+    QCOMPARE(list.fileName(), QStringLiteral("café.jpg"));
+    QCOMPARE(clicks.count(), 1);
+    QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(list), QList<int>({1, 2, 3}));
+    QCOMPARE(list.fileName(), QStringLiteral("icon.ico"));
+    QCOMPARE(clicks.count(), 3);
+    QTest::keyClick(&list, Qt::Key_End);
+    QCOMPARE(selectedRows(list), QList<int>({7}));
+    QTest::keyClick(&list, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(list), QList<int>({6, 7}));
+    QTest::keyClick(&list, Qt::Key_Home);
+    QCOMPARE(selectedRows(list), QList<int>({0}));
+    QCOMPARE(list.fileName(), QStringLiteral("b.bmp"));
+    QCOMPARE(clicks.count(), 6);
+    // Select all leaves the current file where it is, so it is no click.
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedRows(list), QList<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(clicks.count(), 6);
+    // At the top, Up moves nothing.
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(clicks.count(), 6);
+    QTest::keyClick(&list, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(list), QList<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(list.fileName(), QStringLiteral("日本.gif"));
+}
+
+void TestFileList::selectionFromCode() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    ShownList shown;
+    FileListWidget& list = shown.list;
+    QSignalSpy clicks(&list, &FileListWidget::fileClicked);
+    list.setSelected(3, true);
+    list.setSelected(1, true);
+    QCOMPARE(selectedRows(list), QList<int>({1, 3}));
+    list.setSelected(3, false);
+    QCOMPARE(selectedRows(list), QList<int>({1}));
+    list.setSelected(-1, true);
+    list.setSelected(99, true);
+    QVERIFY(!list.selected(-1));
+    QVERIFY(!list.selected(99));
+    QCOMPARE(list.list(99), QString());
+    QCOMPARE(list.fileName(), QString());
+    QCOMPARE(clicks.count(), 0);
+}
+
+void TestFileList::newFolderClearsSelection() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    ShownList shown;
+    FileListWidget& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    shown.click(2);
+    shown.click(5, Qt::ShiftModifier);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Archive")));
+    QCOMPARE(shownTexts(list), QStringList({"old.bmp"}));
+    QCOMPARE(selectedRows(list), QList<int>());
+    QCOMPARE(list.fileName(), QString());
+    // Coming back lists the folder afresh, again with nothing selected.
+    QVERIFY(list.setPath(QStringLiteral("C:\\Photos")));
+    QCOMPARE(selectedRows(list), QList<int>());
+    QCOMPARE(list.currentItem(), nullptr);
+}
+
+void TestFileList::folderCannotBeListed_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("does not exist") << "C:\\Nothing"
+                                    << "Path not found: C:\\Nothing";
+    QTest::newRow("link to nothing") << "C:\\Photos\\broken"
+                                     << "Path not found: C:\\Photos\\broken";
+    QTest::newRow("a file") << "C:\\Photos\\b.bmp"
+                            << "Path not found: C:\\Photos\\b.bmp";
+    QTest::newRow("drive not ready") << "E:\\"
+                                     << "Drive e: is not ready.";
+    QTest::newRow("unknown drive") << "Q:\\"
+                                   << "Bad path: Q:\\";
+    QTest::newRow("not a path") << "Photos"
+                                << "Bad path: Photos";
+}
+
+void TestFileList::folderCannotBeListed() {
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    FileListWidget list;
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Photos")));
+    QString got;
+    QVERIFY(!list.setPath(folder, &got));
+    QCOMPARE(got, error);
+    QCOMPARE(list.listCount(), 0);
+    QCOMPARE(list.path(), folder);
+}
+
+// Root can read every folder whatever its mode, so the test takes the folder away instead.
+void TestFileList::folderGoneSinceListed() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    ShownList shown;
+    FileListWidget& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    shown.click(1);
+    QVERIFY(QDir(tree.host(QStringLiteral("c/Photos"))).removeRecursively());
+    list.refresh();
+    QCOMPARE(list.listCount(), 0);
+    QCOMPARE(list.fileName(), QString());
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.fileName(), QString());
+}
+
+void TestFileList::countStopsAtTheLimit() {
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFolder(QStringLiteral("c/Many")));
+    const int files = FileListWidget::MaxItems + 3;
+    for (int i = 0; i < files; ++i) {
+        QFile file(tree.host(QStringLiteral("c/Many/%1.jpg").arg(i, 5, 10, QChar(u'0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FileListWidget list;
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Many")));
+    QCOMPARE(list.listCount(), FileListWidget::MaxItems);
+    QCOMPARE(list.list(0), QStringLiteral("00000.jpg"));
+    QCOMPARE(list.list(FileListWidget::MaxItems - 1), QStringLiteral("32766.jpg"));
+}
