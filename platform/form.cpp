@@ -310,8 +310,11 @@ void Form::Line(float x1, float y1, float x2, float y2, Color color, LineKind ki
     const auto px = [this](float x, float y) {
         return QPointF(x / fromPixelsX(1), y / fromPixelsY(1));
     };
-    fw->figures.push_back(Figure{px(x1, y1), px(x2, y2), qcolor(color, fw), impl_->drawWidth, kind});
-    fw->requestRepaint();
+    // A window that is not on screen keeps nothing of what is drawn on it: it opens without the figure.
+    if (fw->isVisible()) {
+        fw->figures.push_back(Figure{px(x1, y1), px(x2, y2), qcolor(color, fw), impl_->drawWidth, kind});
+        fw->requestRepaint();
+    }
     impl_->currentX = x2;
     impl_->currentY = y2;
 }

@@ -1,8 +1,16 @@
 #include "frmGraphical.h"
 
 #include "common.h"
+#include "frmMain.h"
+#include "units.h"
 
 using namespace forms;
+
+namespace {
+// Every figure starts here, and every size is measured from here.
+constexpr float kCornerTwips = 250;
+const Color kBlack = RGB(0, 0, 0);
+} // namespace
 
 frmGraphical::frmGraphical() : Form("frmGraphical") {
     SetCaption("Define the size graphically");
@@ -19,7 +27,34 @@ frmGraphical::frmGraphical() : Form("frmGraphical") {
     Click = [this] { Form_Click(); };
 }
 
-void frmGraphical::Form_Load() {}
-void frmGraphical::Form_KeyDown(int16_t& KeyCode, int16_t Shift) { HelpKey(KeyCode, Shift); }
-void frmGraphical::Form_MouseMove(int16_t, int16_t, float, float) {}
-void frmGraphical::Form_Click() {}
+void frmGraphical::Form_Load() {
+    // The window is not on screen yet, so this only leaves the status text and the drawing position behind.
+    SetCurrentXY(500, 500);
+    Form_MouseMove(0, 0, CurrentX(), CurrentY());
+}
+
+void frmGraphical::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+    HelpKey(KeyCode, Shift);
+}
+
+void frmGraphical::Form_MouseMove(int16_t, int16_t, float X, float Y) {
+    const std::string unitName = Instance<frmMain>().cmbMeasurement.Text();
+    // The drawing position is still the end of the previous figure: the size shown is always one move behind.
+    if (const auto unit = UnitFromName(unitName)) {
+        const TwipsPerPixel tpp = ScreenTwipsPerPixel();
+        DrawnWidth = DrawnLengthInUnit(CurrentX(), *unit, SizeAxis::Width, tpp);
+        DrawnHeight = DrawnLengthInUnit(CurrentY(), *unit, SizeAxis::Height, tpp);
+    }
+    Cls();
+    const std::string status = PlainNumberText(DrawnWidth) + "  x  " + PlainNumberText(DrawnHeight) + " " + unitName;
+    // The outline of the rectangle rather than its diagonal: it shows both sides of the size at a glance.
+    Line(kCornerTwips, kCornerTwips, X, Y, kBlack, LineKind::Box);
+    StatusBar1.SetSimpleText(status);
+}
+
+void frmGraphical::Form_Click() {
+    frmMain& main = Instance<frmMain>();
+    main.txtHeight.SetText(PlainNumberText(DrawnHeight));
+    main.txtWidth.SetText(PlainNumberText(DrawnWidth));
+    Unload();
+}

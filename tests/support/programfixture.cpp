@@ -1,6 +1,7 @@
 #include "programfixture.h"
 
 #include "files/drivetable.h"
+#include "wizard_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 ProgramFixture::ProgramFixture(float tppX, float tppY)
     : c_(std::make_unique<QTemporaryDir>()), table_(std::make_shared<files::TestDriveTable>()) {
     forms::Testing::Reset();
+    modGlobals = WizardState{};
     forms::Testing::SetTwipsPerPixel(tppX, tppY);
     table_->addDrive('C', c_->path(), QString());
     files::setDriveTable(table_);
