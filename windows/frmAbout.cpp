@@ -1,8 +1,16 @@
 #include "frmAbout.h"
 
 #include "common.h"
+#include "frmAbout_logo.h"
+#include "units.h"
 
 using namespace forms;
+
+namespace {
+const char* const kCredits = "Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
+                             "folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta";
+const char* const kWebAddress = "https://thumbnailer.example.org/";
+} // namespace
 
 frmAbout::frmAbout() : Form("frmAbout") {
     SetCaption("Brelvanta - Thumbnailer");
@@ -11,6 +19,27 @@ frmAbout::frmAbout() : Form("frmAbout") {
     SetBorderStyle(BorderStyle::FixedSingle);
     SetStartCentered(true);
     SetKeyPreview(true);
+
+    Image1.SetStretch(true);
+    Image1.SetBorder(false);
+    Image1.SetPictureData(kLogoBmp, kLogoBmpSize);
+    Image1.SetAccessibleName("Logo");
+    Label2.SetForeColor(RGB(255, 255, 255));
+    Label2.SetTransparent(true);
+    Label2.SetFont(Font{"MS Sans Serif", 24, false});
+    Label2.SetAutoSize(true);
+    Label1.SetForeColor(RGB(192, 192, 255));
+    Label1.SetTransparent(true);
+    Label1.SetFont(Font{"MS Sans Serif", 8.25, true});
+    Label1.SetAlignment(Alignment::Center);
+    Label1.SetWordWrap(true);
+    Label1.SetAutoSize(true);
+    Text1.SetForeColor(RGB(255, 255, 255));
+    Text1.SetBackColor(RGB(0, 0, 0));
+    Text1.SetAlignment(Alignment::Center);
+    // Read-only, not disabled: the address can still be selected and copied.
+    Text1.SetLocked(true);
+    Text1.SetAccessibleName("Web address");
     ApplyTabOrder();
 
     FormLoad = [this] { Form_Load(); };
@@ -20,8 +49,31 @@ frmAbout::frmAbout() : Form("frmAbout") {
     Image1.Click = [this] { Image1_Click(); };
 }
 
-void frmAbout::Form_Load() {}
-void frmAbout::Form_Unload() { CloseEveryWindow(); }
-void frmAbout::Form_KeyDown(int16_t& KeyCode, int16_t Shift) { HelpKey(KeyCode, Shift); }
-void frmAbout::Timer1_Timer() {}
-void frmAbout::Image1_Click() { CloseEveryWindow(); }
+void frmAbout::Form_Load() {
+    Label1.SetCaption(kCredits);
+    Text1.SetText(kWebAddress);
+}
+
+void frmAbout::Form_Unload() {
+    // The main window is loaded first and ends the program before this window's turn comes. Were this window
+    // ever first, closing every window would unload it again from in here; that inner unload just ends.
+    if (closing_)
+        End();
+    closing_ = true;
+    CloseEveryWindow();
+}
+
+void frmAbout::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+    HelpKey(KeyCode, Shift);
+}
+
+// The count is kept nowhere but in the label's text.
+void frmAbout::Timer1_Timer() {
+    Label2.SetCaption(NumberText(LeadingNumber(Label2.Caption()) - 1));
+    if (LeadingNumber(Label2.Caption()) == 0)
+        CloseEveryWindow();
+}
+
+void frmAbout::Image1_Click() {
+    CloseEveryWindow();
+}

@@ -1,8 +1,33 @@
 #include "frmExport.h"
 
 #include "common.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "thumbnail_rules.h"
+
+#include <exception>
 
 using namespace forms;
+
+namespace {
+const Color kBarBlack = RGB(0, 0, 0);
+const Color kRed = RGB(255, 0, 0);
+const Color kGreen = RGB(0, 128, 0);
+
+// More lines than this would make the message box taller than the screen; by then the cause is plain.
+constexpr std::size_t kMostFailuresListed = 20;
+
+// The run time's reasons are phrases or sentences; in the report each ends as a sentence does.
+std::string AsSentenceEnd(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty())
+        return ".";
+    if (text.back() != '.' && text.back() != '!' && text.back() != '?')
+        text += '.';
+    return text;
+}
+} // namespace
 
 frmExport::frmExport() : Form("frmExport") {
     SetCaption("Creating Thumbnails...");
@@ -19,6 +44,7 @@ frmExport::frmExport() : Form("frmExport") {
     picThumbnail.SetForeColor(SystemWindowTextColor());
     picThumbnail.SetBorder(true);
     picThumbnail.SetAutoRedraw(true);
+    picThumbnail.SetAccessibleName("Thumbnail");
     picBuffer.SetVisible(false);
     picBuffer.SetAutoSize(true);
     picBuffer.SetAutoRedraw(true);
@@ -27,7 +53,8 @@ frmExport::frmExport() : Form("frmExport") {
     picBar.SetBackColor(RGB(255, 255, 255));
     picBar.SetForeColor(RGB(0, 0, 0));
     picBar.SetAutoRedraw(true);
-    lblBar.SetForeColor(RGB(255, 0, 0));
+    picBar.SetAccessibleName("Progress");
+    lblBar.SetForeColor(kRed);
     lblBar.SetFont(Font{"MS Sans Serif", 8.25, true});
     lblBar.SetAlignment(Alignment::Center);
     lblBar.SetTransparent(true);
@@ -41,10 +68,175 @@ frmExport::frmExport() : Form("frmExport") {
     cmdAbort.Click = [this] { cmdAbort_Click(); };
 }
 
-void frmExport::Form_Load() { Show(); }
+// The whole export runs here, before the settings page's Next returns. A picture that cannot be made into a
+// thumbnail never stops the run: it is noted, gets no file, and the run goes on with the next one.
+void frmExport::Form_Load() {
+    failures_.clear();
+    Show();
+    fraProgress.SetCaption(fraProgress.Caption() + Instance<frmMain>().DestinationFolder() + " as...");
+    const int n = modGlobals.SelectedCount;
+    for (int i = 1; i <= n; ++i) {
+        const ImageEntry entry = modGlobals.Entry(i);
+        try {
+            ExportEntry(entry, i, n);
+        } catch (const std::exception& e) {
+            // The end of the program is no std::exception and goes on up; anything else costs this picture only.
+            Fail(entry, AsSentenceEnd(std::string("an unexpected error stopped it: ") + e.what()));
+        }
+    }
+    ShowFinishedState(n);
+}
 
-void frmExport::Form_Unload() { End(); }
+void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
+    Picture picture;
+    std::string why;
+    bool loaded = LoadPicture(entry.Folder + entry.FileName, picture, &why);
+    if (loaded && (picture.Width() < 1 || picture.Height() < 1)) {
+        loaded = false;
+        why = "the file gives the picture no size";
+    }
+    // A picture that cannot be read leaves nothing in the buffer, so no earlier picture can stand in for it.
+    picBuffer.SetPicture(loaded ? picture : Picture());
 
-void frmExport::Form_KeyDown(int16_t& KeyCode, int16_t Shift) { HelpKey(KeyCode, Shift); }
+    fraThumbnail.SetCaption(entry.FileName);
+    const std::optional<std::string> thumbnailName = ThumbnailFileName(entry.FileName);
+    Label1.SetCaption(thumbnailName.value_or(""));
+    lblBar.SetCaption(ProgressText(i, n));
+    lblBar.SetLeft(picBar.ScaleWidth() / 2 - lblBar.Width() / 2);
+    picBar.Line(0, 0, ProgressBarExtent(float(picBar.ScaleWidth()), i, n), picBar.ScaleHeight(), kBarBlack,
+                LineKind::BoxFilled);
 
-void frmExport::cmdAbort_Click() {}
+    // The run's only yield: Abort, the close box and F1 are handled here, before this picture's file exists.
+    DoEvents();
+
+    picThumbnail.SetVisible(false);
+    if (!loaded) {
+        Fail(entry, "the picture could not be read: " + AsSentenceEnd(why));
+        return;
+    }
+    if (!thumbnailName) {
+        Fail(entry, "no thumbnail name can be made from its name.");
+        return;
+    }
+    if (const auto refused = SizeCanvas()) {
+        Fail(entry, *refused);
+        return;
+    }
+    picThumbnail.SetVisible(true);
+    picThumbnail.SetPicture(Picture());
+    const int width = int(picThumbnail.ScaleWidth());
+    const int height = int(picThumbnail.ScaleHeight());
+    if (!StretchBlt(picThumbnail, 0, 0, width, height, picBuffer, 0, 0, int(picBuffer.ScaleWidth()),
+                    int(picBuffer.ScaleHeight()), SRCCOPY, &why)) {
+        picThumbnail.SetVisible(false);
+        Fail(entry, "the picture could not be read: " + AsSentenceEnd(why));
+        return;
+    }
+    const std::string folder = Instance<frmMain>().DestinationFolder();
+    if (!SavePicture(picThumbnail, ThumbnailPath(folder, entry.FileName), &why))
+        Fail(entry, *thumbnailName + " could not be saved in " + folder + ": " + AsSentenceEnd(why));
+}
+
+std::optional<std::string> frmExport::SizeCanvas() {
+    const frmMain& settings = Instance<frmMain>();
+    const bool scaleMode = settings.ScaleMode();
+    const int32_t pictureWidth = int32_t(picBuffer.ScaleWidth());
+    const int32_t pictureHeight = int32_t(picBuffer.ScaleHeight());
+    const std::optional<SizePlan> plan = ThumbnailSize(SizeInputs{
+        pictureWidth, pictureHeight, scaleMode, scaleMode ? settings.ScaleEntry() : "", modGlobals.TargetWidthTwips,
+        modGlobals.TargetHeightTwips, ScreenTwipsPerPixel(), !scaleMode && settings.KeepProportions()});
+    if (!plan)
+        return "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
+
+    // A side the canvas refuses keeps its old value, and a derived side follows the canvas as it stands; the
+    // thumbnail would then have a size nobody asked for, so it is not written.
+    bool widthRefused = false, heightRefused = false;
+    switch (plan->order) {
+    case SizeOrder::WidthThenHeight:
+        widthRefused = !picThumbnail.SetImageWidth(plan->width);
+        heightRefused = !picThumbnail.SetImageHeight(plan->height);
+        break;
+    case SizeOrder::WidthThenDerivedHeight:
+        widthRefused = !picThumbnail.SetImageWidth(plan->width);
+        picThumbnail.SetImageHeight(
+            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleWidth())));
+        break;
+    case SizeOrder::HeightThenDerivedWidth:
+        heightRefused = !picThumbnail.SetImageHeight(plan->height);
+        picThumbnail.SetImageWidth(
+            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleHeight())));
+        break;
+    }
+    if (widthRefused)
+        return "the width given for the thumbnails is below zero.";
+    if (heightRefused)
+        return "the height given for the thumbnails is below zero.";
+    if (picThumbnail.ScaleWidth() < 1)
+        return "the thumbnail would be 0 pixels wide.";
+    if (picThumbnail.ScaleHeight() < 1)
+        return "the thumbnail would be 0 pixels high.";
+    return std::nullopt;
+}
+
+void frmExport::Fail(const ImageEntry& entry, std::string reason) {
+    failures_.push_back(Failure{entry.FileName, std::move(reason)});
+}
+
+void frmExport::ShowFinishedState(int n) {
+    const bool allMade = failures_.empty();
+    const bool noneMade = !allMade && int(failures_.size()) >= n;
+    lblBar.SetForeColor(allMade ? kGreen : kRed);
+    SetCaption(allMade    ? "Thumbnails exported..."
+               : noneMade ? "No thumbnails exported..."
+                          : "Thumbnails exported with errors...");
+    fraProgress.SetCaption("");
+    // Not centred again: the line starts where the last progress line started.
+    lblBar.SetCaption(allMade ? "Procedure Completed" : "Completed with errors");
+    picBar.Cls();
+    cmdAbort.SetCaption("Thanx !");
+    if (allMade)
+        return;
+    // Still there, on the finished line, once the box has been closed.
+    lblBar.SetToolTipText(FailureReport(n, "\n"));
+    MsgBox(FailureReport(n, "\r\n"), vbOKOnly);
+}
+
+std::string frmExport::FailureReport(int n, const std::string& lineBreak) const {
+    std::string text;
+    if (int(failures_.size()) >= n)
+        text = n == 1 ? "The thumbnail could not be made:"
+                      : "None of the " + std::to_string(n) + " thumbnails could be made:";
+    else
+        text = std::to_string(failures_.size()) + " of " + std::to_string(n) + " thumbnails could not be made:";
+    text += lineBreak;
+    for (std::size_t k = 0; k < failures_.size() && k < kMostFailuresListed; ++k)
+        text += lineBreak + failures_[k].picture + " - " + failures_[k].reason;
+    if (failures_.size() > kMostFailuresListed) {
+        const std::size_t more = failures_.size() - kMostFailuresListed;
+        text += lineBreak + "... and " + std::to_string(more) + (more == 1 ? " more picture." : " more pictures.");
+    }
+    return text;
+}
+
+void frmExport::Form_Unload() {
+    End();
+}
+
+void frmExport::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+    HelpKey(KeyCode, Shift);
+}
+
+void frmExport::cmdAbort_Click() {
+    const std::string caption = cmdAbort.Caption();
+    if (caption == "Thanx !") {
+        frmAbout& credits = Instance<frmAbout>();
+        credits.Show();
+        for (Form* f : LoadedForms())
+            if (f != &credits)
+                f->Hide();
+    } else if (caption == "Abort") {
+        if (MsgBox("Do you really want to abort the creation of the thumbnails?", vbYesNo) == vbYes) {
+            CloseEveryWindow();
+        }
+    }
+}

@@ -2,11 +2,17 @@
 #pragma once
 
 #include "forms.h"
+#include "wizard_state.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 class frmExport : public forms::Form {
 public:
     frmExport();
 
+    // clang-format off
     //    control                    container      name            caption / content   left  top   width height  tab
     forms::Frame        fraThumbnail {*this,        "fraThumbnail", "Frame1",           {90,  135,  5865, 4830},  4};
     forms::PictureBox   Picture1     {fraThumbnail, "Picture1",                         {90,  270,  5685, 4470},  6,
@@ -20,9 +26,26 @@ public:
     forms::Label        lblBar       {picBar,       "lblBar",       "Label1",           {2880, 0,   600,  195},   3};
     forms::Label        Label1       {fraProgress,  "Label1",       "Label1",           {90,  225,  480,  195},   5};
     forms::CommandButton cmdAbort    {*this,        "cmdAbort",     "Abort",            {1935, 6075, 2625, 510},  0};
+    // clang-format on
 
     void Form_Load();
     void Form_Unload();
     void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
     void cmdAbort_Click();
+
+private:
+    // A picture for which no thumbnail was written, and why, in words for the user.
+    struct Failure {
+        std::string picture;
+        std::string reason;
+    };
+
+    void ExportEntry(const ImageEntry& entry, int i, int n);
+    // Gives the canvas its size for the picture in the buffer; the reason when no thumbnail can be made at it.
+    std::optional<std::string> SizeCanvas();
+    void Fail(const ImageEntry& entry, std::string reason);
+    void ShowFinishedState(int n);
+    std::string FailureReport(int n, const std::string& lineBreak) const;
+
+    std::vector<Failure> failures_;
 };

@@ -1,0 +1,188 @@
+// The credits window that "Thanx !" opens: its texts, the address that can be copied, the countdown that ends the
+// program, and the ways to end it sooner.
+#include "exportsetup.h"
+
+#include "frmAbout.h"
+#include "frmAbout_logo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+using namespace forms;
+using namespace exporttest;
+
+namespace {
+
+// An export of nothing reaches the finished state at once; its "Thanx !" opens the credits window.
+frmAbout& openCredits(ProgramFixture& fx) {
+    frmMain& main = startProgram();
+    selectPictures(main, fx, "Photos", {});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    pressNext(main);
+    QTest::mouseClick(Instance<frmExport>().cmdAbort.widget(), Qt::LeftButton);
+    return Instance<frmAbout>();
+}
+
+bool everyWindowHidden() {
+    for (Form* f : LoadedForms())
+        if (f->IsVisible())
+            return false;
+    return true;
+}
+
+const char* const kAddress = "https://thumbnailer.example.org/";
+
+} // namespace
+
+class TestCredits : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheCreditsTheAddressAndTheLogo();
+    void addressCanBeCopiedButNotChanged();
+    void eachTickCountsDownByOne();
+    void countdownEndsTheProgramAfterTenTicks();
+    void endsAtOnce_data();
+    void endsAtOnce();
+    void helpKeyLeavesTheCountGoing();
+};
+
+void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
+    ProgramFixture fx;
+    frmAbout& w = openCredits(fx);
+
+    QVERIFY(w.IsVisible());
+    QCOMPARE(w.Caption(), std::string("Brelvanta - Thumbnailer"));
+    QCOMPARE(w.Label2.Caption(), std::string("10"));
+    auto* credits = static_cast<QLabel*>(w.Label1.widget());
+    QCOMPARE(credits->text().split('\n'),
+             QStringList({"Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
+                          "folks at Brelvanta.",
+                          "", "Pellorin", "Brelvanta"}));
+    QVERIFY(credits->wordWrap());
+    QVERIFY(credits->alignment() & Qt::AlignHCenter);
+    // The width stays; the height follows the wrapped text, well past one line.
+    QCOMPARE(w.Label1.Width(), 4155.0);
+    QCOMPARE(w.Label1.Top(), 3060.0);
+    QVERIFY(w.Label1.Height() > 4 * QFontMetrics(credits->font()).height() * 15);
+    QCOMPARE(credits->palette().color(QPalette::WindowText), QColor(192, 192, 255));
+    QCOMPARE(w.Label2.widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QCOMPARE(w.Label2.GetFont().size, 24.0);
+
+    auto* address = static_cast<QLineEdit*>(w.Text1.widget());
+    QCOMPARE(address->text(), QString(kAddress));
+    QVERIFY(address->isReadOnly());
+    QVERIFY(address->isEnabled());
+    QVERIFY(address->alignment() & Qt::AlignHCenter);
+    QCOMPARE(address->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(address->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(address->accessibleName(), QString("Web address"));
+    QCOMPARE(w.Image1.widget()->accessibleName(), QString("Logo"));
+
+    // The logo stretched over the picture's whole place (4605 x 3480 twips), so not kept square.
+    const QImage shown = w.Image1.widget()->grab().toImage();
+    QCOMPARE(shown.size(), QSize(307, 232));
+    const QImage logo = QImage::fromData(kLogoBmp, int(kLogoBmpSize))
+                            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (QPoint p : {QPoint(0, 0), QPoint(306, 0), QPoint(0, 231), QPoint(306, 231), QPoint(153, 116), QPoint(60, 116)})
+        QVERIFY2(near(shown.pixelColor(p), logo.pixelColor(p), 48),
+                 qPrintable(shown.pixelColor(p).name() + " for " + logo.pixelColor(p).name()));
+}
+
+void TestCredits::addressCanBeCopiedButNotChanged() {
+    ProgramFixture fx;
+    frmAbout& w = openCredits(fx);
+    QWidget* box = w.Text1.widget();
+    box->setFocus();
+
+    QTest::keyClicks(box, "xyz");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(w.Text1.Text(), std::string(kAddress));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAddress));
+}
+
+void TestCredits::eachTickCountsDownByOne() {
+    ProgramFixture fx;
+    frmAbout& w = openCredits(fx);
+    QCOMPARE(w.Timer1.Interval(), 1000);
+
+    for (const char* expected : {" 9", " 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}) {
+        w.Timer1_Timer();
+        QCOMPARE(w.Label2.Caption(), std::string(expected));
+        QVERIFY(!fx.ended());
+    }
+    try {
+        w.Timer1_Timer();
+    } catch (const ProgramEnded&) {
+    }
+    QCOMPARE(w.Label2.Caption(), std::string(" 0"));
+    QVERIFY(fx.ended());
+    QVERIFY(everyWindowHidden());
+}
+
+void TestCredits::countdownEndsTheProgramAfterTenTicks() {
+    ProgramFixture fx;
+    Timer::SetTimeScale(0.01);
+    frmAbout& w = openCredits(fx);
+    int ticks = 0;
+    const auto countdown = w.Timer1.Tick;
+    w.Timer1.Tick = [&] {
+        ++ticks;
+        countdown();
+    };
+    QCOMPARE(w.Label2.Caption(), std::string("10"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(fx.ended(), 5000);
+    QCOMPARE(ticks, 10);
+    QCOMPARE(w.Label2.Caption(), std::string(" 0"));
+    QVERIFY(everyWindowHidden());
+}
+
+void TestCredits::endsAtOnce_data() {
+    QTest::addColumn<bool>("closeBox"); // or a click on the logo
+    QTest::newRow("click on the logo") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestCredits::endsAtOnce() {
+    QFETCH(bool, closeBox);
+    ProgramFixture fx;
+    frmAbout& w = openCredits(fx);
+
+    if (closeBox)
+        w.widget()->close();
+    else
+        QTest::mouseClick(w.Image1.widget(), Qt::LeftButton);
+
+    QVERIFY(fx.ended());
+    QCOMPARE(w.Label2.Caption(), std::string("10"));
+    QVERIFY(everyWindowHidden());
+    QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box only
+}
+
+void TestCredits::helpKeyLeavesTheCountGoing() {
+    ProgramFixture fx;
+    frmAbout& w = openCredits(fx);
+    w.Timer1_Timer();
+
+    QTest::keyClick(w.widget(), Qt::Key_F1);
+    QTest::keyClick(w.Text1.widget(), Qt::Key_F1, Qt::ControlModifier);
+
+    QCOMPARE(fx.helpRequests(), 2);
+    QCOMPARE(w.Label2.Caption(), std::string(" 9"));
+    QVERIFY(w.Timer1.Enabled());
+    w.Timer1_Timer();
+    QCOMPARE(w.Label2.Caption(), std::string(" 8"));
+    QVERIFY(!fx.ended());
+}
+
+QTEST_MAIN(TestCredits)
+#include "tst_credits.moc"

@@ -1,0 +1,710 @@
+// The export run as the user sees it: the progress at each yield, the thumbnails on disk, what a picture or a
+// destination that fails leaves behind and says, Abort, the close box, F1, the finished state and "Thanx !".
+#include "exportsetup.h"
+
+#include "frmAbout.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+using namespace forms;
+using namespace exporttest;
+
+namespace {
+
+// What the export window shows at one yield of the run.
+struct YieldSeen {
+    QString windowCaption;
+    QString progress;
+    QString frameCaption;
+    QString pictureCaption;
+    QString thumbnailCaption;
+    double lineLeft;
+    double lineWidth;
+    int barPixels;
+    QStringList thumbnailsOnDisk;
+};
+
+frmExport* loadedExportWindow() {
+    for (Form* f : LoadedForms())
+        if (f->Name() == "frmExport")
+            return static_cast<frmExport*>(f);
+    return nullptr;
+}
+
+// How many pixels of the bar's middle row are black, left to right: the bar as drawn, without the line over it.
+int blackBarPixels(const PictureBox& bar) {
+    QWidget* w = bar.widget();
+    QImage shot(w->size(), QImage::Format_RGB32);
+    shot.fill(Qt::magenta);
+    w->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    int count = 0;
+    while (count < shot.width() && shot.pixelColor(count, shot.height() / 2) == QColor(Qt::black))
+        ++count;
+    for (int x = count; x < shot.width(); ++x)
+        if (shot.pixelColor(x, shot.height() / 2) != QColor(Qt::white))
+            return -1; // anything but a black run followed by white is no bar
+    return count;
+}
+
+// Looks at the export window whenever the run yields (a zero timer only runs in the run's event pump) and keeps
+// one record per entry; `atEntry` runs once at the yield of each entry, as a user acting there would.
+class YieldProbe {
+public:
+    YieldProbe(const ProgramFixture& fx, QString destination) : fx_(fx), destination_(std::move(destination)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
+    }
+    std::vector<YieldSeen> seen;
+    std::function<void(int entry, frmExport& window)> atEntry;
+
+private:
+    void look() {
+        frmExport* w = loadedExportWindow();
+        if (!w || Ended())
+            return;
+        const QString progress = QString::fromStdString(w->lblBar.Caption());
+        if (!progress.contains(" of ") || (!seen.empty() && seen.back().progress == progress))
+            return;
+        seen.push_back(
+            YieldSeen{QString::fromStdString(w->Caption()), progress, QString::fromStdString(w->fraProgress.Caption()),
+                      QString::fromStdString(w->fraThumbnail.Caption()), QString::fromStdString(w->Label1.Caption()),
+                      w->lblBar.Left(), w->lblBar.Width(), blackBarPixels(w->picBar), filesIn(fx_, destination_)});
+        if (atEntry)
+            atEntry(int(seen.size()), *w);
+    }
+    const ProgramFixture& fx_;
+    QString destination_;
+    QTimer timer_;
+};
+
+QStringList progressLines(const std::vector<YieldSeen>& seen) {
+    QStringList lines;
+    for (const YieldSeen& y : seen)
+        lines << y.progress;
+    return lines;
+}
+
+QImage thumbnailAt(const ProgramFixture& fx, const QString& relative) {
+    return QImage(fx.hostPath(relative));
+}
+
+int bmpBitsPerPixel(const QString& hostPath) {
+    QFile f(hostPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(30);
+    if (head.size() < 30 || !head.startsWith("BM"))
+        return -1;
+    return uchar(head[28]) | (uchar(head[29]) << 8);
+}
+
+const QString kAbortQuestion = "Do you really want to abort the creation of the thumbnails?";
+
+std::vector<Testing::MessageRecord> messagesOtherThanWelcome(const ProgramFixture& fx) {
+    std::vector<Testing::MessageRecord> rest;
+    for (const auto& m : fx.messages())
+        if (m.prompt.find("F1 for help") == std::string::npos)
+            rest.push_back(m);
+    return rest;
+}
+
+// Three pictures of different kinds and sizes in C:\Photos: a 640 x 480 BMP, a 128 x 128 JPEG, a 320 x 200 GIF.
+void threePictures(frmMain& main, const ProgramFixture& fx) {
+    QVERIFY(writePicture(fx, "Photos/beach.bmp", cornerPicture(640, 480)));
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "Photos/hopper.jpg"));
+    QVERIFY(fx.copyFixture("images/gif/porsche.gif", "Photos/porsche.gif"));
+    selectPictures(main, fx, "Photos", {"beach.bmp", "hopper.jpg", "porsche.gif"});
+}
+
+const QStringList kThreeThumbnails = {"thumbnail_beach.bmp", "thumbnail_hopper.bmp", "thumbnail_porsche.bmp"};
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void eachYieldShowsThePictureItsThumbnailAndTheProgress();
+    void finishedStateAfterOnePicture();
+    void thumbnailHasTheExactSizeAndTheWholePicture_data();
+    void thumbnailHasTheExactSizeAndTheWholePicture();
+    void driveRootAsDestination();
+    void sameNameWithAnotherExtensionReplacesTheEarlierThumbnail();
+    void shortNameNeverReplacesAnotherThumbnail();
+    void unreadablePictureWritesNoFileAndIsReported_data();
+    void unreadablePictureWritesNoFileAndIsReported();
+    void unwritableDestinationIsReported_data();
+    void unwritableDestinationIsReported();
+    void sizeWithoutPixelsWritesNoFileAndIsReported_data();
+    void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void longListOfFailuresStaysReadable();
+    void abortAtAYield_data();
+    void abortAtAYield();
+    void closeBoxEndsTheProgram_data();
+    void closeBoxEndsTheProgram();
+    void helpKeyDuringAndAfterTheRun();
+    void thanxOpensTheCreditsAndHidesTheOtherWindows();
+};
+
+void TestExport::eachYieldShowsThePictureItsThumbnailAndTheProgress() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QVERIFY(!main.IsVisible());
+    QCOMPARE(progressLines(probe.seen), QStringList({"1 of 3 (33 %)", "2 of 3 (66 %)", "3 of 3 (100 %)"}));
+    const QStringList pictures = {"beach.bmp", "hopper.jpg", "porsche.gif"};
+    // 1910, 3820 and 5730 twips of the 5730-twip bar, at 15 twips a pixel.
+    const int barPixels[] = {127, 255, 382};
+    frmExport& w = Instance<frmExport>();
+    for (int k = 0; k < 3; ++k) {
+        const YieldSeen& y = probe.seen[k];
+        QCOMPARE(y.windowCaption, QString("Creating Thumbnails..."));
+        QCOMPARE(y.frameCaption, QString("Exporting To C:\\Thumbs as..."));
+        QCOMPARE(y.pictureCaption, pictures[k]);
+        QCOMPARE(y.thumbnailCaption, kThreeThumbnails[k]);
+        QCOMPARE(y.barPixels, barPixels[k]);
+        // Centred across the bar, having sized itself to its text.
+        QVERIFY(y.lineWidth > 0);
+        QCOMPARE(y.lineLeft + y.lineWidth / 2, w.picBar.ScaleWidth() / 2);
+        // The yield of an entry comes before its file is written.
+        QCOMPARE(y.thumbnailsOnDisk, kThreeThumbnails.mid(0, k));
+    }
+    QCOMPARE(w.picBar.ScaleWidth(), 5730.0);
+
+    QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_beach.bmp").size(), QSize(320, 240));
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_hopper.bmp").size(), QSize(64, 64));
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_porsche.bmp").size(), QSize(160, 100));
+    QCOMPARE(bmpBitsPerPixel(fx.hostPath("Thumbs/thumbnail_hopper.bmp")), 24);
+    // The canvas keeps showing the last thumbnail, the captions the last picture.
+    QVERIFY(w.picThumbnail.Visible());
+    QCOMPARE(w.picThumbnail.ScaleWidth(), 160.0);
+    QCOMPARE(w.picThumbnail.ScaleHeight(), 100.0);
+    QCOMPARE(w.fraThumbnail.Caption(), std::string("porsche.gif"));
+    QCOMPARE(w.Label1.Caption(), std::string("thumbnail_porsche.bmp"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+}
+
+void TestExport::finishedStateAfterOnePicture() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/beach.jpg", cornerPicture(640, 480)));
+    selectPictures(main, fx, "Photos", {"beach.jpg"});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QCOMPARE(progressLines(probe.seen), QStringList({"1 of 1 (100 %)"}));
+    QCOMPARE(probe.seen[0].barPixels, 382); // full at once
+    frmExport& w = Instance<frmExport>();
+    QVERIFY(w.IsVisible());
+    QCOMPARE(w.Caption(), std::string("Thumbnails exported..."));
+    QCOMPARE(w.fraProgress.Caption(), std::string());
+    QCOMPARE(w.lblBar.Caption(), std::string("Procedure Completed"));
+    QCOMPARE(w.lblBar.ForeColor(), RGB(0, 128, 0));
+    QCOMPARE(w.lblBar.widget()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    // Not centred again: it starts where the last progress line started and grows to the right.
+    QCOMPARE(w.lblBar.Left(), probe.seen[0].lineLeft);
+    QVERIFY(w.lblBar.Width() > probe.seen[0].lineWidth);
+    QCOMPARE(blackBarPixels(w.picBar), 0);
+    QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
+    QCOMPARE(w.cmdAbort.widget()->accessibleName(), QString("Thanx !"));
+    QCOMPARE(w.picBar.widget()->accessibleName(), QString("Progress"));
+    QCOMPARE(w.picThumbnail.widget()->accessibleName(), QString("Thumbnail"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_beach.bmp"}));
+}
+
+void TestExport::thumbnailHasTheExactSizeAndTheWholePicture_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale"); // empty: a size given by hand
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<int>("tolerance");
+
+    QTest::newRow("50% of a 640 x 480 BMP")
+        << "p.bmp" << QSize(640, 480) << "50%" << QSize() << false << QSize(320, 240) << 0;
+    QTest::newRow("50% of a 640 x 480 JPEG")
+        << "p.jpg" << QSize(640, 480) << "50%" << QSize() << false << QSize(320, 240) << 40;
+    QTest::newRow("10% of 640 x 480") << "p.bmp" << QSize(640, 480) << "10%" << QSize() << false << QSize(64, 48) << 0;
+    QTest::newRow("70% of 90 x 90") << "p.bmp" << QSize(90, 90) << "70%" << QSize() << false << QSize(62, 62) << 0;
+    QTest::newRow("80% of 90 x 90") << "p.bmp" << QSize(90, 90) << "80%" << QSize() << false << QSize(72, 72) << 0;
+    QTest::newRow("keep 800 x 600 into 200 x 200")
+        << "p.bmp" << QSize(800, 600) << "" << QSize(3000, 3000) << true << QSize(200, 150) << 0;
+    QTest::newRow("keep 600 x 800 into 200 x 200")
+        << "p.bmp" << QSize(600, 800) << "" << QSize(3000, 3000) << true << QSize(150, 200) << 0;
+    QTest::newRow("keep 640 x 480 into 320 x 240")
+        << "p.bmp" << QSize(640, 480) << "" << QSize(4800, 3600) << true << QSize(320, 240) << 0;
+    QTest::newRow("keep 100 x 194 into 50 x 97")
+        << "p.bmp" << QSize(100, 194) << "" << QSize(750, 1455) << true << QSize(49, 97) << 0;
+    // 66.67 x 33.33 pixels: the canvas takes whole pixels, the nearest ones.
+    QTest::newRow("1000 x 500 twips, proportions not kept")
+        << "p.bmp" << QSize(640, 480) << "" << QSize(1000, 500) << false << QSize(67, 33) << 0;
+    QTest::newRow("enlarged 40 x 30 to 200 x 200")
+        << "p.bmp" << QSize(40, 30) << "" << QSize(3000, 3000) << false << QSize(200, 200) << 0;
+}
+
+void TestExport::thumbnailHasTheExactSizeAndTheWholePicture() {
+    QFETCH(QString, file);
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(QSize, thumbnail);
+    QFETCH(int, tolerance);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/" + file, cornerPicture(picture.width(), picture.height())));
+    selectPictures(main, fx, "Photos", {file});
+    if (scale.isEmpty())
+        chooseManualSize(main, manualTwips.width(), manualTwips.height(), keep);
+    else
+        chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_p.bmp");
+    QCOMPARE(t.size(), thumbnail);
+    // The corners of the picture are the corners of the thumbnail: nothing cut off, no border added.
+    const QPoint corners[4] = {{0, 0}, {t.width() - 1, 0}, {0, t.height() - 1}, {t.width() - 1, t.height() - 1}};
+    for (int k = 0; k < 4; ++k)
+        QVERIFY2(near(t.pixelColor(corners[k]), kCornerColours[k], tolerance),
+                 qPrintable(QString("corner %1 is %2").arg(k).arg(t.pixelColor(corners[k]).name())));
+    QVERIFY(near(t.pixelColor(t.width() / 2, t.height() / 2), kMiddle, tolerance));
+}
+
+void TestExport::driveRootAsDestination() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/beach.bmp", cornerPicture(640, 480)));
+    selectPictures(main, fx, "Photos", {"beach.bmp"});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "");
+    YieldProbe probe(fx, "");
+    pressNext(main);
+
+    QCOMPARE(probe.seen.size(), size_t(1));
+    QCOMPARE(probe.seen[0].frameCaption, QString("Exporting To C:\\ as..."));
+    QCOMPARE(thumbnailAt(fx, "thumbnail_beach.bmp").size(), QSize(320, 240));
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+}
+
+void TestExport::sameNameWithAnotherExtensionReplacesTheEarlierThumbnail() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/beach.bmp", plainPicture(100, 80, Qt::red)));
+    QVERIFY(writePicture(fx, "Photos/beach.jpg", plainPicture(60, 40, Qt::blue)));
+    // A thumbnail from an earlier run is replaced without a question.
+    QVERIFY(writePicture(fx, "Thumbs/thumbnail_beach.bmp", plainPicture(10, 10, Qt::green)));
+    selectPictures(main, fx, "Photos", {"beach.bmp", "beach.jpg"});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    pressNext(main);
+
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_beach.bmp"}));
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_beach.bmp");
+    QCOMPARE(t.size(), QSize(30, 20));
+    QVERIFY(near(t.pixelColor(15, 10), Qt::blue, 40));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+}
+
+void TestExport::shortNameNeverReplacesAnotherThumbnail() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/a.bmp", plainPicture(40, 40, Qt::red)));
+    QVERIFY(writePicture(fx, "Photos/ab", plainPicture(40, 40, Qt::blue), "BMP"));
+    selectPictures(main, fx, "Photos", {"a.bmp", "ab"});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    pressNext(main);
+
+    const QImage a = thumbnailAt(fx, "Thumbs/thumbnail_a.bmp");
+    QCOMPARE(a.size(), QSize(20, 20));
+    QVERIFY(near(a.pixelColor(10, 10), Qt::red, 0));
+    // The short name gets a file of its own, or none; never the earlier picture's.
+    const QStringList files = filesIn(fx, "Thumbs");
+    QVERIFY2(files == QStringList({"thumbnail_a.bmp", "thumbnail_ab"}) || files == QStringList({"thumbnail_a.bmp"}),
+             qPrintable(files.join(", ")));
+    if (files.size() == 2)
+        QVERIFY(near(thumbnailAt(fx, "Thumbs/thumbnail_ab").pixelColor(10, 10), Qt::blue, 0));
+    else
+        QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Completed with errors"));
+}
+
+void TestExport::unreadablePictureWritesNoFileAndIsReported_data() {
+    QTest::addColumn<QString>("fixture"); // empty: a good picture that is removed at its yield, once it was loaded
+    QTest::addColumn<int>("position");    // of the unreadable picture among three
+
+    // No picture at all; a header with no usable size; a picture gone between its loading and its stretching.
+    for (const char* fixture : {"images/bad/empty.jpg", "images/bad/badbitcount.bmp", ""}) {
+        const QString name = *fixture ? QFileInfo(fixture).fileName() : QString("removed.bmp");
+        QTest::addRow("%s first", qPrintable(name)) << fixture << 0;
+        QTest::addRow("%s between good ones", qPrintable(name)) << fixture << 1;
+        QTest::addRow("%s last", qPrintable(name)) << fixture << 2;
+    }
+}
+
+void TestExport::unreadablePictureWritesNoFileAndIsReported() {
+    QFETCH(QString, fixture);
+    QFETCH(int, position);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QString badName = "bad." + (fixture.isEmpty() ? QString("bmp") : QFileInfo(fixture).suffix());
+    const QString badThumbnail = "thumbnail_bad.bmp";
+    if (fixture.isEmpty())
+        QVERIFY(writePicture(fx, "Photos/" + badName, plainPicture(80, 60, Qt::white)));
+    else
+        QVERIFY(fx.copyFixture(fixture, "Photos/" + badName));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    QStringList names;
+    for (int k = 0, good = 0; k < 3; ++k) {
+        if (k == position) {
+            names << badName;
+            continue;
+        }
+        const QString name = QString("good%1.bmp").arg(good);
+        QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(80, 60, colours[good++])));
+        names << name;
+    }
+    // What an earlier run left under the unreadable picture's thumbnail name stays as it was.
+    QVERIFY(writePicture(fx, "Thumbs/" + badThumbnail, plainPicture(8, 8, Qt::magenta)));
+    const QByteArray earlier = [&] {
+        QFile f(fx.hostPath("Thumbs/" + badThumbnail));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport&) {
+        if (fixture.isEmpty() && k == position + 1)
+            QFile::remove(fx.hostPath("Photos/" + badName));
+    };
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    // Shown and counted like any other entry.
+    QCOMPARE(progressLines(probe.seen), QStringList({"1 of 3 (33 %)", "2 of 3 (66 %)", "3 of 3 (100 %)"}));
+    QCOMPARE(probe.seen[position].pictureCaption, badName);
+    QCOMPARE(probe.seen[position].thumbnailCaption, badThumbnail);
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_bad.bmp", "thumbnail_good0.bmp", "thumbnail_good1.bmp"}));
+    QFile kept(fx.hostPath("Thumbs/" + badThumbnail));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), earlier);
+    // Each good picture's thumbnail is its own, also right after the unreadable one.
+    for (int good = 0; good < 2; ++good) {
+        const QImage t = thumbnailAt(fx, QString("Thumbs/thumbnail_good%1.bmp").arg(good));
+        QCOMPARE(t.size(), QSize(40, 30));
+        QVERIFY(near(t.pixelColor(20, 15), colours[good], 0));
+    }
+
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("Thumbnails exported with errors..."));
+    QCOMPARE(w.lblBar.Caption(), std::string("Completed with errors"));
+    QCOMPARE(w.lblBar.ForeColor(), RGB(255, 0, 0));
+    QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
+    QCOMPARE(blackBarPixels(w.picBar), 0);
+    // An unreadable last picture leaves no stale thumbnail on the canvas.
+    QCOMPARE(w.picThumbnail.Visible(), position != 2);
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QCOMPARE(boxes[0].style, vbOKOnly);
+    QCOMPARE(boxes[0].title, std::string("QuavrelThumbnailer"));
+    QVERIFY2(report.startsWith("1 of 3 thumbnails could not be made:\r\n"), qPrintable(report));
+    QVERIFY2(report.contains(badName + " - the picture could not be read: "), qPrintable(report));
+    QVERIFY(!report.contains("good"));
+    QCOMPARE(w.lblBar.widget()->toolTip(), QString(report).replace("\r\n", "\n"));
+}
+
+void TestExport::unwritableDestinationIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("reportStart");
+
+    QTest::newRow("folder deleted before the run") << "deleted" << QStringList() << "No thumbnails exported..."
+                                                   << "None of the 3 thumbnails could be made:";
+    QTest::newRow("destination is a file") << "file" << QStringList() << "No thumbnails exported..."
+                                           << "None of the 3 thumbnails could be made:";
+    QTest::newRow("one thumbnail name taken by a folder")
+        << "name taken" << QStringList({"thumbnail_beach.bmp", "thumbnail_porsche.bmp"})
+        << "Thumbnails exported with errors..."
+        << "1 of 3 thumbnails could not be made:";
+}
+
+void TestExport::unwritableDestinationIsReported() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, made);
+    QFETCH(QString, caption);
+    QFETCH(QString, reportStart);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    if (how == "deleted" || how == "file") {
+        QVERIFY(QDir(fx.hostPath("Thumbs")).removeRecursively());
+        if (how == "file") {
+            QFile f(fx.hostPath("Thumbs"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a folder");
+        }
+    } else {
+        QVERIFY(QDir().mkpath(fx.hostPath("Thumbs/thumbnail_hopper.bmp")));
+    }
+    const QStringList before = filesIn(fx, "");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(progressLines(probe.seen), QStringList({"1 of 3 (33 %)", "2 of 3 (66 %)", "3 of 3 (100 %)"}));
+    QCOMPARE(filesIn(fx, "Thumbs"), made);
+    QCOMPARE(filesIn(fx, ""), before); // nothing landed beside the destination either
+
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(QString::fromStdString(w.Caption()), caption);
+    QCOMPARE(w.lblBar.Caption(), std::string("Completed with errors"));
+    QCOMPARE(w.lblBar.ForeColor(), RGB(255, 0, 0));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.startsWith(reportStart), qPrintable(report));
+    const QStringList pictures = {"beach.bmp", "hopper.jpg", "porsche.gif"};
+    for (int k = 0; k < 3; ++k) {
+        const QString line = pictures[k] + " - " + kThreeThumbnails[k] + " could not be saved in C:\\Thumbs: ";
+        QCOMPARE(report.contains(line), !made.contains(kThreeThumbnails[k]));
+    }
+}
+
+void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("negative width") << QSize(80, 60) << "" << QSize(-1500, 1500) << false
+                                    << "the width given for the thumbnails is below zero.";
+    QTest::newRow("negative height") << QSize(80, 60) << "" << QSize(1500, -1500) << false
+                                     << "the height given for the thumbnails is below zero.";
+    QTest::newRow("negative width, proportions kept")
+        << QSize(80, 60) << "" << QSize(-1500, 1500) << true << "the width given for the thumbnails is below zero.";
+    QTest::newRow("height 0, proportions kept")
+        << QSize(80, 60) << "" << QSize(1500, 0) << true
+        << "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
+    QTest::newRow("10% of a 5 x 5 picture")
+        << QSize(5, 5) << "10%" << QSize() << false << "the thumbnail would be 0 pixels wide.";
+    QTest::newRow("a third of a pixel high")
+        << QSize(80, 60) << "" << QSize(1500, 5) << false << "the thumbnail would be 0 pixels high.";
+    QTest::newRow("derived height below a pixel")
+        << QSize(1000, 2) << "" << QSize(3000, 3000) << true << "the thumbnail would be 0 pixels high.";
+}
+
+void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(QString, reason);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", cornerPicture(picture.width(), picture.height())));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    if (scale.isEmpty())
+        chooseManualSize(main, manualTwips.width(), manualTwips.height(), keep);
+    else
+        chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList());
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("No thumbnails exported..."));
+    QCOMPARE(w.lblBar.Caption(), std::string("Completed with errors"));
+    QVERIFY(!w.picThumbnail.Visible());
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
+}
+
+void TestExport::longListOfFailuresStaysReadable() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    modGlobals.BeginRebuild();
+    for (int k = 1; k <= 23; ++k)
+        modGlobals.AddImage(ImageEntry{"C:\\Photos\\", "gone" + std::to_string(k) + ".jpg"});
+    main.fraBrowse.SetVisible(false);
+    main.fraSettings.SetVisible(true);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.startsWith("None of the 23 thumbnails could be made:\r\n\r\ngone1.jpg - "), qPrintable(report));
+    QVERIFY(report.contains("\r\ngone20.jpg - "));
+    QVERIFY(!report.contains("gone21.jpg"));
+    QVERIFY(report.endsWith("\r\n... and 3 more pictures."));
+}
+
+void TestExport::abortAtAYield_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("first entry, No") << 1 << int(vbNo);
+    QTest::newRow("second entry, No") << 2 << int(vbNo);
+    QTest::newRow("first entry, Yes") << 1 << int(vbYes);
+    QTest::newRow("second entry, Yes") << 2 << int(vbYes);
+    QTest::newRow("last entry, Yes") << 3 << int(vbYes);
+}
+
+void TestExport::abortAtAYield() {
+    QFETCH(int, entry);
+    QFETCH(int, answer);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport& w) {
+        if (k != entry)
+            return;
+        QCOMPARE(w.cmdAbort.Caption(), std::string("Abort"));
+        fx.answerNext({answer});
+        QTest::mouseClick(w.cmdAbort.widget(), Qt::LeftButton);
+    };
+    pressNext(main);
+
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(boxes[0].prompt), kAbortQuestion);
+    QCOMPARE(boxes[0].style, vbYesNo);
+    QCOMPARE(boxes[0].title, std::string("QuavrelThumbnailer"));
+    if (answer == vbNo) {
+        QVERIFY(!fx.ended());
+        QCOMPARE(progressLines(probe.seen), QStringList({"1 of 3 (33 %)", "2 of 3 (66 %)", "3 of 3 (100 %)"}));
+        QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
+        QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    } else {
+        QVERIFY(fx.ended());
+        QCOMPARE(int(probe.seen.size()), entry);
+        // The earlier entries' thumbnails stay; the current one has none.
+        QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails.mid(0, entry - 1));
+        for (Form* f : LoadedForms())
+            QVERIFY(!f->IsVisible());
+    }
+}
+
+void TestExport::closeBoxEndsTheProgram_data() {
+    QTest::addColumn<int>("entry"); // 0: after the run
+
+    QTest::newRow("during the first entry") << 1;
+    QTest::newRow("during the second entry") << 2;
+    QTest::newRow("after the run") << 0;
+}
+
+void TestExport::closeBoxEndsTheProgram() {
+    QFETCH(int, entry);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport& w) {
+        if (k == entry)
+            w.widget()->close();
+    };
+    pressNext(main);
+    if (entry == 0) {
+        QVERIFY(!fx.ended());
+        Instance<frmExport>().widget()->close();
+    }
+
+    QVERIFY(fx.ended());
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+    QCOMPARE(filesIn(fx, "Thumbs"), entry == 0 ? kThreeThumbnails : kThreeThumbnails.mid(0, entry - 1));
+    QVERIFY(!Instance<frmExport>().IsVisible());
+    QVERIFY(!main.IsVisible());
+}
+
+void TestExport::helpKeyDuringAndAfterTheRun() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    std::optional<int> helpAtSecondYield;
+    probe.atEntry = [&](int k, frmExport& w) {
+        if (k == 1)
+            QTest::keyClick(w.widget(), Qt::Key_F1);
+        if (k == 2)
+            helpAtSecondYield = fx.helpRequests();
+    };
+    pressNext(main);
+
+    QCOMPARE(helpAtSecondYield, std::optional<int>(1));
+    QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
+    QTest::keyClick(Instance<frmExport>().cmdAbort.widget(), Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(fx.helpRequests(), 2);
+    QVERIFY(QString::fromStdString(fx.helpFiles().back()).endsWith("\\Quavrel_Thumbnailer.hlp"));
+    QVERIFY(!fx.ended());
+}
+
+void TestExport::thanxOpensTheCreditsAndHidesTheOtherWindows() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/beach.bmp", cornerPicture(64, 48)));
+    selectPictures(main, fx, "Photos", {"beach.bmp"});
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    pressNext(main);
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
+
+    QTest::mouseClick(w.cmdAbort.widget(), Qt::LeftButton);
+
+    QVERIFY(!fx.ended());
+    const std::vector<Form*> loaded = LoadedForms();
+    QCOMPARE(loaded.size(), size_t(3));
+    QCOMPARE(loaded[0], static_cast<Form*>(&main));
+    QCOMPARE(loaded[1], static_cast<Form*>(&w));
+    frmAbout& credits = Instance<frmAbout>();
+    QCOMPARE(loaded[2], static_cast<Form*>(&credits));
+    QVERIFY(credits.IsVisible());
+    QVERIFY(!w.IsVisible());
+    QVERIFY(!main.IsVisible());
+    QCOMPARE(credits.Label2.Caption(), std::string("10"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
