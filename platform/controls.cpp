@@ -334,9 +334,15 @@ OptionButton::OptionButton(Container& in, std::string name, std::string caption,
     r->setText(qs(caption));
     r->setAccessibleName(qs(caption));
     r->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(r, &QRadioButton::toggled, r, [this](bool on) {
-        if (on)
-            fire(Click);
+    QObject::connect(r, &QRadioButton::toggled, r, [this, r](bool on) {
+        if (!on)
+            return;
+        // A group is one stop of the Tab key, and the key lands on its chosen button; Qt alone would keep the stop
+        // on whichever button had the focus last, so Tab could land on a button that is not chosen.
+        for (QRadioButton* b : r->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive())
+                b->setFocusPolicy(b == r ? Qt::StrongFocus : Qt::ClickFocus);
+        fire(Click);
     });
 }
 bool OptionButton::Value() const { return static_cast<QRadioButton*>(widget_)->isChecked(); }
@@ -358,6 +364,9 @@ public:
         setContentsMargins(4, 0, 4, 0);
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setAutoFillBackground(true);
+        // The bar is a control of its own: the pointer moving over it or clicking it is no move or click on the
+        // window behind.
+        setAttribute(Qt::WA_NoMousePropagation);
     }
 };
 

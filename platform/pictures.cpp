@@ -160,6 +160,9 @@ public:
     QImage image;
     QSize area;
     QColor back = Qt::white;
+    // A box given no colour of its own, with no border, picture or kept image, is a plain panel: the surface it
+    // sits on shows through, as a frame's shaded inside does (a filled panel would stand out as a lighter patch).
+    bool ownBack = false;
     std::function<void()>* click = nullptr;
 
     int inset() const { return border ? kBorder : 0; }
@@ -186,7 +189,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QRect inner(inset(), inset(), area.width(), area.height());
-        p.fillRect(inner, back);
+        if (ownBack || border || autoRedraw || !picture.IsNothing())
+            p.fillRect(inner, back);
         if (autoRedraw && !area.isEmpty()) {
             p.drawImage(inner.topLeft(), ensureImage());
         } else if (!picture.IsNothing()) {
@@ -266,6 +270,7 @@ void PictureBox::SetAutoRedraw(bool on) {
 void PictureBox::SetAutoSize(bool on) { pimpl_->autoSize = on; }
 void PictureBox::SetBackColor(Color c) {
     Control::SetBackColor(c);
+    pimpl_->w->ownBack = true;
     pimpl_->w->back = qcolor(c, widget_);
     pimpl_->w->clearImage();
     widget_->update();

@@ -57,6 +57,7 @@ frmMain::frmMain() : Form("frmMain") {
     lstScales.SetAccessibleName("Scale");
     optManually.SetValue(true);
     picManually.SetBorder(false);
+    picManually.SetAccessibleName("Manual size");
     txtWidth.SetAccessibleName("Width");
     txtHeight.SetAccessibleName("Height");
     lblMeasurement.SetAutoSize(true);

@@ -1,0 +1,433 @@
+// The main window from start-up to its end: the welcome box, the unit list, the help key, closing it, and its
+// layout as a user sees it (places, fonts, colours, keyboard order, names for assistive tools).
+#include "common.h"
+#include "files/drivetable.h"
+#include "frmMain.h"
+#include "programfixture.h"
+#include "userdriver.h"
+#include "wizard_state.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QtTest>
+
+using namespace forms;
+
+namespace {
+
+// Records the keys that reach a widget after the window's key preview has seen them.
+class KeySpy : public QObject {
+public:
+    std::vector<int> keys;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(e)->key());
+        return false;
+    }
+};
+
+QPoint placeInWindow(const Control& c) {
+    return c.widget()->mapTo(c.widget()->window(), QPoint(0, 0));
+}
+
+QWidget* focusedAfterTab() {
+    QWidget* from = QApplication::focusWidget();
+    if (!from)
+        return nullptr;
+    QTest::keyClick(from, Qt::Key_Tab);
+    return QApplication::focusWidget();
+}
+
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void unitListIsSortedWithPixelsChosen();
+    void welcomeBoxOpensOverTheVisibleWindow();
+    void selectionPageStartsAtTheRootOfDriveC();
+    void helpFileIsBesideTheProgram();
+    void helpFileInADriveRootGetsTwoBackslashes();
+    void helpKeyOpensHelpAndLeavesTheKey_data();
+    void helpKeyOpensHelpAndLeavesTheKey();
+    void otherKeysOpenNoHelp();
+    void closingTheWindowEndsTheProgram_data();
+    void closingTheWindowEndsTheProgram();
+    void controlsSitWhereTheLayoutPutsThem_data();
+    void controlsSitWhereTheLayoutPutsThem();
+    void fontsAreTheLayoutsFonts_data();
+    void fontsAreTheLayoutsFonts();
+    void coloursAreTheLayoutsColours();
+    void tabKeyFollowsTheTabOrder();
+    void everyControlHasAnAccessibleName();
+    void screenshotsOfBothPages();
+};
+
+void TestStartUp::unitListIsSortedWithPixelsChosen() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    QCOMPARE(user::items(main.cmbMeasurement),
+             (QStringList{"Centimeters", "Inches", "Millimeters", "Pixels", "Twips"}));
+    QCOMPARE(main.cmbMeasurement.Text(), std::string("Pixels"));
+    QCOMPARE(qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->currentText(), QString("Pixels"));
+    QVERIFY(!qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->isEditable());
+    // Choosing Pixels from code raises no Click in this build, so the boxes start empty rather than at 0.
+    QCOMPARE(main.txtWidth.Text(), std::string());
+    QCOMPARE(main.txtHeight.Text(), std::string());
+    QCOMPARE(main.lblMeasurement.Caption(), std::string("Pixels"));
+    QCOMPARE(modGlobals.TargetWidthTwips, 0);
+    QCOMPARE(modGlobals.TargetHeightTwips, 0);
+    QCOMPARE(modGlobals.SelectedCount, int16_t(0));
+}
+
+void TestStartUp::welcomeBoxOpensOverTheVisibleWindow() {
+    ProgramFixture fx;
+    bool windowShown = false, selectionShown = false, settingsHidden = false;
+    QString unitWhenShown;
+    fx.onNextMessage([&] {
+        frmMain& main = Instance<frmMain>();
+        windowShown = main.widget()->isVisible();
+        selectionShown = main.fraBrowse.widget()->isVisible();
+        settingsHidden = !main.fraSettings.Visible();
+        unitWhenShown = QString::fromStdString(main.cmbMeasurement.Text());
+    });
+    frmMain& main = user::start();
+    QCOMPARE(fx.messages().size(), size_t(1));
+    QCOMPARE(fx.messages()[0].prompt, std::string("Brelvanta Thumbnailer\r\n\r\nF1 for help"));
+    QCOMPARE(fx.messages()[0].style, 64);
+    QCOMPARE(fx.messages()[0].title, std::string("QuavrelThumbnailer"));
+    // The box is the last step of the load: the window is up and ready behind it.
+    QVERIFY(windowShown);
+    QVERIFY(selectionShown);
+    QVERIFY(settingsHidden);
+    QCOMPARE(unitWhenShown, QString("Pixels"));
+    QVERIFY(main.widget()->isVisible());
+    QCOMPARE(main.widget()->windowTitle(), QString("Quavrel Thumbnailer"));
+    QVERIFY(!fx.ended());
+}
+
+void TestStartUp::selectionPageStartsAtTheRootOfDriveC() {
+    ProgramFixture fx;
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
+    QVERIFY(QDir().mkpath(fx.hostPath("Photos")));
+    frmMain& main = user::start();
+    QCOMPARE(main.Drive1.Drive(), std::string("c:"));
+    QCOMPARE(main.Dir1.Path(), std::string("C:\\"));
+    QCOMPARE(main.File1.Path(), std::string("C:\\"));
+    QCOMPARE(user::items(main.File1), QStringList{"hopper.jpg"});
+    QCOMPARE(user::items(main.Dir1), (QStringList{"c:\\", "Photos"}));
+    QCOMPARE(main.chkPreview.Value(), 0);
+    QCOMPARE(main.Dir1.widget()->height(), 5190 / 15);
+    QVERIFY(main.optManually.Value());
+    QVERIFY(!main.optScale.Value());
+    QVERIFY(!main.lstScales.Enabled());
+    QCOMPARE(main.lstScales.Text(), std::string());
+    QCOMPARE(main.chkRatio.Value(), 0);
+}
+
+void TestStartUp::helpFileIsBesideTheProgram() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    QCOMPARE(main.CommonDialog1.HelpCommand, 3);
+    QCOMPARE(main.CommonDialog1.HelpFile, App::Path() + "\\Quavrel_Thumbnailer.hlp");
+    QCOMPARE(fx.helpRequests(), 0);
+}
+
+void TestStartUp::helpFileInADriveRootGetsTwoBackslashes() {
+    ProgramFixture fx;
+    // The program's own folder as the root of drive D:.
+    fx.drives().addDrive('D', QCoreApplication::applicationDirPath());
+    QCOMPARE(App::Path(), std::string("D:\\"));
+    frmMain& main = user::start();
+    QCOMPARE(main.CommonDialog1.HelpFile, std::string("D:\\\\Quavrel_Thumbnailer.hlp"));
+}
+
+void TestStartUp::helpKeyOpensHelpAndLeavesTheKey_data() {
+    QTest::addColumn<bool>("onSettingsPage");
+    QTest::addColumn<int>("modifiers");
+    const std::pair<const char*, Qt::KeyboardModifiers> mods[] = {{"F1", Qt::NoModifier},
+                                                                  {"Shift+F1", Qt::ShiftModifier},
+                                                                  {"Ctrl+F1", Qt::ControlModifier},
+                                                                  {"Alt+F1", Qt::AltModifier}};
+    for (const auto& [name, m] : mods) {
+        QTest::addRow("selection page, %s", name) << false << int(m);
+        QTest::addRow("settings page, %s", name) << true << int(m);
+    }
+}
+
+void TestStartUp::helpKeyOpensHelpAndLeavesTheKey() {
+    QFETCH(bool, onSettingsPage);
+    QFETCH(int, modifiers);
+    ProgramFixture fx;
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
+    frmMain& main = user::start();
+    if (onSettingsPage)
+        QVERIFY(user::toSettingsPage(main, {"hopper.jpg"}));
+    Control& target = onSettingsPage ? static_cast<Control&>(main.txtWidth) : static_cast<Control&>(main.File1);
+    target.SetFocus();
+    KeySpy spy;
+    target.widget()->installEventFilter(&spy);
+    QTest::keyClick(target.widget(), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fx.helpRequests(), 1);
+    QCOMPARE(fx.helpFiles()[0], main.CommonDialog1.HelpFile);
+    QCOMPARE(std::count(spy.keys.begin(), spy.keys.end(), int(Qt::Key_F1)), 1);
+    QVERIFY(!fx.ended());
+}
+
+void TestStartUp::otherKeysOpenNoHelp() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    QTest::keyClick(main.File1.widget(), Qt::Key_F2);
+    QTest::keyClick(main.cmdOK.widget(), Qt::Key_P);
+    QTest::keyClick(main.chkPreview.widget(), Qt::Key_F12);
+    QCOMPARE(fx.helpRequests(), 0);
+}
+
+void TestStartUp::closingTheWindowEndsTheProgram_data() {
+    QTest::addColumn<bool>("onSettingsPage");
+    QTest::newRow("selection page") << false;
+    QTest::newRow("settings page") << true;
+}
+
+void TestStartUp::closingTheWindowEndsTheProgram() {
+    QFETCH(bool, onSettingsPage);
+    ProgramFixture fx;
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
+    frmMain& main = user::start();
+    if (onSettingsPage)
+        QVERIFY(user::toSettingsPage(main, {"hopper.jpg"}));
+    QWidget* window = main.widget();
+    const size_t boxes = fx.messages().size();
+    QVERIFY(!fx.ended());
+    window->close();
+    QVERIFY(fx.ended());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fx.messages().size(), boxes);
+    // After the end, a handler's call into the run time stops that handler.
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, MsgBox("after the end"));
+}
+
+void TestStartUp::controlsSitWhereTheLayoutPutsThem_data() {
+    // Places in the window's inner area, in pixels at 15 twips per pixel: each container's place added to its
+    // control's, as the layout gives them in twips.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    const auto px = [](int left, int top, int width, int height) {
+        return QRect(left / 15, top / 15, width / 15, height / 15);
+    };
+    QTest::newRow("fraBrowse") << "fraBrowse" << px(90, 135, 6225, 6405);
+    QTest::newRow("Drive1") << "Drive1" << px(90 + 135, 135 + 225, 2490, 345);
+    QTest::newRow("Dir1") << "Dir1" << px(90 + 135, 135 + 720, 2490, 5190);
+    QTest::newRow("imgPreview") << "imgPreview" << px(90 + 135, 135 + 3285, 2490, 2625);
+    QTest::newRow("File1") << "File1" << px(90 + 2700, 135 + 225, 3390, 5715);
+    QTest::newRow("chkPreview") << "chkPreview" << px(90 + 135, 135 + 6075, 2490, 240);
+    QTest::newRow("cmdOK") << "cmdOK" << px(90 + 2745, 135 + 5985, 3300, 330);
+    QTest::newRow("fraSettings") << "fraSettings" << px(90, 90, 6225, 6450);
+    QTest::newRow("fraSize") << "fraSize" << px(90 + 45, 90 + 315, 2760, 5100);
+    QTest::newRow("optScale") << "optScale" << px(135 + 90, 405 + 225, 1905, 285);
+    QTest::newRow("lstScales") << "lstScales" << px(135 + 90, 405 + 495, 1725, 1425);
+    QTest::newRow("optManually") << "optManually" << px(135 + 90, 405 + 2880, 2130, 285);
+    QTest::newRow("picManually") << "picManually" << px(135 + 90, 405 + 3240, 2625, 1725);
+    QTest::newRow("Label2") << "Label2" << px(225 + 0, 3645 + 45, 870, 285);
+    QTest::newRow("txtWidth") << "txtWidth" << px(225 + 495, 3645 + 0, 1230, 240);
+    QTest::newRow("Label3") << "Label3" << px(225 + 0, 3645 + 270, 600, 195);
+    QTest::newRow("txtHeight") << "txtHeight" << px(225 + 495, 3645 + 225, 1230, 240);
+    QTest::newRow("cmdGraphical") << "cmdGraphical" << px(225 + 45, 3645 + 540, 1680, 375);
+    QTest::newRow("cmbMeasurement") << "cmbMeasurement" << px(225 + 45, 3645 + 990, 1680, 315);
+    QTest::newRow("chkRatio") << "chkRatio" << px(225 + 45, 3645 + 1395, 2265, 240);
+    QTest::newRow("fraDestination") << "fraDestination" << px(90 + 2880, 90 + 315, 3300, 5100);
+    QTest::newRow("Drive2") << "Drive2" << px(2970 + 135, 405 + 270, 3030, 315);
+    QTest::newRow("Dir2") << "Dir2" << px(2970 + 135, 405 + 630, 3030, 4365);
+    QTest::newRow("chkWebsite") << "chkWebsite" << px(90 + 135, 90 + 5490, 2265, 330);
+    QTest::newRow("cmdPrevious") << "cmdPrevious" << px(90 + 990, 90 + 5940, 2175, 375);
+    QTest::newRow("cmdProcced") << "cmdProcced" << px(90 + 3195, 90 + 5940, 2085, 375);
+}
+
+void TestStartUp::controlsSitWhereTheLayoutPutsThem() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    QCOMPARE(main.widget()->size(), QSize(6435 / 15, 6675 / 15));
+    // A fixed single border: the user cannot resize the window.
+    QCOMPARE(main.widget()->minimumSize(), main.widget()->maximumSize());
+    const Control* c = main.FindControl(name.toStdString());
+    QVERIFY(c);
+    QCOMPARE(QRect(placeInWindow(*c), c->widget()->size()), place);
+}
+
+void TestStartUp::fontsAreTheLayoutsFonts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("fraBrowse") << "fraBrowse"
+                               << "MS Sans Serif" << 8.25 << true << false;
+    QTest::newRow("Drive1") << "Drive1"
+                            << "Comic Sans MS" << 8.25 << false << false;
+    QTest::newRow("Dir1") << "Dir1"
+                          << "Comic Sans MS" << 8.25 << false << false;
+    QTest::newRow("File1") << "File1"
+                           << "Comic Sans MS" << 8.25 << false << false;
+    // Controls without a font of their own take the window's, not their frame's bold one.
+    QTest::newRow("chkPreview") << "chkPreview"
+                                << "MS Sans Serif" << 8.25 << false << false;
+    QTest::newRow("cmdOK") << "cmdOK"
+                           << "MS Sans Serif" << 8.25 << false << false;
+    QTest::newRow("fraSettings") << "fraSettings"
+                                 << "MS Sans Serif" << 9.75 << true << false;
+    QTest::newRow("fraSize") << "fraSize"
+                             << "MS Sans Serif" << 8.25 << true << false;
+    QTest::newRow("optScale") << "optScale"
+                              << "MS Sans Serif" << 8.25 << false << false;
+    QTest::newRow("lblMeasurement") << "lblMeasurement"
+                                    << "MS Sans Serif" << 8.25 << false << true;
+    QTest::newRow("Label2") << "Label2"
+                            << "MS Sans Serif" << 8.25 << false << false;
+    QTest::newRow("fraDestination") << "fraDestination"
+                                    << "MS Sans Serif" << 8.25 << true << false;
+    QTest::newRow("Drive2") << "Drive2"
+                            << "MS Sans Serif" << 8.25 << false << false;
+    QTest::newRow("chkWebsite") << "chkWebsite"
+                                << "MS Sans Serif" << 8.25 << true << false;
+    QTest::newRow("cmdProcced") << "cmdProcced"
+                                << "MS Sans Serif" << 8.25 << false << false;
+}
+
+void TestStartUp::fontsAreTheLayoutsFonts() {
+    QFETCH(QString, name);
+    QFETCH(QString, face);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    const Control* c = main.FindControl(name.toStdString());
+    QVERIFY(c);
+    const QFont f = c->widget()->font();
+    QCOMPARE(f.family(), face);
+    QCOMPARE(f.pointSizeF(), size);
+    QCOMPARE(f.bold(), bold);
+    QCOMPARE(f.italic(), italic);
+    // The classic faces are not installed here; a look-alike must stand in, not whatever the system picks.
+    const QString shown = QFontInfo(f).family();
+    const QStringList lookAlikes =
+        face == "Comic Sans MS" ? QStringList{"Comic Neue", "Comic Relief"} : QStringList{"Liberation Sans", "Arimo"};
+    QVERIFY2(lookAlikes.contains(shown), qPrintable(face + " is drawn with " + shown));
+}
+
+void TestStartUp::coloursAreTheLayoutsColours() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    const QColor blue(0, 0, 255), darkBlue(0, 0, 192), white(255, 255, 255);
+    for (Control* frame : {static_cast<Control*>(&main.fraBrowse), static_cast<Control*>(&main.fraSize),
+                           static_cast<Control*>(&main.fraDestination), static_cast<Control*>(&main.chkWebsite)})
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            QCOMPARE(frame->widget()->palette().color(group, QPalette::WindowText), blue);
+    for (Control* list :
+         {static_cast<Control*>(&main.Drive1), static_cast<Control*>(&main.Dir1), static_cast<Control*>(&main.File1)}) {
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(list->widget()->palette().color(group, QPalette::Text), darkBlue);
+            QCOMPARE(list->widget()->palette().color(group, QPalette::Base), white);
+        }
+    }
+    // The settings page's own caption and the controls inside the blue frames keep the default text colour.
+    const auto shown = [](const Control& c, QPalette::ColorRole role) {
+        return c.widget()->palette().color(QPalette::Active, role);
+    };
+    const QColor plain = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    QCOMPARE(shown(main.fraSettings, QPalette::WindowText), plain);
+    QCOMPARE(shown(main.chkPreview, QPalette::WindowText), plain);
+    QCOMPARE(shown(main.optScale, QPalette::WindowText), plain);
+    QCOMPARE(shown(main.Drive2, QPalette::Text), QApplication::palette().color(QPalette::Active, QPalette::Text));
+}
+
+void TestStartUp::tabKeyFollowsTheTabOrder() {
+    ProgramFixture fx;
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
+    frmMain& main = user::start();
+    QApplication::setActiveWindow(main.widget());
+    QVERIFY(QTest::qWaitForWindowActive(main.widget()));
+
+    const auto chainFrom = [](Control& first, int steps) {
+        first.SetFocus();
+        QStringList names{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        for (int i = 0; i < steps; ++i) {
+            QWidget* w = focusedAfterTab();
+            names << (w ? w->objectName() : QString("(none)"));
+        }
+        return names;
+    };
+    // Tab positions 0 to 4, then round again: the hidden page takes no focus.
+    QCOMPARE(chainFrom(main.Drive1, 5), (QStringList{"Drive1", "Dir1", "File1", "chkPreview", "cmdOK", "Drive1"}));
+
+    QVERIFY(user::toSettingsPage(main, {"hopper.jpg"}));
+    // Positions 5 to 17 without the disabled percentage list (6) and "Create Website" (13). The option group is
+    // one stop, on its chosen button.
+    QCOMPARE(chainFrom(main.cmdProcced, 10),
+             (QStringList{"cmdProcced", "optManually", "txtWidth", "txtHeight", "cmdGraphical", "cmbMeasurement",
+                          "chkRatio", "Drive2", "Dir2", "cmdPrevious", "cmdProcced"}));
+
+    // In percentage mode the list takes the manual panel's place.
+    user::click(main.optScale);
+    QCOMPARE(chainFrom(main.cmdProcced, 6),
+             (QStringList{"cmdProcced", "optScale", "lstScales", "Drive2", "Dir2", "cmdPrevious", "cmdProcced"}));
+    user::click(main.optManually);
+    QCOMPARE(chainFrom(main.cmdPrevious, 3), (QStringList{"cmdPrevious", "cmdProcced", "optManually", "txtWidth"}));
+}
+
+void TestStartUp::everyControlHasAnAccessibleName() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    for (const Control* c : main.Controls())
+        QVERIFY2(!c->widget()->accessibleName().isEmpty(), c->Name().c_str());
+    const std::pair<const Control*, QString> named[] = {{&main.txtWidth, "Width"},
+                                                        {&main.txtHeight, "Height"},
+                                                        {&main.File1, "Files"},
+                                                        {&main.Dir1, "Folders"},
+                                                        {&main.Dir2, "Folders"},
+                                                        {&main.Drive1, "Drives"},
+                                                        {&main.Drive2, "Drives"},
+                                                        {&main.lstScales, "Scale"},
+                                                        {&main.cmdOK, "Next"},
+                                                        {&main.cmdProcced, "Next"},
+                                                        {&main.chkRatio, "Preserve Aspect Ratio"},
+                                                        {&main.fraSettings, "Thumbnail  Settings"}};
+    for (const auto& [c, name] : named)
+        QCOMPARE(c->widget()->accessibleName(), name);
+}
+
+void TestStartUp::screenshotsOfBothPages() {
+    ProgramFixture fx;
+    QVERIFY(QDir().mkpath(fx.hostPath("Photos/Holidays")));
+    QVERIFY(QDir().mkpath(fx.hostPath("Archive")));
+    for (const char* name : {"hopper.jpg", "Photo.JPG", "café.jpg"})
+        QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", QString::fromUtf8(name)));
+    QVERIFY(fx.copyFixture("images/gif/hopper.gif", QString::fromUtf8("日本.gif")));
+    frmMain& main = user::start();
+    QVERIFY(QTest::qWaitForWindowExposed(main.widget()));
+    const QString dir = QCoreApplication::applicationDirPath();
+    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection.png"));
+    QVERIFY(user::clickFile(main, "hopper.jpg"));
+    user::click(main.chkPreview);
+    QVERIFY(user::clickFile(main, "hopper.jpg"));
+    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection_preview.png"));
+    user::click(main.cmdOK);
+    QVERIFY(main.fraSettings.Visible());
+    const QImage settings = main.widget()->grab().toImage();
+    QVERIFY(settings.save(dir + "/mainwindow_settings.png"));
+    // The borderless manual panel shows no patch of its own: beside its controls it looks like the frame around it.
+    QWidget* panel = main.picManually.widget();
+    const QPoint inPanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, panel->height() / 2));
+    const QPoint abovePanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, -4));
+    QCOMPARE(settings.pixelColor(inPanel), settings.pixelColor(abovePanel));
+    user::click(main.optScale);
+    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_settings_scale.png"));
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
