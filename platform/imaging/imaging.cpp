@@ -1,0 +1,215 @@
+// Inspect and Decode: the kind of picture by its content, the size limit, and the hand-over to the format readers.
+#include "internal.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <cstring>
+
+namespace imaging::detail {
+
+Kind Sniff(const QByteArray& head) {
+    const auto* d = reinterpret_cast<const uchar*>(head.constData());
+    const qint64 n = head.size();
+    if (n == 0)
+        return Kind::Empty;
+    auto starts = [&](const char* magic, qint64 len) { return n >= len && std::memcmp(d, magic, size_t(len)) == 0; };
+    if (starts("\xff\xd8\xff", 3))
+        return Kind::Jpeg;
+    if (starts("BM", 2) && n >= 18) {
+        switch (Le32(d + 14)) {
+        case 12:
+        case 16:
+        case 40:
+        case 52:
+        case 56:
+        case 64:
+        case 108:
+        case 124:
+            return Kind::Bmp;
+        default:
+            break;
+        }
+    }
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return Kind::Gif;
+    if (starts("\0\0\1\0", 4))
+        return Kind::Ico;
+    if (starts("\xd7\xcd\xc6\x9a", 4))
+        return Kind::Wmf;
+    if (n >= 6 && (Le16(d) == 1 || Le16(d) == 2) && Le16(d + 2) == 9 &&
+        (Le16(d + 4) == 0x0100 || Le16(d + 4) == 0x0300))
+        return Kind::Wmf;
+    if (n >= 44 && Le32(d) == 1 && std::memcmp(d + 40, " EMF", 4) == 0)
+        return Kind::Emf;
+    if (starts("\x89PNG\r\n\x1a\n", 8))
+        return Kind::Png;
+    bool text = true;
+    for (qint64 i = 0; i < n && text; ++i)
+        text = d[i] >= 0x20 || d[i] == '\t' || d[i] == '\n' || d[i] == '\r' || d[i] == '\f';
+    return text ? Kind::Text : Kind::Unknown;
+}
+
+qint64 MaxImageBytes() {
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
+qint64 MaxPixels() {
+    return MaxImageBytes() / 4;
+}
+
+QString TooLarge(qint64 width, qint64 height) {
+    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads pictures "
+                          "of up to %3 million pixels.")
+        .arg(width)
+        .arg(height)
+        .arg(MaxPixels() / 1000000);
+}
+
+QString Damaged(const QString& why) {
+    return QStringLiteral("The file is damaged: %1.").arg(why);
+}
+
+QString Unsupported(const QString& what) {
+    return QStringLiteral("%1 cannot be read by this program.").arg(what);
+}
+
+QImage LayOn(const QImage& image, QColor background) {
+    if (image.format() == QImage::Format_RGB32)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    // Converting straight to RGB32 would keep the colour stored under transparent pixels, which is mostly black.
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(source.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb bg = background.rgb();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb p = in[x];
+            const int rest = 255 - qAlpha(p);
+            o[x] = qRgb(qRed(p) + (qRed(bg) * rest + 127) / 255, qGreen(p) + (qGreen(bg) * rest + 127) / 255,
+                        qBlue(p) + (qBlue(bg) * rest + 127) / 255);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Files other than JPEG are read whole; none of the kinds they can be needs more than this to hold its pixels.
+constexpr qint64 kMaxFileBytes = 640LL * 1024 * 1024;
+
+QString OpenError(const QFile& file) {
+    return QStringLiteral("The file cannot be opened: %1.").arg(file.errorString());
+}
+
+QString KindError(Kind kind) {
+    switch (kind) {
+    case Kind::Empty:
+        return QStringLiteral("The file is empty.");
+    case Kind::Emf:
+        return Unsupported(QStringLiteral("An enhanced metafile (EMF)"));
+    case Kind::Png:
+        return Unsupported(QStringLiteral("A PNG picture"));
+    case Kind::Text:
+        return QStringLiteral("The file is not a picture: it holds text.");
+    default:
+        return QStringLiteral("The file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon or "
+                              "metafile).");
+    }
+}
+
+// Opens the file and finds its kind; false with the reason set when it is none of the five.
+bool Classify(QFile& file, Kind* kind, QString* error) {
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = OpenError(file);
+        return false;
+    }
+    *kind = Sniff(file.peek(512));
+    if (*kind == Kind::Jpeg || *kind == Kind::Bmp || *kind == Kind::Gif || *kind == Kind::Ico || *kind == Kind::Wmf)
+        return true;
+    *error = KindError(*kind);
+    return false;
+}
+
+bool ReadAll(QFile& file, QByteArray* data, QString* error) {
+    if (file.size() > kMaxFileBytes) {
+        *error = QStringLiteral("The file is too large to load: it holds %1 MB.").arg(file.size() >> 20);
+        return false;
+    }
+    *data = file.readAll();
+    if (data->size() != file.size()) {
+        *error = QStringLiteral("The file cannot be read: %1.").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+} // namespace imaging::detail
+
+namespace imaging {
+
+using namespace detail;
+
+Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
+    Decoded result;
+    QFile file(hostPath);
+    Kind kind = Kind::Unknown;
+    if (!Classify(file, &kind, &result.error))
+        return result;
+    if (kind == Kind::Jpeg)
+        return InspectJpeg(hostPath);
+    QByteArray data;
+    if (kind == Kind::Bmp || kind == Kind::Gif)
+        data = file.read(64 * 1024); // the headers are all at the start
+    else if (!ReadAll(file, &data, &result.error))
+        return result;
+    if (kind == Kind::Wmf)
+        return InspectWmf(data, screenDpiX, screenDpiY);
+    return InspectQt(kind, data);
+}
+
+Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY) {
+    Decoded result;
+    QFile file(hostPath);
+    Kind kind = Kind::Unknown;
+    if (!Classify(file, &kind, &result.error))
+        return result;
+    if (kind == Kind::Jpeg)
+        return DecodeJpeg(hostPath, needed);
+    QByteArray data;
+    if (!ReadAll(file, &data, &result.error))
+        return result;
+    if (kind == Kind::Wmf)
+        return DecodeWmf(data, needed, background, screenDpiX, screenDpiY);
+    return DecodeQt(kind, data, background);
+}
+
+Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY) {
+    Decoded result;
+    if (dst.isEmpty()) {
+        result.error = QStringLiteral("The thumbnail has no size.");
+        return result;
+    }
+    QFile file(hostPath);
+    Kind kind = Kind::Unknown;
+    if (!Classify(file, &kind, &result.error))
+        return result;
+    if (kind == Kind::Jpeg) {
+        file.close();
+        return DecodeJpegStretched(hostPath, dst);
+    }
+    result = Decode(hostPath, dst, background, screenDpiX, screenDpiY);
+    if (result.ok() && result.image.size() != dst) {
+        result.image = Stretch(result, dst);
+        result.extent = dst;
+    }
+    return result;
+}
+
+} // namespace imaging

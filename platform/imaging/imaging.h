@@ -1,0 +1,60 @@
+// The picture engine under the forms layer: reads the five kinds of picture the program offers (JPEG, BMP, GIF,
+// icon, Windows metafile), stretches a picture onto a canvas and writes the canvas as a 24-bit BMP file.
+//
+// Every call is self-contained and returns a plain result (pixels, or a reason a user can read), so that the
+// decoding of a file can later move into a separate process that a hostile file cannot crash the program from.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+namespace imaging {
+
+struct PictureInfo {
+    QSize ownSize;  // as a viewer shows it: EXIF rotation applied; a metafile's size at the screen's resolution
+    QString format; // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content, not from the name
+};
+
+struct Decoded {
+    QImage image; // Format_RGB32, opaque; may be smaller than info.ownSize (a JPEG decoded at reduced scale)
+    PictureInfo info;
+    QString error; // empty on success, otherwise a sentence for the user
+    // The part of `image`, in its own pixels from the top left corner, that holds the whole picture. It equals the
+    // image's size except after a reduced-scale JPEG decode, whose last column and row cover only part of a pixel.
+    QSizeF extent;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads only what the header needs: the kind of picture by its content, its own size, and whether it can be held.
+// Refuses, with `error` set, a file that is not a picture, whose header is damaged, that is too large to hold (the
+// reason gives its size) or that is a variant of its format this program cannot read. `image` stays null.
+Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY);
+
+// Decodes the whole picture for drawing at `needed` pixels (an empty size means the own size). A JPEG is decoded
+// with the DCT scaling of libjpeg at the smallest scale that is at least twice `needed` on both axes (never above
+// the own size, and never above what the image allocation limit allows); a metafile is drawn as vectors directly
+// at `needed`. Transparent parts are laid on `background`. Damaged data is refused, not returned half grey.
+Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY);
+
+// Decodes and stretches in one pass onto a dst-sized image, the way an export needs it. For a JPEG the scaled
+// decode streams straight into the filter, so the decoded picture is never held in memory as a whole.
+Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY);
+
+// Stretches the whole source onto a dst-sized image, independently along each axis: a Lanczos filter when a side
+// shrinks, smooth bicubic (Catmull-Rom) interpolation when both grow, edges included, no shift of half a pixel.
+// An image straight from Decode remembers its extent, so only the picture is stretched, as with the overload below.
+// Returns a null image when `dst` is empty or the source is null.
+QImage Stretch(const QImage& source, QSize dst);
+// The same for a decoded picture: only its `extent` is stretched onto dst.
+QImage Stretch(const Decoded& picture, QSize dst);
+
+// Writes a Windows BMP: 24 bits per pixel, uncompressed, bottom-up, a 40-byte BITMAPINFOHEADER whose resolution is
+// the given dpi (in pixels per metre). Transparent parts of the image are laid on white. The write is atomic: a
+// temporary file in the destination folder, flushed and renamed over the old file; on failure the old file is
+// unchanged, no stray file is left and `error` (if given) holds the reason.
+bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error);
+
+} // namespace imaging

@@ -1,0 +1,430 @@
+// JPEG through libjpeg(-turbo) directly rather than through Qt's JPEG reader: Qt picks the DCT scale from the
+// requested size and then smooth-scales the decoded rows to it, so any side not divisible by 8 gets an extra
+// resample (a 3837-row photo decoded at 1/4 came out blurred, SSIM 0.991 against a full-size Lanczos reduce),
+// and a truncated file comes back whole with only a log line. Here the decode lands exactly on the M/8 grid, its
+// exact extent goes to the filter, and libjpeg's warnings are seen where they arise.
+#include "internal.h"
+#include "stretchrows.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace imaging::detail {
+namespace {
+
+// libjpeg reports a fatal error by longjmp; every jump target lives in a frame that holds nothing with a destructor
+// between it and libjpeg, and all state that must survive the jump is reached through this struct.
+struct Job {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    std::jmp_buf jump;
+    bool created = false;
+    bool damaged = false;
+    int fatalCode = 0;
+    char fatalText[JMSG_LENGTH_MAX] = {};
+    FILE* file = nullptr;
+
+    ~Job() {
+        if (created)
+            jpeg_destroy_decompress(&info);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+Job* JobOf(j_common_ptr cinfo) {
+    return static_cast<Job*>(cinfo->client_data);
+}
+
+void OnFatal(j_common_ptr cinfo) {
+    Job* job = JobOf(cinfo);
+    job->fatalCode = cinfo->err->msg_code;
+    (*cinfo->err->format_message)(cinfo, job->fatalText);
+    std::longjmp(job->jump, 1);
+}
+
+// Warnings that mean pixel data is missing or garbled; libjpeg carries on and fills the rest with grey. Others
+// (extraneous bytes before a marker, an odd progression, an unknown JFIF revision, a bad colour profile) leave
+// the picture whole.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return;
+    bool damaged = cinfo->err->msg_code == JWRN_JPEG_EOF;
+    if (!damaged) {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        damaged = std::strncmp(text, "Corrupt JPEG data", 17) == 0 && !std::strstr(text, "extraneous bytes") &&
+                  !std::strstr(text, "ICC");
+    }
+    if (damaged) {
+        JobOf(cinfo)->damaged = true;
+        std::longjmp(JobOf(cinfo)->jump, 1);
+    }
+}
+
+QString FatalReason(const Job& job) {
+    if (job.damaged)
+        return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
+    switch (job.fatalCode) {
+    case JERR_BAD_PRECISION:
+        return Unsupported(QStringLiteral("A JPEG picture with 12 (or other than 8) bits per sample"));
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOT_COMPILED:
+        return Unsupported(QStringLiteral("This kind of JPEG compression (lossless or hierarchical)"));
+    case JERR_IMAGE_TOO_BIG:
+        return QStringLiteral("The picture is too large to load.");
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        return QStringLiteral("The picture is too large to load: there is not enough memory for it.");
+    default:
+        return Damaged(QString::fromLatin1(job.fatalText));
+    }
+}
+
+// The EXIF orientation (1 to 8) from an APP1 marker, 1 when there is none or it is unreadable.
+int ExifOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 14 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+            continue;
+        const uchar* tiff = m->data + 6;
+        const qint64 size = qint64(m->data_length) - 6;
+        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+            return 1;
+        auto u16 = [&](qint64 at) -> uint32_t {
+            return little ? (tiff[at] | (tiff[at + 1] << 8)) : ((tiff[at] << 8) | tiff[at + 1]);
+        };
+        auto u32 = [&](qint64 at) -> uint32_t {
+            return little ? (u16(at) | (u16(at + 2) << 16)) : ((u16(at) << 16) | u16(at + 2));
+        };
+        if (u16(2) != 42)
+            return 1;
+        const qint64 ifd = u32(4);
+        if (ifd < 8 || ifd + 2 > size)
+            return 1;
+        const qint64 count = u16(ifd);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 entry = ifd + 2 + 12 * i;
+            if (entry + 12 > size)
+                return 1;
+            if (u16(entry) == 0x0112) {
+                const uint32_t value = u16(entry + 2) == 3 ? u16(entry + 8) : 0;
+                return value >= 1 && value <= 8 ? int(value) : 1;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}
+
+bool SwapsSides(int orientation) {
+    return orientation >= 5;
+}
+
+QImage Orient(const QImage& image, int orientation) {
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5: // transpose
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7: // transverse
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
+// Opens the file and reads the header; false with `reason` set on failure.
+bool Open(Job& job, const QString& path, QString* reason) {
+    job.file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!job.file) {
+        *reason = QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    job.info.err = jpeg_std_error(&job.err);
+    job.err.error_exit = OnFatal;
+    job.err.emit_message = OnMessage;
+    job.info.client_data = &job;
+    if (setjmp(job.jump)) {
+        *reason = FatalReason(job);
+        return false;
+    }
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    // A hostile header must not make libjpeg allocate without bound.
+    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
+    jpeg_stdio_src(&job.info, job.file);
+    jpeg_save_markers(&job.info, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&job.info, TRUE);
+    return true;
+}
+
+// The size limit, judged from the header: the 1/8 decode must fit in an image, and a progressive file keeps all
+// its DCT coefficients (two bytes each) in memory while it is decoded.
+QString CheckSize(const jpeg_decompress_struct& info) {
+    const qint64 w = info.image_width, h = info.image_height;
+    if (w < 1 || h < 1)
+        return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(w).arg(h));
+    qint64 coefficients = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        const qint64 cw = (w * comp.h_samp_factor + info.max_h_samp_factor * 8 - 1) / (info.max_h_samp_factor * 8);
+        const qint64 ch = (h * comp.v_samp_factor + info.max_v_samp_factor * 8 - 1) / (info.max_v_samp_factor * 8);
+        coefficients += cw * ch * 64;
+    }
+    const qint64 eighth = ((w + 7) / 8) * ((h + 7) / 8) * 4;
+    if (w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION || eighth > MaxImageBytes() ||
+        (info.progressive_mode && coefficients * 2 > info.mem->max_memory_to_use / 2))
+        return TooLarge(w, h);
+    return {};
+}
+
+QSize ScaledSize(const jpeg_decompress_struct& info, int m) {
+    return QSize(int((qint64(info.image_width) * m + 7) / 8), int((qint64(info.image_height) * m + 7) / 8));
+}
+
+// The smallest scale M/8 at least twice `needed` (stored orientation) on both axes, at most 8/8, and within the
+// image allocation limit; 0 when even 1/8 does not fit.
+int ChooseScale(const jpeg_decompress_struct& info, QSize needed) {
+    const qint64 w = info.image_width, h = info.image_height;
+    int m = 8;
+    if (!needed.isEmpty()) {
+        for (int k = 1; k <= 8; ++k) {
+            if (w * k >= 16 * qint64(needed.width()) && h * k >= 16 * qint64(needed.height())) {
+                m = k;
+                break;
+            }
+        }
+    }
+    for (; m >= 1; --m) {
+        const QSize s = ScaledSize(info, m);
+        if (qint64(s.width()) * s.height() * 4 <= MaxImageBytes())
+            return m;
+    }
+    return 0;
+}
+
+PictureInfo InfoOf(const jpeg_decompress_struct& info, int orientation) {
+    QSize own(int(info.image_width), int(info.image_height));
+    return {SwapsSides(orientation) ? own.transposed() : own, QStringLiteral("jpeg")};
+}
+
+// Sets up the output for scale m: BGRX lands directly in a Format_RGB32 row; CMYK is converted row by row.
+void StartScaled(Job& job, int m) {
+    job.info.scale_num = unsigned(m);
+    job.info.scale_denom = 8;
+    const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
+    job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(&job.info);
+}
+
+// Reads the next scanline into `row` (output_width pixels). CMYK files from Adobe software store the inks
+// inverted, which the product below undoes, as Qt's reader does.
+void ReadRow(Job& job, uint32_t* row, std::unique_ptr<uchar[]>& cmykRow) {
+    if (job.info.out_color_space == JCS_CMYK) {
+        if (!cmykRow)
+            cmykRow.reset(new uchar[size_t(job.info.output_width) * 4]);
+        JSAMPROW in = cmykRow.get();
+        jpeg_read_scanlines(&job.info, &in, 1);
+        for (JDIMENSION x = 0; x < job.info.output_width; ++x) {
+            const uchar* p = in + 4 * x;
+            const int k = p[3];
+            row[x] = qRgb(k * p[0] / 255, k * p[1] / 255, k * p[2] / 255);
+        }
+    } else {
+        JSAMPROW out = reinterpret_cast<JSAMPROW>(row);
+        jpeg_read_scanlines(&job.info, &out, 1);
+    }
+}
+
+// Decodes every row into `image`, which the caller allocates after start; returns false on a fatal error or
+// damaged data. Kept apart so that its setjmp frame holds nothing with a destructor.
+bool ReadAll(Job& job, QImage& image, std::unique_ptr<uchar[]>& cmykRow) {
+    if (setjmp(job.jump))
+        return false;
+    while (job.info.output_scanline < job.info.output_height) {
+        ReadRow(job, reinterpret_cast<uint32_t*>(image.scanLine(int(job.info.output_scanline))), cmykRow);
+    }
+    jpeg_finish_decompress(&job.info);
+    return true;
+}
+
+bool Start(Job& job, int m) {
+    if (setjmp(job.jump))
+        return false;
+    StartScaled(job, m);
+    return true;
+}
+
+// Rows pulled one by one by the filter while libjpeg decodes them.
+class JpegRows : public RowSource {
+public:
+    explicit JpegRows(Job& job) : job_(job) {}
+    bool Prepare(int ringRows) override {
+        ring_ = ringRows;
+        rows_ = QImage(int(job_.info.output_width), ring_, QImage::Format_RGB32);
+        return !rows_.isNull();
+    }
+    const uint32_t* Row(int y) override {
+        if (y < next_ - ring_) // the filter went back to the top for another strip of columns
+            rewound_ = true;
+        if (failed_ || rewound_)
+            return nullptr;
+        while (next_ <= y) {
+            if (!ReadOne(reinterpret_cast<uint32_t*>(rows_.scanLine(next_ % ring_)))) {
+                failed_ = true;
+                return nullptr;
+            }
+            ++next_;
+        }
+        return reinterpret_cast<const uint32_t*>(rows_.constScanLine(y % ring_));
+    }
+    bool Sequential() const override { return true; }
+    bool failed() const { return failed_; }
+    bool rewound() const { return rewound_; }
+    // Reads the rows the filter left (those past the extent) so that a file cut short is still noticed.
+    bool Finish() {
+        while (!failed_ && next_ < int(job_.info.output_height))
+            Row(next_);
+        if (failed_ || setjmp(job_.jump))
+            return false;
+        jpeg_finish_decompress(&job_.info);
+        return true;
+    }
+
+private:
+    bool ReadOne(uint32_t* row) {
+        if (setjmp(job_.jump))
+            return false;
+        ReadRow(job_, row, cmykRow_);
+        return true;
+    }
+
+    Job& job_;
+    QImage rows_;
+    std::unique_ptr<uchar[]> cmykRow_;
+    int ring_ = 0;
+    int next_ = 0;
+    bool failed_ = false;
+    bool rewound_ = false;
+};
+
+} // namespace
+
+Decoded InspectJpeg(const QString& path) {
+    Decoded result;
+    Job job;
+    if (!Open(job, path, &result.error))
+        return result;
+    result.error = CheckSize(job.info);
+    result.info = InfoOf(job.info, ExifOrientation(job.info));
+    return result;
+}
+
+Decoded DecodeJpeg(const QString& path, QSize needed) {
+    Decoded result;
+    auto job = std::make_unique<Job>();
+    if (!Open(*job, path, &result.error))
+        return result;
+    if (!(result.error = CheckSize(job->info)).isEmpty())
+        return result;
+    const int orientation = ExifOrientation(job->info);
+    result.info = InfoOf(job->info, orientation);
+    if (SwapsSides(orientation))
+        needed.transpose();
+    const int m = ChooseScale(job->info, needed);
+    if (m == 0) {
+        result.error = TooLarge(job->info.image_width, job->info.image_height);
+        return result;
+    }
+    if (!Start(*job, m)) {
+        result.error = FatalReason(*job);
+        return result;
+    }
+    QImage image(int(job->info.output_width), int(job->info.output_height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        result.error = QStringLiteral("The picture is too large to load: there is not enough memory for it.");
+        return result;
+    }
+    std::unique_ptr<uchar[]> cmykRow;
+    if (!ReadAll(*job, image, cmykRow)) {
+        result.error = FatalReason(*job);
+        return result;
+    }
+    const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
+    job.reset();
+    image = Orient(image, orientation); // held once, so that marking it below copies no pixels
+    result.extent = SwapsSides(orientation) ? extent.transposed() : extent;
+    if (result.extent != QSizeF(image.size()))
+        MarkExtent(image, result.extent);
+    result.image = std::move(image);
+    return result;
+}
+
+Decoded DecodeJpegStretched(const QString& path, QSize dst) {
+    Decoded result;
+    auto job = std::make_unique<Job>();
+    if (!Open(*job, path, &result.error))
+        return result;
+    if (!(result.error = CheckSize(job->info)).isEmpty())
+        return result;
+    const int orientation = ExifOrientation(job->info);
+    result.info = InfoOf(job->info, orientation);
+    const QSize storedDst = SwapsSides(orientation) ? dst.transposed() : dst;
+    int m = ChooseScale(job->info, storedDst);
+    if (m == 0) {
+        result.error = TooLarge(job->info.image_width, job->info.image_height);
+        return result;
+    }
+    if (!Start(*job, m)) {
+        result.error = FatalReason(*job);
+        return result;
+    }
+    JpegRows rows(*job);
+    const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
+    QString error;
+    QImage stretched =
+        StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst, &error);
+    if (rows.rewound()) {
+        // For wide pictures zimg filters in strips of columns, each from the top, which a stream cannot give;
+        // those are decoded whole first.
+        job.reset();
+        Decoded whole = DecodeJpeg(path, dst);
+        if (whole.ok()) {
+            whole.image = StretchExtent(whole.image, whole.extent, dst);
+            whole.extent = whole.image.size();
+        }
+        return whole;
+    }
+    if (rows.failed() || (!stretched.isNull() && !rows.Finish())) {
+        result.error = FatalReason(*job);
+        return result;
+    }
+    if (stretched.isNull()) {
+        result.error = error;
+        return result;
+    }
+    result.image = Orient(stretched, orientation);
+    result.extent = result.image.size();
+    return result;
+}
+
+} // namespace imaging::detail

@@ -1,0 +1,240 @@
+// BMP, GIF and icon files through Qt's image readers, after the structural checks those readers leave out.
+#include "internal.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QStringList>
+
+#include <cstring>
+
+namespace imaging::detail {
+namespace {
+
+QString CutShort() {
+    return Damaged(QStringLiteral("it ends before its picture data is complete"));
+}
+
+// Qt's readers report some damage only as a log warning; the warnings are caught while one file is read.
+class ScopedWarnings {
+public:
+    ScopedWarnings() {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&ScopedWarnings::Handle);
+    }
+    ~ScopedWarnings() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    ScopedWarnings(const ScopedWarnings&) = delete;
+    ScopedWarnings& operator=(const ScopedWarnings&) = delete;
+    const QStringList& texts() const { return texts_; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (current_ && type != QtDebugMsg && type != QtInfoMsg)
+            current_->texts_ << text;
+        else if (current_ && current_->previous_)
+            current_->previous_(type, context, text);
+    }
+    static inline ScopedWarnings* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    QStringList texts_;
+};
+
+// The logical screen and, with checkData, that the first frame's data is all there (Qt returns the rows it did
+// not get as transparent, with no error).
+QString CheckGif(const QByteArray& file, QSize* size, bool checkData) {
+    const auto* d = reinterpret_cast<const uchar*>(file.constData());
+    const qint64 length = file.size();
+    if (length < 13)
+        return Damaged(QStringLiteral("its GIF header is cut short"));
+    const int width = Le16(d + 6), height = Le16(d + 8);
+    if (width == 0 || height == 0)
+        return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(width).arg(height));
+    if (qint64(width) * height > MaxPixels())
+        return TooLarge(width, height);
+    *size = QSize(width, height);
+    if (!checkData)
+        return {};
+    qint64 p = 13;
+    if (d[10] & 0x80)
+        p += qint64(3) << ((d[10] & 7) + 1);
+    auto skipBlocks = [&]() {
+        while (p < length) {
+            const int n = d[p++];
+            if (n == 0)
+                return true;
+            p += n;
+        }
+        return false;
+    };
+    while (p < length) {
+        const int block = d[p++];
+        if (block == 0x21) { // extension: label, then data sub-blocks
+            if (++p > length || !skipBlocks())
+                return CutShort();
+        } else if (block == 0x2c) { // the first frame
+            if (p + 9 > length)
+                return CutShort();
+            const int flags = d[p + 8];
+            p += 9;
+            if (flags & 0x80)
+                p += qint64(3) << ((flags & 7) + 1);
+            if (++p > length || !skipBlocks()) // the LZW code size, then the data
+                return CutShort();
+            return {};
+        } else if (block == 0x3b) {
+            return Damaged(QStringLiteral("it holds no picture"));
+        } else {
+            return Damaged(QStringLiteral("its data is corrupt"));
+        }
+    }
+    return CutShort();
+}
+
+// Picks the largest and then deepest image of an icon (Qt's reader would give the first) and checks that every
+// image the directory lists lies inside the file and holds the pixels its header declares.
+QString CheckIco(const QByteArray& file, int* best, QSize* size) {
+    const auto* d = reinterpret_cast<const uchar*>(file.constData());
+    const qint64 length = file.size();
+    if (length < 6)
+        return Damaged(QStringLiteral("its icon header is cut short"));
+    const int count = Le16(d + 4);
+    if (count == 0)
+        return Damaged(QStringLiteral("it holds no image"));
+    if (6 + 16 * qint64(count) > length)
+        return CutShort();
+    qint64 bestArea = -1;
+    int bestDepth = -1;
+    for (int i = 0; i < count; ++i) {
+        const uchar* e = d + 6 + 16 * i;
+        const qint64 bytes = Le32(e + 8), offset = Le32(e + 12);
+        if (offset + bytes > length || bytes < 16)
+            return Damaged(QStringLiteral("an image of the icon lies outside the file"));
+        const uchar* image = d + offset;
+        qint64 w = 0, h = 0;
+        int depth = 0;
+        if (std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0) {
+            if (bytes < 33)
+                return CutShort();
+            auto be32 = [](const uchar* p) { return (qint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
+            w = be32(image + 16);
+            h = be32(image + 20);
+            static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+            const int type = image[25];
+            depth = image[24] * (type <= 6 ? channels[type] : 0);
+        } else {
+            if (bytes < 40)
+                return CutShort();
+            w = LeS32(image + 4);
+            h = LeS32(image + 8) / 2; // the height counts the colour image and its mask
+            depth = Le16(image + 14);
+            const uint32_t used = Le32(image + 32);
+            const qint64 colors = depth <= 8 ? ((used == 0 || used > (1u << depth)) ? (1 << depth) : used) : 0;
+            if (w <= 0 || h <= 0 || depth <= 0 || depth > 32 || w > 65535 || h > 65535)
+                return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels at %3 bits")
+                                   .arg(w)
+                                   .arg(h)
+                                   .arg(depth));
+            const qint64 needed = qint64(Le32(image)) + colors * 4 + (w * depth + 31) / 32 * 4 * h;
+            if (needed > bytes)
+                return Damaged(QStringLiteral("an image of the icon is larger than its directory declares"));
+        }
+        if (w <= 0 || h <= 0 || depth <= 0 || w > 65535 || h > 65535)
+            return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels").arg(w).arg(h));
+        if (w * h > MaxPixels())
+            return TooLarge(w, h);
+        if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
+            bestArea = w * h;
+            bestDepth = depth;
+            *best = i;
+            *size = QSize(int(w), int(h));
+        }
+    }
+    return {};
+}
+
+const char* QtFormat(Kind kind) {
+    switch (kind) {
+    case Kind::Bmp:
+        return "bmp";
+    case Kind::Gif:
+        return "gif";
+    default:
+        return "ico";
+    }
+}
+
+QString Check(Kind kind, const QByteArray& data, bool checkData, QSize* size, int* index) {
+    *index = 0;
+    switch (kind) {
+    case Kind::Bmp:
+        return CheckBmp(data, size, checkData);
+    case Kind::Gif:
+        return CheckGif(data, size, checkData);
+    default:
+        return CheckIco(data, index, size);
+    }
+}
+
+} // namespace
+
+Decoded InspectQt(Kind kind, const QByteArray& data) {
+    Decoded result;
+    QSize size;
+    int index = 0;
+    result.error = Check(kind, data, false, &size, &index);
+    result.info = {size, QString::fromLatin1(QtFormat(kind))};
+    return result;
+}
+
+Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background) {
+    Decoded result;
+    QSize size;
+    int index = 0;
+    result.error = Check(kind, data, true, &size, &index);
+    result.info = {size, QString::fromLatin1(QtFormat(kind))};
+    if (!result.ok())
+        return result;
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image;
+    QString readError;
+    QStringList warnings;
+    {
+        ScopedWarnings scoped;
+        QImageReader reader(&buffer, QtFormat(kind));
+        if (index > 0 && !reader.jumpToImage(index))
+            readError = reader.errorString();
+        else
+            image = reader.read();
+        if (image.isNull() && readError.isEmpty())
+            readError = reader.errorString();
+        warnings = scoped.texts();
+    }
+    if (image.isNull()) {
+        result.error = Damaged(readError.isEmpty() ? QStringLiteral("its picture data cannot be read")
+                                                   : readError.left(1).toLower() + readError.mid(1));
+        return result;
+    }
+    if (!warnings.isEmpty()) {
+        result.error = Damaged(warnings.first());
+        return result;
+    }
+    if (image.size() != size) {
+        // The size the header promised is the size the buffer takes; a reader that disagrees read something else.
+        result.error = Damaged(QStringLiteral("its picture is %1 x %2 pixels where its header declares %3 x %4")
+                                   .arg(image.width())
+                                   .arg(image.height())
+                                   .arg(size.width())
+                                   .arg(size.height()));
+        return result;
+    }
+    result.image = LayOn(image, background);
+    result.extent = result.image.size();
+    return result;
+}
+
+} // namespace imaging::detail

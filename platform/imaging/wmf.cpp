@@ -1,0 +1,801 @@
+// Windows metafiles through libwmf, drawn by a device layer of our own onto a QPainter: anti-aliased vectors at
+// exactly the size asked for. (libwmf's gd layer fills polygons without anti-aliasing and maps the scanned bounding
+// box of the drawing, not the picture's frame, onto the image, which stretches most pictures.)
+//
+// Before libwmf sees a file, its records are walked here: sizes that stay inside the file, a largest record no
+// larger than the header declares (libwmf allocates that much up front) and the closing record, so that a file
+// cut short is refused instead of drawn in part.
+#include "internal.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstring>
+
+#include <libwmf/api.h>
+#include <libwmf/defs.h>
+#include <libwmf/font.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
+
+#include FT_OUTLINE_H
+
+namespace imaging::detail {
+namespace {
+
+// fonts-urw-base35 installs the fonts under the names libwmf's built-in font map expects; libwmf cannot play any
+// metafile, with text or without, unless it finds them.
+char kFontDir[] = "/usr/share/fonts/type1/urw-base35";
+
+// libwmf's map modes, which its headers do not export.
+constexpr int kIsotropic = 7, kAnisotropic = 8;
+
+QString FontsMissing() {
+    if (QFileInfo::exists(QString::fromLatin1(kFontDir) + QStringLiteral("/NimbusSans-Regular.t1")))
+        return {};
+    return QStringLiteral("Metafiles cannot be drawn: the fonts they need are not installed (the Debian package "
+                          "fonts-urw-base35).");
+}
+
+constexpr int kMetaSetMapMode = 0x0103;
+constexpr int kMetaSetWindowExt = 0x020c;
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 kMaxEmbeddedPixels = 16LL * 1024 * 1024;
+constexpr qint64 kMaxPlayMs = 10000;
+
+struct Layout {
+    bool placeable = false;
+    qint64 left = 0, top = 0, right = 0, bottom = 0;
+    int unitsPerInch = 0;
+    bool windowExtent = false; // the file sets its window extent before it draws
+    int mapMode = 0;           // the first map mode it sets, 0 if none
+};
+
+// Records that draw; the window the metafile sets before the first of them is the one it is drawn through.
+bool IsDrawing(int function) {
+    switch (function) {
+    case 0x0213: // LINETO
+    case 0x0817: // ARC
+    case 0x0830: // CHORD
+    case 0x0418: // ELLIPSE
+    case 0x081a: // PIE
+    case 0x0324: // POLYGON
+    case 0x0325: // POLYLINE
+    case 0x0538: // POLYPOLYGON
+    case 0x041b: // RECTANGLE
+    case 0x061c: // ROUNDRECT
+    case 0x041f: // SETPIXEL
+    case 0x0521: // TEXTOUT
+    case 0x0a32: // EXTTEXTOUT
+    case 0x0922: // BITBLT
+    case 0x0940: // DIBBITBLT
+    case 0x0b23: // STRETCHBLT
+    case 0x0b41: // DIBSTRETCHBLT
+    case 0x0f43: // STRETCHDIB
+    case 0x0d33: // SETDIBTODEV
+    case 0x061d: // PATBLT
+    case 0x0228: // FILLREGION
+    case 0x0429: // FRAMEREGION
+    case 0x012a: // INVERTREGION
+    case 0x012b: // PAINTREGION
+    case 0x0419: // FLOODFILL
+    case 0x0548: // EXTFLOODFILL
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString Walk(const QByteArray& file, Layout* layout) {
+    const auto* d = reinterpret_cast<const uchar*>(file.constData());
+    const qint64 length = file.size();
+    if (length > kMaxFileBytes)
+        return QStringLiteral("The file is too large to load: it holds %1 MB.").arg(length >> 20);
+    qint64 p = 0;
+    if (length >= 4 && Le32(d) == 0x9ac6cdd7) {
+        if (length < 22)
+            return Damaged(QStringLiteral("its metafile header is cut short"));
+        layout->placeable = true;
+        layout->left = LeS16(d + 6);
+        layout->top = LeS16(d + 8);
+        layout->right = LeS16(d + 10);
+        layout->bottom = LeS16(d + 12);
+        layout->unitsPerInch = Le16(d + 14);
+        p = 22;
+    }
+    if (p + 18 > length)
+        return Damaged(QStringLiteral("its metafile header is cut short"));
+    const qint64 headerWords = Le16(d + p + 2);
+    const qint64 maxRecord = Le32(d + p + 12);
+    if (headerWords != 9)
+        return Damaged(QStringLiteral("its metafile header is not valid"));
+    if (maxRecord * 2 > length)
+        return Damaged(QStringLiteral("its header declares a record larger than the file"));
+    p += 18;
+    bool drawn = false;
+    while (true) {
+        if (p + 6 > length)
+            return Damaged(QStringLiteral("it ends before its last record"));
+        const qint64 words = Le32(d + p);
+        const int function = Le16(d + p + 4);
+        if (words < 3 || words > maxRecord)
+            return Damaged(QStringLiteral("a record has an impossible size"));
+        if (p + words * 2 > length)
+            return Damaged(QStringLiteral("it ends before its last record"));
+        if (function == 0 && words == 3)
+            return {};
+        if (!drawn && function == kMetaSetWindowExt)
+            layout->windowExtent = true;
+        if (function == kMetaSetMapMode && words >= 4 && layout->mapMode == 0)
+            layout->mapMode = Le16(d + p + 6);
+        drawn = drawn || IsDrawing(function);
+        p += words * 2;
+    }
+}
+
+// The own size of a placeable metafile: its frame at the screen's resolution, in 64-bit arithmetic.
+QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
+    if (l.unitsPerInch == 0)
+        return Damaged(QStringLiteral("its header gives 0 units per inch"));
+    const qint64 w = std::llabs(l.right - l.left), h = std::llabs(l.bottom - l.top);
+    if (w == 0 || h == 0)
+        return Damaged(QStringLiteral("its header gives an empty frame"));
+    const double pw = std::round(double(w) * dpiX / l.unitsPerInch);
+    const double ph = std::round(double(h) * dpiY / l.unitsPerInch);
+    if (pw < 1 || ph < 1)
+        return Damaged(QStringLiteral("its header gives a size of less than one pixel (%1 x %2 units at %3 units "
+                                      "per inch)")
+                           .arg(w)
+                           .arg(h)
+                           .arg(l.unitsPerInch));
+    if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
+        return TooLarge(qint64(pw), qint64(ph));
+    *size = QSize(int(pw), int(ph));
+    return {};
+}
+
+// A metafile without a placeable header has only the extent of what it draws, in libwmf's device units. Those are
+// points for the metric map modes, and for the others (text, isotropic, anisotropic) the screen pixels the
+// metafile was recorded for.
+QString ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dpiY, QSize* size) {
+    const bool metric = l.mapMode >= 2 && l.mapMode <= 6;
+    const double pw = std::ceil((box.BR.x - box.TL.x) * (metric ? dpiX / 72 : 1) - 0.001);
+    const double ph = std::ceil((box.BR.y - box.TL.y) * (metric ? dpiY / 72 : 1) - 0.001);
+    if (!(pw >= 1 && ph >= 1))
+        return Damaged(QStringLiteral("it draws nothing"));
+    if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
+        return TooLarge(qint64(pw), qint64(ph));
+    *size = QSize(int(pw), int(ph));
+    return {};
+}
+
+// ---- The device layer -------------------------------------------------------------------------------------------
+
+struct Device {
+    QImage* image = nullptr;
+    QPainter* painter = nullptr;
+    Layout layout;
+    wmfD_Rect scanned{};
+    bool mapped = false;
+    QElapsedTimer clock;
+};
+
+Device* DeviceOf(wmfAPI* api) {
+    return static_cast<Device*>(api->device_data);
+}
+
+QColor ColorOf(const wmfRGB& c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QPointF At(const wmfD_Coord& c) {
+    return QPointF(c.x, c.y);
+}
+
+// Maps device coordinates onto the image on the first drawing call, from the metafile's state at that point: its
+// window (Windows maps the window onto the area a placeable metafile is drawn into), the placeable frame when it
+// sets no window, and for other metafiles the extent of what they draw.
+QPainter* Painter(wmfAPI* api, wmfDC* dc) {
+    Device* dev = DeviceOf(api);
+    if (dev->mapped)
+        return dev->painter;
+    dev->mapped = true;
+    QRectF area;
+    if (dev->layout.placeable && dev->layout.windowExtent && dc->Window.width != 0 && dc->Window.height != 0) {
+        const bool scaled = dc->map_mode == kIsotropic || dc->map_mode == kAnisotropic;
+        const double ex = scaled ? dc->Window.width * dc->pixel_width : std::abs(dc->Window.width) * dc->pixel_width;
+        const double ey =
+            scaled ? dc->Window.height * dc->pixel_height : std::abs(dc->Window.height) * dc->pixel_height;
+        area = QRectF(QPointF(0, 0), QPointF(ex, ey)).normalized();
+    } else if (dev->layout.placeable) {
+        const Layout& l = dev->layout;
+        area =
+            QRectF(QPointF((l.left - dc->Window.Ox) * dc->pixel_width, (l.top - dc->Window.Oy) * dc->pixel_height),
+                   QPointF((l.right - dc->Window.Ox) * dc->pixel_width, (l.bottom - dc->Window.Oy) * dc->pixel_height))
+                .normalized();
+    } else {
+        area = QRectF(At(dev->scanned.TL), At(dev->scanned.BR)).normalized();
+    }
+    if (area.width() <= 0 || area.height() <= 0)
+        area = QRectF(At(dev->scanned.TL), At(dev->scanned.BR)).normalized();
+    if (area.width() <= 0 || area.height() <= 0)
+        area = QRectF(0, 0, 1, 1);
+    const double sx = dev->image->width() / area.width(), sy = dev->image->height() / area.height();
+    dev->painter->setTransform(QTransform(sx, 0, 0, sy, -area.left() * sx, -area.top() * sy));
+    return dev->painter;
+}
+
+// A pen thinner than one pixel of the image is drawn one pixel wide, as GDI draws it.
+QPen PenOf(wmfAPI* api, wmfDC* dc) {
+    const wmfPen* pen = dc->pen;
+    const int style = pen->lopnStyle & PS_STYLE_MASK;
+    if (style == PS_NULL)
+        return Qt::NoPen;
+    QPen out(ColorOf(pen->lopnColor));
+    const QTransform& t = DeviceOf(api)->painter->transform();
+    const double scale = std::sqrt(std::abs(t.m11() * t.m22()));
+    out.setWidthF(pen->width * scale < 1 ? 0 : pen->width);
+    switch (style) {
+    case PS_DASH:
+        out.setStyle(Qt::DashLine);
+        break;
+    case PS_DOT:
+        out.setStyle(Qt::DotLine);
+        break;
+    case PS_DASHDOT:
+        out.setStyle(Qt::DashDotLine);
+        break;
+    case PS_DASHDOTDOT:
+        out.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        break;
+    }
+    switch (pen->lopnStyle & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE:
+        out.setCapStyle(Qt::SquareCap);
+        break;
+    case PS_ENDCAP_FLAT:
+        out.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        out.setCapStyle(Qt::RoundCap);
+        break;
+    }
+    switch (pen->lopnStyle & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL:
+        out.setJoinStyle(Qt::BevelJoin);
+        break;
+    case PS_JOIN_MITER:
+        out.setJoinStyle(Qt::MiterJoin);
+        break;
+    default:
+        out.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
+    return out;
+}
+
+QBrush BrushOf(wmfAPI* api, wmfDC* dc) {
+    const wmfBrush* brush = dc->brush;
+    const QColor color = ColorOf(brush->lbColor);
+    switch (brush->lbStyle) {
+    case BS_NULL:
+        return Qt::NoBrush;
+    case BS_HATCHED: {
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                 Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(color, brush->lbHatch < 6 ? hatches[brush->lbHatch] : Qt::DiagCrossPattern);
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT:
+        if (const auto* image = static_cast<const QImage*>(brush->bmp.data)) {
+            // Patterns repeat in pixels of the output, as GDI repeats them in device pixels.
+            QBrush out(*image);
+            out.setTransform(DeviceOf(api)->painter->transform().inverted());
+            return out;
+        }
+        return color;
+    default:
+        return color;
+    }
+}
+
+void Draw(wmfAPI* api, wmfDC* dc, const QPainterPath& path, bool fill) {
+    QPainter* p = Painter(api, dc);
+    if (fill && dc->brush->lbStyle == BS_HATCHED && WMF_DC_OPAQUE(dc))
+        p->fillPath(path, ColorOf(dc->bgcolor));
+    p->setBrush(fill ? BrushOf(api, dc) : QBrush(Qt::NoBrush));
+    p->setPen(PenOf(api, dc));
+    p->drawPath(path);
+}
+
+Qt::FillRule FillRuleOf(wmfDC* dc) {
+    return dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+enum class ArcKind { Open, Pie, Chord };
+
+// libwmf hands over the record's end point as `start` and its start point as `end`; from `start` the arc runs
+// clockwise on the image, which is the counter-clockwise arc of the record.
+void DrawArc(wmfAPI* api, wmfDrawArc_t* arc, ArcKind kind) {
+    const QRectF rect = QRectF(At(arc->TL), At(arc->BR)).normalized();
+    if (rect.isEmpty())
+        return;
+    const double rx = rect.width() / 2, ry = rect.height() / 2;
+    auto angle = [&](const wmfD_Coord& v) { return std::atan2(-v.y / ry, v.x / rx) * 180 / M_PI; };
+    const double from = angle(arc->start), to = angle(arc->end);
+    double sweep = std::fmod(from - to + 720.0, 360.0);
+    if (sweep == 0)
+        sweep = 360;
+    QPainterPath path;
+    if (kind == ArcKind::Pie)
+        path.moveTo(rect.center());
+    else
+        path.arcMoveTo(rect, from);
+    path.arcTo(rect, from, -sweep);
+    if (kind != ArcKind::Open)
+        path.closeSubpath();
+    Draw(api, arc->dc, path, kind != ArcKind::Open);
+}
+
+void OnPie(wmfAPI* api, wmfDrawArc_t* arc) {
+    DrawArc(api, arc, ArcKind::Pie);
+}
+void OnChord(wmfAPI* api, wmfDrawArc_t* arc) {
+    DrawArc(api, arc, ArcKind::Chord);
+}
+void OnArc(wmfAPI* api, wmfDrawArc_t* arc) {
+    DrawArc(api, arc, ArcKind::Open);
+}
+
+void OnEllipse(wmfAPI* api, wmfDrawArc_t* arc) {
+    QPainterPath path;
+    path.addEllipse(QRectF(At(arc->TL), At(arc->BR)).normalized());
+    Draw(api, arc->dc, path, true);
+}
+
+void OnLine(wmfAPI* api, wmfDrawLine_t* line) {
+    QPainterPath path(At(line->from));
+    path.lineTo(At(line->to));
+    Draw(api, line->dc, path, false);
+}
+
+QPolygonF PolygonOf(const wmfD_Coord* pt, int count) {
+    QPolygonF polygon;
+    polygon.reserve(count);
+    for (int i = 0; i < count; ++i)
+        polygon << At(pt[i]);
+    return polygon;
+}
+
+void OnPolyLine(wmfAPI* api, wmfPolyLine_t* line) {
+    if (line->count < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(PolygonOf(line->pt, line->count));
+    Draw(api, line->dc, path, false);
+}
+
+void OnPolygon(wmfAPI* api, wmfPolyLine_t* line) {
+    if (line->count < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(PolygonOf(line->pt, line->count));
+    path.closeSubpath();
+    path.setFillRule(FillRuleOf(line->dc));
+    Draw(api, line->dc, path, true);
+}
+
+void OnPolyPolygon(wmfAPI* api, wmfPolyPoly_t* poly) {
+    QPainterPath path;
+    for (int i = 0; i < poly->npoly; ++i) {
+        if (poly->count[i] < 2)
+            continue;
+        path.addPolygon(PolygonOf(poly->pt[i], poly->count[i]));
+        path.closeSubpath();
+    }
+    path.setFillRule(FillRuleOf(poly->dc));
+    Draw(api, poly->dc, path, true);
+}
+
+void OnRectangle(wmfAPI* api, wmfDrawRectangle_t* r) {
+    QPainterPath path;
+    const QRectF rect = QRectF(At(r->TL), At(r->BR)).normalized();
+    if (r->width > 0 || r->height > 0)
+        path.addRoundedRect(rect, r->width / 2, r->height / 2);
+    else
+        path.addRect(rect);
+    Draw(api, r->dc, path, true);
+}
+
+void OnPixel(wmfAPI* api, wmfDrawPixel_t* px) {
+    Painter(api, px->dc)->fillRect(QRectF(At(px->pt), QSizeF(px->pixel_width, px->pixel_height)), ColorOf(px->color));
+}
+
+QPainter::CompositionMode ModeOf(U32 rop) {
+    switch (rop) {
+    case SRCAND:
+        return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT:
+        return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT:
+    case PATINVERT:
+        return QPainter::RasterOp_SourceXorDestination;
+    case NOTSRCCOPY:
+        return QPainter::RasterOp_NotSource;
+    case SRCERASE:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case NOTSRCERASE:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case MERGEPAINT:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case DSTINVERT:
+        return QPainter::RasterOp_NotDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+void OnRop(wmfAPI* api, wmfROP_Draw_t* rop) {
+    QPainter* p = Painter(api, rop->dc);
+    const QRectF rect = QRectF(At(rop->TL), At(rop->BR)).normalized();
+    QBrush brush = rop->ROP == BLACKNESS   ? QBrush(Qt::black)
+                   : rop->ROP == WHITENESS ? QBrush(Qt::white)
+                   : rop->ROP == DSTINVERT ? QBrush(Qt::white)
+                                           : BrushOf(api, rop->dc);
+    p->save();
+    p->setCompositionMode(ModeOf(rop->ROP));
+    p->fillRect(rect, brush);
+    p->restore();
+}
+
+// Bitmaps inside a metafile go through the same checks and reader as BMP files.
+void OnBmpRead(wmfAPI*, wmfBMP_Read_t* read) {
+    read->bmp.data = nullptr;
+    if (!read->buffer || read->length < 12)
+        return;
+    const auto* dib = read->buffer;
+    const uint32_t headerSize = Le32(dib);
+    const bool core = headerSize == 12;
+    const int bpp = core ? Le16(dib + 10) : (read->length >= 16 ? Le16(dib + 14) : 0);
+    const uint32_t compression = core || read->length < 20 ? 0 : Le32(dib + 16);
+    const uint32_t used = core || read->length < 36 ? 0 : Le32(dib + 32);
+    qint64 colors = 0;
+    if (bpp >= 1 && bpp <= 8)
+        colors = (used == 0 || used > (1u << bpp)) ? (1 << bpp) : used;
+    const qint64 masks = (compression == 3 && headerSize == 40) ? 12 : 0;
+    const qint64 offset = 14 + qint64(headerSize) + masks + colors * (core ? 3 : 4);
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = char(v >> (8 * i));
+    };
+    put32(2, uint32_t(14 + read->length));
+    put32(10, uint32_t(offset));
+    file.append(reinterpret_cast<const char*>(dib), int(read->length));
+    QSize size;
+    if (!CheckBmp(file, &size, true).isEmpty() || qint64(size.width()) * size.height() > kMaxEmbeddedPixels)
+        return;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = QImageReader(&buffer, "bmp").read();
+    if (image.isNull())
+        return;
+    auto* held = new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    read->bmp.width = static_cast<unsigned short>(held->width());
+    read->bmp.height = static_cast<unsigned short>(held->height());
+    read->bmp.data = held;
+}
+
+void OnBmpFree(wmfAPI*, wmfBMP* bmp) {
+    delete static_cast<QImage*>(bmp->data);
+    bmp->data = nullptr;
+}
+
+void OnBmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
+    const auto* image = static_cast<const QImage*>(draw->bmp.data);
+    if (!image || draw->crop.w == 0 || draw->crop.h == 0)
+        return;
+    QPainter* p = Painter(api, draw->dc);
+    // The crop is counted from the bitmap's bottom row, as device-independent bitmaps are stored.
+    const QRect source(draw->crop.x, image->height() - draw->crop.y - draw->crop.h, draw->crop.w, draw->crop.h);
+    QImage part = image->copy(source);
+    if (draw->pixel_width < 0 || draw->pixel_height < 0)
+        part = part.mirrored(draw->pixel_width < 0, draw->pixel_height < 0);
+    const QRectF target =
+        QRectF(At(draw->pt), QSizeF(draw->crop.w * draw->pixel_width, draw->crop.h * draw->pixel_height)).normalized();
+    // A bitmap shrunk by the painter's bilinear filter would alias; reduce it with the engine's own filter first.
+    const QSize onImage = p->transform().mapRect(target).size().toSize();
+    if (onImage.width() > 0 && onImage.height() > 0 &&
+        (onImage.width() < part.width() || onImage.height() < part.height()))
+        part = StretchExtent(LayOn(part, Qt::white), part.size(), onImage.boundedTo(part.size()));
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->setCompositionMode(ModeOf(draw->type));
+    p->drawImage(target, part);
+    p->restore();
+}
+
+// Text: each character's outline from the FreeType face libwmf chose, filled as a path.
+QPainterPath GlyphPath(FT_Face face, unsigned char c, double* advance) {
+    QPainterPath path;
+    *advance = 0;
+    if (FT_Load_Char(face, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return path;
+    *advance = face->glyph->advance.x;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* user) {
+        auto* pp = static_cast<QPainterPath*>(user);
+        pp->closeSubpath();
+        pp->moveTo(to->x, to->y);
+        return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* user) {
+        static_cast<QPainterPath*>(user)->lineTo(to->x, to->y);
+        return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* c1, const FT_Vector* to, void* user) {
+        static_cast<QPainterPath*>(user)->quadTo(c1->x, c1->y, to->x, to->y);
+        return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        static_cast<QPainterPath*>(user)->cubicTo(c1->x, c1->y, c2->x, c2->y, to->x, to->y);
+        return 0;
+    };
+    FT_Outline_Decompose(&face->glyph->outline, &funcs, &path);
+    path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+void OnChar(wmfAPI* api, wmfDrawText_t* text) {
+    wmfFont* font = text->dc->font;
+    FT_Face face = font ? WMF_FONT_FTFACE(font) : nullptr;
+    if (!face || !text->str || !text->str[0] || face->units_per_EM == 0)
+        return;
+    double advance = 0;
+    QPainterPath glyph = GlyphPath(face, static_cast<unsigned char>(text->str[0]), &advance);
+    const double sy = text->font_height / face->units_per_EM;
+    const double sx = sy * (text->font_ratio > 0 ? text->font_ratio : 1);
+    if (font->lfUnderline)
+        glyph.addRect(QRectF(0, face->underline_position - face->underline_thickness / 2.0, advance,
+                             std::max<double>(face->underline_thickness, 1)));
+    if (font->lfStrikeOut)
+        glyph.addRect(QRectF(0, face->units_per_EM * 0.25, advance, std::max<double>(face->underline_thickness, 1)));
+    QTransform place;
+    place.translate(text->pt.x, text->pt.y);
+    place.rotate(-WMF_TEXT_ANGLE(font) * 180 / M_PI);
+    place.scale(sx, -sy);
+    QPainter* p = Painter(api, text->dc);
+    p->fillPath(place.map(glyph), ColorOf(text->dc->textcolor));
+}
+
+void OnText(wmfAPI* api, wmfDrawText_t* text) {
+    if (WMF_DC_OPAQUE(text->dc)) {
+        QPolygonF box;
+        if (text->BR.x > text->TL.x && text->BR.y > text->TL.y)
+            box = QPolygonF(QRectF(At(text->TL), At(text->BR)));
+        else
+            box << At(text->bbox.TL) << At(text->bbox.TR) << At(text->bbox.BR) << At(text->bbox.BL);
+        QPainterPath path;
+        path.addPolygon(box);
+        Painter(api, text->dc)->fillPath(path, ColorOf(text->dc->bgcolor));
+    }
+    if (text->str && std::strlen(text->str) > 1)
+        wmf_ipa_draw_text(api, text, OnChar);
+    else
+        OnChar(api, text);
+}
+
+QPainterPath RectsPath(const wmfPolyRectangle_t* r) {
+    QPainterPath path;
+    for (unsigned i = 0; i < r->count; ++i)
+        path.addRect(QRectF(At(r->TL[i]), At(r->BR[i])).normalized());
+    return path;
+}
+
+void OnRegionPaint(wmfAPI* api, wmfPolyRectangle_t* r) {
+    Painter(api, r->dc)->fillPath(RectsPath(r), BrushOf(api, r->dc));
+}
+
+void OnRegionFrame(wmfAPI* api, wmfPolyRectangle_t* r) {
+    QPainterPath frame;
+    frame.setFillRule(Qt::OddEvenFill);
+    for (unsigned i = 0; i < r->count; ++i) {
+        const QRectF outer = QRectF(At(r->TL[i]), At(r->BR[i])).normalized();
+        frame.addRect(outer);
+        frame.addRect(outer.adjusted(r->width, r->height, -r->width, -r->height));
+    }
+    Painter(api, r->dc)->fillPath(frame, BrushOf(api, r->dc));
+}
+
+void OnRegionClip(wmfAPI* api, wmfPolyRectangle_t* r) {
+    QPainter* p = Painter(api, r->dc);
+    if (r->count == 0)
+        p->setClipping(false);
+    else
+        p->setClipPath(RectsPath(r));
+}
+
+void Ignore(wmfAPI*) {}
+void IgnoreFlood(wmfAPI*, wmfFlood_t*) {}
+void IgnoreData(wmfAPI*, wmfUserData_t*) {}
+
+void SetUpDevice(wmfAPI* api) {
+    auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
+    fr->device_open = Ignore;
+    fr->device_close = Ignore;
+    fr->device_begin = Ignore;
+    fr->device_end = Ignore;
+    // Flood fills need the pixels of a raster device; a vector drawing has none to follow.
+    fr->flood_interior = IgnoreFlood;
+    fr->flood_exterior = IgnoreFlood;
+    fr->draw_pixel = OnPixel;
+    fr->draw_pie = OnPie;
+    fr->draw_chord = OnChord;
+    fr->draw_arc = OnArc;
+    fr->draw_ellipse = OnEllipse;
+    fr->draw_line = OnLine;
+    fr->poly_line = OnPolyLine;
+    fr->draw_polygon = OnPolygon;
+    fr->draw_polypolygon = OnPolyPolygon;
+    fr->draw_rectangle = OnRectangle;
+    fr->rop_draw = OnRop;
+    fr->bmp_draw = OnBmpDraw;
+    fr->bmp_read = OnBmpRead;
+    fr->bmp_free = OnBmpFree;
+    fr->draw_text = OnText;
+    fr->udata_init = IgnoreData;
+    fr->udata_copy = IgnoreData;
+    fr->udata_set = IgnoreData;
+    fr->udata_free = IgnoreData;
+    fr->region_frame = OnRegionFrame;
+    fr->region_paint = OnRegionPaint;
+    fr->region_clip = OnRegionClip;
+    api->device_data = nullptr;
+}
+
+int OnStatus(void* context, float) {
+    // A hostile file can make libwmf loop for a long time; give up rather than hang the program.
+    return static_cast<Device*>(context)->clock.hasExpired(kMaxPlayMs) ? 1 : 0;
+}
+
+QString PlayError(wmf_error_t err) {
+    switch (err) {
+    case wmf_E_None:
+        return {};
+    case wmf_E_InsMem:
+        return QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
+    case wmf_E_EOF:
+        return Damaged(QStringLiteral("it ends before its last record"));
+    case wmf_E_UserExit:
+        return Damaged(QStringLiteral("it takes too long to draw"));
+    default:
+        return Damaged(QStringLiteral("its records cannot be played"));
+    }
+}
+
+// One libwmf session over the file's bytes: created, scanned and (when an image is given) played, then destroyed.
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        if (api_)
+            wmf_api_destroy(api_);
+    }
+
+    QString Scan(const QByteArray& data, wmfD_Rect* box) {
+        bytes_ = data;
+        static char* dirs[] = {kFontDir, nullptr};
+        wmfAPI_Options options;
+        std::memset(&options, 0, sizeof options);
+        options.function = SetUpDevice;
+        options.fontdirs = dirs;
+        const unsigned long flags =
+            WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
+            return QStringLiteral("The metafile cannot be drawn: the metafile library could not start.");
+        }
+        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(bytes_.data()), long(bytes_.size())) != wmf_E_None)
+            return Damaged(QStringLiteral("its metafile header is not valid"));
+        device_.clock.start();
+        wmf_status_function(api_, &device_, OnStatus);
+        if (wmf_scan(api_, 0, box) != wmf_E_None)
+            return PlayError(api_->err);
+        return {};
+    }
+
+    QString Play(const Layout& layout, const wmfD_Rect& box, QImage* image) {
+        QPainter painter(image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        device_.image = image;
+        device_.painter = &painter;
+        device_.layout = layout;
+        device_.scanned = box;
+        api_->device_data = &device_;
+        wmfD_Rect played = box;
+        const wmf_error_t err = wmf_play(api_, 0, &played);
+        api_->device_data = nullptr;
+        return PlayError(err);
+    }
+
+private:
+    wmfAPI* api_ = nullptr;
+    QByteArray bytes_;
+    Device device_;
+};
+
+// Checks the file and finds its own size; for a metafile without a placeable header that takes a scan.
+QString Prepare(const QByteArray& data, double dpiX, double dpiY, Layout* layout, Session* session, wmfD_Rect* box,
+                QSize* size) {
+    QString error = FontsMissing();
+    if (error.isEmpty())
+        error = Walk(data, layout);
+    if (error.isEmpty() && layout->placeable)
+        error = PlaceableSize(*layout, dpiX, dpiY, size);
+    if (error.isEmpty())
+        error = session ? session->Scan(data, box) : QString();
+    if (error.isEmpty() && !layout->placeable)
+        error = ExtentSize(*layout, *box, dpiX, dpiY, size);
+    return error;
+}
+
+} // namespace
+
+Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY) {
+    Decoded result;
+    Layout layout;
+    wmfD_Rect box{};
+    QSize size;
+    // A placeable header gives the size without libwmf; other metafiles must be scanned for their extent.
+    Session session;
+    const bool placeable = data.size() >= 4 && Le32(reinterpret_cast<const uchar*>(data.constData())) == 0x9ac6cdd7;
+    result.error = Prepare(data, dpiX, dpiY, &layout, placeable ? nullptr : &session, &box, &size);
+    result.info = {size, QStringLiteral("wmf")};
+    return result;
+}
+
+Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, double dpiX, double dpiY) {
+    Decoded result;
+    Layout layout;
+    wmfD_Rect box{};
+    QSize size;
+    Session session;
+    result.error = Prepare(data, dpiX, dpiY, &layout, &session, &box, &size);
+    result.info = {size, QStringLiteral("wmf")};
+    if (!result.ok())
+        return result;
+    QSize target = needed.isEmpty() ? size : needed;
+    const double area = double(target.width()) * target.height();
+    if (area > double(MaxPixels())) { // drawn smaller and stretched up, rather than not at all
+        const double f = std::sqrt(double(MaxPixels()) / area);
+        target = QSize(qMax(1, int(target.width() * f)), qMax(1, int(target.height() * f)));
+    }
+    QImage image(target, QImage::Format_RGB32);
+    if (image.isNull()) {
+        result.error = QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
+        return result;
+    }
+    image.fill(background);
+    result.error = session.Play(layout, box, &image);
+    if (!result.ok())
+        return result;
+    result.image = image;
+    result.extent = image.size();
+    return result;
+}
+
+} // namespace imaging::detail

@@ -1,0 +1,1087 @@
+// The picture engine against the fixture pictures, crafted files for what the fixtures do not hold, and pictures
+// with known pixels for the stretch filter and the BMP writer.
+#include "imaging.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+using imaging::Decode;
+using imaging::Decoded;
+using imaging::DecodeStretched;
+using imaging::Inspect;
+using imaging::SaveBmp24;
+using imaging::Stretch;
+
+namespace {
+
+const double kDpi = 96;
+const QColor kBackground(255, 0, 255);
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(FIXTURES_DIR "/images/") + name;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return {};
+    return path;
+}
+
+QImage QtRead(const QString& path, bool autoTransform = true) {
+    QImageReader reader(path);
+    reader.setAutoTransform(autoTransform);
+    return reader.read();
+}
+
+// Mean absolute difference per channel, 0 to 255.
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 255;
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(j));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(j));
+        for (int i = 0; i < x.width(); ++i)
+            sum += std::abs(qRed(p[i]) - qRed(q[i])) + std::abs(qGreen(p[i]) - qGreen(q[i])) +
+                   std::abs(qBlue(p[i]) - qBlue(q[i]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QColor MeanColor(const QImage& image, QRect area = QRect()) {
+    if (area.isNull())
+        area = image.rect();
+    double r = 0, g = 0, b = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    const double n = double(area.width()) * area.height();
+    return QColor(qRound(r / n), qRound(g / n), qRound(b / n));
+}
+
+bool Opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(p[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// A JPEG of `image` with an EXIF APP1 segment that carries `orientation`, put right after the start marker.
+QByteArray JpegWithOrientation(const QImage& image, int orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.write(image);
+    QByteArray tiff("II\x2a\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);                     // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);   // orientation, SHORT, count 1
+    tiff += char(orientation) + QByteArray("\0\0\0", 3); // its value
+    tiff += QByteArray("\0\0\0\0", 4);                   // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1("\xff\xe1", 2);
+    const int length = payload.size() + 2;
+    app1 += char(length >> 8);
+    app1 += char(length & 0xff);
+    app1 += payload;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// A large flat colour JPEG written row by row, so that making it takes little memory.
+bool WriteFlatJpeg(const QString& path, int width, int height) {
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 50, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[3 * size_t(x)] = JSAMPLE(40 + (x * 150) / width);
+        row[3 * size_t(x) + 1] = 120;
+        row[3 * size_t(x) + 2] = 200;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return true;
+}
+
+QImage Checkerboard(int size, int cell) {
+    QImage image(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, ((x / cell + y / cell) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return image;
+}
+
+// Sum of squared differences between horizontal neighbours: how much fine detail a picture holds.
+double Sharpness(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 1; x < image.width(); ++x) {
+            const int d = qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y));
+            sum += d * d;
+        }
+    return sum / (double(image.width()) * image.height());
+}
+
+struct BmpHeader {
+    QByteArray raw;
+    quint32 at32(int i) const { return qFromLittleEndian<quint32>(raw.constData() + i); }
+    quint16 at16(int i) const { return qFromLittleEndian<quint16>(raw.constData() + i); }
+    qint32 s32(int i) const { return qFromLittleEndian<qint32>(raw.constData() + i); }
+};
+
+QImage RandomImage(QSize size, quint32 seed) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffff));
+    return image;
+}
+
+// The smallest rectangle holding every pixel that is not (nearly) white.
+QRect InkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 240)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QStringList FilesIn(const QDir& folder) {
+    return folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class ImagingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodFixtures_data();
+    void goodFixtures();
+    void jpegMatchesQtDecode_data();
+    void jpegMatchesQtDecode();
+    void exifOrientation_data();
+    void exifOrientation();
+    void exifScaledBeforeRotation();
+    void largeJpegWithinAllocationLimit();
+    void reducedScaleChoice_data();
+    void reducedScaleChoice();
+    void iconLargestAndDeepest();
+    void transparencyOnBackground_data();
+    void transparencyOnBackground();
+    void gifFirstFrame();
+    void badFixtures_data();
+    void badFixtures();
+    void truncatedFiles_data();
+    void truncatedFiles();
+    void refusedVariants_data();
+    void refusedVariants();
+    void kindByContent();
+    void corruptedFilesDoNotCrash();
+    void metafileSizeFromFrame_data();
+    void metafileSizeFromFrame();
+    void metafileDrawnIntoItsFrame();
+    void metafileCraftedHeaders_data();
+    void metafileCraftedHeaders();
+    void metafileDrawsVectorsAtNeededSize();
+    void metafileTextNeedsFonts();
+    void decodeStretchedMatchesTwoSteps_data();
+    void decodeStretchedMatchesTwoSteps();
+    void stretchKnownPixels_data();
+    void stretchKnownPixels();
+    void stretchGradient();
+    void stretchExtentAndEdgeCases();
+    void saveBmpLayout_data();
+    void saveBmpLayout();
+    void saveBmpReplacesAndLaysAlphaOnWhite();
+    void saveBmpFailureKeepsOldFile_data();
+    void saveBmpFailureKeepsOldFile();
+    void saveBmpDiskFullKeepsOldFile();
+};
+
+// ---- Reading ------------------------------------------------------------------------------------------------------
+
+void ImagingTest::goodFixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("format");
+    const struct {
+        const char* file;
+        int w, h;
+        const char* format;
+    } rows[] = {
+        {"jpg/testorig.jpg", 227, 149, "jpeg"},
+        {"jpg/hopper.jpg", 128, 128, "jpeg"},
+        {"jpg/hopper_gray.jpg", 128, 128, "jpeg"},
+        {"jpg/pil_sample_cmyk.jpg", 100, 100, "jpeg"},
+        {"jpg/hopper_orientation_3.jpg", 128, 128, "jpeg"},
+        {"jpg/hopper_orientation_6.jpg", 128, 128, "jpeg"},
+        {"jpg/hopper_orientation_8.jpg", 128, 128, "jpeg"},
+        {"jpg/cat.jpg", 320, 240, "jpeg"},
+        {"jpg/Canon_40D.jpg", 100, 68, "jpeg"},
+        {"jpg/flower.jpg", 480, 360, "jpeg"},
+        {"jpg/wizard.jpg", 264, 351, "jpeg"},
+        {"bmp/pal1.bmp", 127, 64, "bmp"},
+        {"bmp/pal4.bmp", 127, 64, "bmp"},
+        {"bmp/pal4rle.bmp", 127, 64, "bmp"},
+        {"bmp/pal8.bmp", 127, 64, "bmp"},
+        {"bmp/pal8rle.bmp", 127, 64, "bmp"},
+        {"bmp/pal8topdown.bmp", 127, 64, "bmp"},
+        {"bmp/pal8os2.bmp", 127, 64, "bmp"},
+        {"bmp/pal8v5.bmp", 127, 64, "bmp"},
+        {"bmp/pal8w124.bmp", 124, 61, "bmp"},
+        {"bmp/rgb16-565.bmp", 127, 64, "bmp"},
+        {"bmp/rgb24.bmp", 127, 64, "bmp"},
+        {"bmp/rgb32bf.bmp", 127, 64, "bmp"},
+        {"bmp/rgba32.bmp", 127, 64, "bmp"},
+        {"bmp/hopper.bmp", 128, 128, "bmp"},
+        {"bmp/vgl_6434_0018a.bmp", 119, 96, "bmp"},
+        {"bmp/shira_bird8.bmp", 192, 144, "bmp"},
+        {"gif/hopper.gif", 128, 128, "gif"},
+        {"gif/porsche.gif", 320, 200, "gif"},
+        {"gif/treescap.gif", 40, 40, "gif"},
+        {"gif/x-trans.gif", 100, 100, "gif"},
+        {"gif/welcome2.gif", 290, 48, "gif"},
+        {"gif/dispose_bgnd.gif", 100, 100, "gif"},
+        {"gif/transparent.gif", 200, 150, "gif"},
+        {"gif/a.gif", 20, 22, "gif"},
+        {"gif/sample_1.gif", 10, 10, "gif"},
+        {"ico/hopper.ico", 16, 16, "ico"},
+        {"ico/hopper_256x256.ico", 256, 256, "ico"},
+        {"ico/python.ico", 48, 48, "ico"},
+        {"ico/png-32bpp-alpha.ico", 32, 32, "ico"},
+        {"ico/bmp-32bpp-alpha.ico", 32, 32, "ico"},
+        {"ico/bmp-24bpp-mask.ico", 32, 32, "ico"},
+        {"ico/cgit_favicon.ico", 32, 32, "ico"},
+        {"ico/git-gui.ico", 32, 32, "ico"},
+        {"ico/apache_favicon.ico", 15, 16, "ico"},
+        // Placeable metafiles: the frame at 96 dpi, rounded (2doorvan: 1905 x 692 units at 575 per inch).
+        {"wmf/2doorvan.wmf", 318, 116, "wmf"},
+        {"wmf/ant.wmf", 211, 137, "wmf"},
+        {"wmf/fjftest.wmf", 794, 1123, "wmf"},
+        {"wmf/formula1.wmf", 222, 41, "wmf"},
+        {"wmf/fulltest.wmf", 1056, 816, "wmf"},
+        {"wmf/clock.wmf", 490, 495, "wmf"},
+        {"wmf/drawing.wmf", 110, 110, "wmf"},
+        // Without a placeable header: the extent of what is drawn, in the pixels it was recorded in.
+        {"wmf/text.wmf", 254, 340, "wmf"},
+        {"wmf/p0000001.wmf", 5288, 1640, "wmf"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.file) << QString::fromLatin1(r.file) << QSize(r.w, r.h) << QString::fromLatin1(r.format);
+}
+
+void ImagingTest::goodFixtures() {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(QString, format);
+    const Decoded inspected = Inspect(Fixture(file), kDpi, kDpi);
+    QVERIFY2(inspected.ok(), qPrintable(inspected.error));
+    QCOMPARE(inspected.info.ownSize, size);
+    QCOMPARE(inspected.info.format, format);
+    QVERIFY(inspected.image.isNull());
+
+    const Decoded decoded = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QCOMPARE(decoded.info.ownSize, size);
+    QCOMPARE(decoded.image.size(), size);
+    QCOMPARE(decoded.extent, QSizeF(size));
+    QCOMPARE(decoded.image.format(), QImage::Format_RGB32);
+    QVERIFY(Opaque(decoded.image));
+}
+
+void ImagingTest::jpegMatchesQtDecode_data() {
+    QTest::addColumn<QString>("file");
+    for (const char* f : {"jpg/testorig.jpg", "jpg/hopper_gray.jpg", "jpg/pil_sample_cmyk.jpg", "jpg/cat.jpg",
+                          "jpg/flower.jpg", "jpg/hopper_orientation_6.jpg", "jpg/wizard.jpg"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+// At full scale the same libjpeg gives the same pixels Qt's reader gives, colour conversion and rotation included.
+void ImagingTest::jpegMatchesQtDecode() {
+    QFETCH(QString, file);
+    const Decoded decoded = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    const QImage qt = QtRead(Fixture(file)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(decoded.image.size(), qt.size());
+    QVERIFY(MeanDifference(decoded.image, qt) < 0.01);
+}
+
+void ImagingTest::exifOrientation_data() {
+    QTest::addColumn<QString>("file");
+    for (const char* f :
+         {"jpg/hopper_orientation_3.jpg", "jpg/hopper_orientation_6.jpg", "jpg/hopper_orientation_8.jpg"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+// Each of these is the upright portrait stored turned; shown as a viewer shows it, it matches the upright one.
+void ImagingTest::exifOrientation() {
+    QFETCH(QString, file);
+    const QImage upright = QtRead(Fixture(QStringLiteral("jpg/hopper.jpg")));
+    const Decoded decoded = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QVERIFY2(MeanDifference(decoded.image, upright) < 6,
+             qPrintable(QString::number(MeanDifference(decoded.image, upright))));
+    // Without the rotation the stored picture is far from upright.
+    QVERIFY(MeanDifference(QtRead(Fixture(file), false), upright) > 20);
+}
+
+// Qt's reader does not rotate unless told, and applies a scaled size before rotating; both matter for a portrait
+// photo taken with the phone turned (stored 320 x 160, orientation 6: shown 160 x 320).
+void ImagingTest::exifScaledBeforeRotation() {
+    QImage stored(320, 160, QImage::Format_RGB32);
+    stored.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 160; ++x)
+            stored.setPixel(x, y, qRgb(0, 200, 0)); // top left quarter, which ends up top right when shown
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("turned.jpg"), JpegWithOrientation(stored, 6));
+    QVERIFY(!path.isEmpty());
+
+    QImageReader plain(path);
+    QVERIFY(!plain.autoTransform());
+    QCOMPARE(plain.read().size(), QSize(320, 160));
+    QImageReader scaled(path);
+    scaled.setAutoTransform(true);
+    scaled.setScaledSize(QSize(80, 40));
+    QCOMPARE(scaled.read().size(), QSize(40, 80));
+
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
+    QCOMPARE(inspected.info.ownSize, QSize(160, 320));
+    // Needed 40 x 80 as shown is 80 x 40 as stored: twice that is 160 x 80, the 4/8 scale.
+    const Decoded decoded = Decode(path, QSize(40, 80), kBackground, kDpi, kDpi);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QCOMPARE(decoded.image.size(), QSize(80, 160));
+    QCOMPARE(decoded.extent, QSizeF(80, 160));
+    const QColor topRight = MeanColor(decoded.image, QRect(50, 10, 20, 60));
+    const QColor topLeft = MeanColor(decoded.image, QRect(10, 10, 20, 60));
+    QVERIFY(topRight.green() > 150 && topRight.blue() < 60);
+    QVERIFY(topLeft.blue() > 200 && topLeft.green() < 60);
+    const QImage thumb = Stretch(decoded, QSize(40, 80));
+    QCOMPARE(thumb.size(), QSize(40, 80));
+    QVERIFY(MeanColor(thumb, QRect(25, 5, 10, 30)).green() > 150);
+}
+
+// Qt keeps a 128 MB limit on decoded images, which a full decode of a 36-megapixel photo exceeds. The limit stays
+// on; the engine decodes at the largest scale that fits instead.
+void ImagingTest::largeJpegWithinAllocationLimit() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.jpg"));
+    QVERIFY(WriteFlatJpeg(path, 8000, 4500));
+    QCOMPARE(QImageReader::allocationLimit(), 128);
+    QVERIFY(QtRead(path).isNull());
+
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
+    QVERIFY2(inspected.ok(), qPrintable(inspected.error));
+    QCOMPARE(inspected.info.ownSize, QSize(8000, 4500));
+    const Decoded whole = Decode(path, QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(whole.ok(), qPrintable(whole.error));
+    QCOMPARE(whole.image.size(), QSize(7000, 3938)); // 7/8, the largest scale within 128 MB
+    QCOMPARE(whole.info.ownSize, QSize(8000, 4500));
+    QVERIFY(qint64(whole.image.sizeInBytes()) <= 128LL * 1024 * 1024);
+    const Decoded tenth = Decode(path, QSize(800, 450), kBackground, kDpi, kDpi);
+    QCOMPARE(tenth.image.size(), QSize(2000, 1125));
+    QCOMPARE(QImageReader::allocationLimit(), 128);
+}
+
+void ImagingTest::reducedScaleChoice_data() {
+    QTest::addColumn<QSize>("needed");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<QSizeF>("extent");
+    // flower.jpg is 480 x 360: the smallest M/8 that is at least twice the need on both axes.
+    QTest::newRow("10 %") << QSize(48, 36) << QSize(120, 90) << QSizeF(120, 90);
+    QTest::newRow("one axis decides") << QSize(20, 60) << QSize(180, 135) << QSizeF(180, 135);
+    QTest::newRow("50 % needs all") << QSize(240, 180) << QSize(480, 360) << QSizeF(480, 360);
+    QTest::newRow("enlarged") << QSize(960, 720) << QSize(480, 360) << QSizeF(480, 360);
+}
+
+void ImagingTest::reducedScaleChoice() {
+    QFETCH(QSize, needed);
+    QFETCH(QSize, decoded);
+    QFETCH(QSizeF, extent);
+    const Decoded d = Decode(Fixture(QStringLiteral("jpg/flower.jpg")), needed, kBackground, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), decoded);
+    QCOMPARE(d.extent, extent);
+    QCOMPARE(d.info.ownSize, QSize(480, 360));
+
+    // testorig.jpg is 227 x 149: at 3/8 the last column and row cover part of a pixel.
+    const Decoded odd = Decode(Fixture(QStringLiteral("jpg/testorig.jpg")), QSize(40, 26), kBackground, kDpi, kDpi);
+    QCOMPARE(odd.image.size(), QSize(86, 56));
+    QCOMPARE(odd.extent, QSizeF(227 * 3 / 8.0, 149 * 3 / 8.0));
+    // The image alone remembers its extent; a part copied out of it is stretched whole.
+    QCOMPARE(Stretch(odd.image, QSize(40, 26)), Stretch(odd, QSize(40, 26)));
+    Decoded part;
+    part.image = odd.image.copy(0, 0, 80, 50);
+    part.extent = QSizeF(80, 50);
+    QCOMPARE(Stretch(part.image, QSize(40, 26)), Stretch(part, QSize(40, 26)));
+}
+
+// Qt's reader gives a multi-image icon's first entry; the picture a viewer shows is the largest and deepest.
+void ImagingTest::iconLargestAndDeepest() {
+    const QString path = Fixture(QStringLiteral("ico/python.ico"));
+    QCOMPARE(QtRead(path).size(), QSize(16, 16));
+    const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), QSize(48, 48));
+    QImageReader reader(path);
+    QImage largest;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        reader.jumpToImage(i);
+        const QImage image = reader.read();
+        if (image.width() == 48)
+            largest = image;
+    }
+    QVERIFY(!largest.isNull());
+    QImage laid(largest.size(), QImage::Format_RGB32);
+    laid.fill(kBackground);
+    QPainter(&laid).drawImage(0, 0, largest);
+    QVERIFY(MeanDifference(d.image, laid) < 0.5);
+}
+
+void ImagingTest::transparencyOnBackground_data() {
+    QTest::addColumn<QString>("file");
+    for (const char* f : {"gif/transparent.gif", "gif/x-trans.gif", "ico/png-32bpp-alpha.ico",
+                          "ico/bmp-32bpp-alpha.ico", "bmp/rgba32.bmp"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+// Converting a picture with alpha straight to 24 bits turns its transparent parts black; they must show the
+// canvas's background, and the opaque parts must not depend on it.
+void ImagingTest::transparencyOnBackground() {
+    QFETCH(QString, file);
+    const QImage qt = QtRead(Fixture(file)).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(qt.hasAlphaChannel());
+    const Decoded onMagenta = Decode(Fixture(file), QSize(), QColor(255, 0, 255), kDpi, kDpi);
+    const Decoded onCyan = Decode(Fixture(file), QSize(), QColor(0, 255, 255), kDpi, kDpi);
+    QVERIFY(onMagenta.ok() && onCyan.ok());
+    int transparent = 0;
+    for (int y = 0; y < qt.height(); ++y)
+        for (int x = 0; x < qt.width(); ++x) {
+            const int alpha = qAlpha(qt.pixel(x, y));
+            if (alpha == 0) {
+                ++transparent;
+                QCOMPARE(onMagenta.image.pixel(x, y), qRgb(255, 0, 255));
+                QCOMPARE(onCyan.image.pixel(x, y), qRgb(0, 255, 255));
+            } else if (alpha == 255) {
+                QCOMPARE(onMagenta.image.pixel(x, y), onCyan.image.pixel(x, y));
+            }
+        }
+    QVERIFY(transparent > 0);
+}
+
+// An animated GIF shows its first frame.
+void ImagingTest::gifFirstFrame() {
+    for (const QString& file : {QStringLiteral("gif/welcome2.gif"), QStringLiteral("gif/dispose_bgnd.gif")}) {
+        QImageReader reader(Fixture(file));
+        QVERIFY(reader.imageCount() > 1);
+        QImage first(reader.size(), QImage::Format_RGB32);
+        first.fill(kBackground);
+        QPainter(&first).drawImage(0, 0, reader.read());
+        const Decoded d = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QVERIFY(MeanDifference(d.image, first) < 0.5);
+        QImage second(reader.size(), QImage::Format_RGB32); // a different picture: the choice of frame shows
+        second.fill(kBackground);
+        QPainter(&second).drawImage(0, 0, reader.read());
+        QVERIFY(MeanDifference(d.image, second) > 0.5);
+    }
+}
+
+void ImagingTest::badFixtures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    const char* rows[][2] = {
+        {"bad/truncated_jpeg.jpg", "damaged"},
+        {"bad/shortfile.bmp", "ends before"},
+        {"bad/badbitcount.bmp", "30000 bits"},
+        {"bad/badrle.bmp", "outside the picture"},
+        {"bad/reallybig.bmp", "3000000 x 2000000"},
+        {"bad/badwidth.bmp", "-127 x 64"},
+        {"bad/pal8badindex.bmp", "palette"},
+        {"bad/zero_width.gif", "0 x 32"},
+        {"bad/decompression_bomb.gif", "damaged"},
+        {"bad/Bad_smile-incorrect-image-length.ico", "directory"},
+        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", "outside the file"},
+        {"bad/giflib_sample.ico", "text"},
+        {"bad/empty.jpg", "empty"},
+        {"bad/drawing_emf_named.wmf", "EMF"},
+        {"bad/ant_truncated.wmf", "last record"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
+}
+
+// Refused with a reason by the call that can tell, and by every later call.
+void ImagingTest::badFixtures() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    const Decoded decoded = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY(!decoded.ok());
+    QVERIFY(decoded.image.isNull());
+    QVERIFY2(decoded.error.contains(reason), qPrintable(decoded.error));
+    QVERIFY(decoded.error.endsWith(QLatin1Char('.')));
+    const Decoded stretched = DecodeStretched(Fixture(file), QSize(20, 20), kBackground, kDpi, kDpi);
+    QCOMPARE(stretched.error, decoded.error);
+    const Decoded inspected = Inspect(Fixture(file), kDpi, kDpi);
+    QVERIFY(inspected.ok() || inspected.error == decoded.error);
+}
+
+void ImagingTest::truncatedFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("keep");
+    QTest::addColumn<bool>("qtAccepts"); // Qt's reader alone returns a picture, with no error
+    QTest::newRow("baseline JPEG, half") << "jpg/testorig.jpg" << 0.5 << true;
+    QTest::newRow("progressive JPEG, half") << "jpg/cat.jpg" << 0.5 << true;
+    QTest::newRow("progressive JPEG, 90 %") << "jpg/cat.jpg" << 0.9 << true;
+    QTest::newRow("24-bit BMP, half") << "bmp/rgb24.bmp" << 0.5 << true;
+    QTest::newRow("24-bit BMP, one byte short") << "bmp/rgb24.bmp" << -1.0 << true;
+    QTest::newRow("RLE8 BMP, half") << "bmp/pal8rle.bmp" << 0.5 << false;
+    QTest::newRow("GIF, half") << "gif/hopper.gif" << 0.5 << false;
+    QTest::newRow("icon, half") << "ico/hopper_256x256.ico" << 0.5 << false;
+    QTest::newRow("metafile, half") << "wmf/fulltest.wmf" << 0.5 << false;
+}
+
+// Qt returns a JPEG cut short as a whole picture with a grey bottom and a BMP cut short as zeros, without error.
+void ImagingTest::truncatedFiles() {
+    QFETCH(QString, file);
+    QFETCH(double, keep);
+    QFETCH(bool, qtAccepts);
+    const QByteArray whole = ReadFile(Fixture(file));
+    const qint64 length = keep < 0 ? whole.size() - 1 : qint64(whole.size() * keep);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QFileInfo(file).fileName(), whole.left(length));
+    if (qtAccepts)
+        QVERIFY(!QtRead(path).isNull());
+    const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error.contains(QLatin1String("damaged")), qPrintable(decoded.error));
+    QVERIFY(!DecodeStretched(path, QSize(16, 16), kBackground, kDpi, kDpi).ok());
+}
+
+void ImagingTest::refusedVariants_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("offset2");
+    QTest::addColumn<QByteArray>("bytes2");
+    QTest::addColumn<QString>("reason");
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    // Valid variants of BMP that Qt's reader cannot read, made by changing one header field of a valid file.
+    QTest::newRow("2 bits per pixel") << "bmp/pal4.bmp" << 28 << QByteArray("\x02\0", 2) << -1 << QByteArray()
+                                      << "2 bits per pixel";
+    QTest::newRow("52-byte header") << "bmp/rgb24.bmp" << 14 << le32(52) << -1 << QByteArray() << "52-byte header";
+    QTest::newRow("56-byte header") << "bmp/rgb24.bmp" << 14 << le32(56) << -1 << QByteArray() << "56-byte header";
+    QTest::newRow("alpha bit fields") << "bmp/rgb32bf.bmp" << 30 << le32(6) << -1 << QByteArray() << "alpha bit fields";
+    QTest::newRow("OS/2 2.x, short header")
+        << "bmp/rgb24.bmp" << 14 << le32(16) << -1 << QByteArray() << "16-byte header";
+    QTest::newRow("OS/2 2.x, RLE24") << "bmp/rgb24.bmp" << 14 << le32(64) << 30 << le32(4) << "RLE24";
+    QTest::newRow("JPEG inside") << "bmp/rgb24.bmp" << 30 << le32(4) << -1 << QByteArray() << "JPEG";
+    QTest::newRow("PNG inside") << "bmp/rgb24.bmp" << 30 << le32(5) << -1 << QByteArray() << "PNG";
+    // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
+    QTest::newRow("12-bit JPEG") << "jpg/hopper.jpg" << 203 << QByteArray("\x0c", 1) << -1 << QByteArray() << "12";
+    QTest::newRow("lossless JPEG") << "jpg/hopper.jpg" << 200 << QByteArray("\xc3", 1) << -1 << QByteArray()
+                                   << "lossless";
+}
+
+void ImagingTest::refusedVariants() {
+    QFETCH(QString, file);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, offset2);
+    QFETCH(QByteArray, bytes2);
+    QFETCH(QString, reason);
+    QByteArray data = ReadFile(Fixture(file));
+    data.replace(offset, bytes.size(), bytes);
+    if (offset2 >= 0)
+        data.replace(offset2, bytes2.size(), bytes2);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QFileInfo(file).fileName(), data);
+    QVERIFY(QtRead(path).isNull());
+    const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error.contains(reason), qPrintable(decoded.error));
+    QVERIFY2(decoded.error.contains(QLatin1String("cannot be read")), qPrintable(decoded.error));
+}
+
+// The kind comes from the content: the name's extension neither helps nor hurts.
+void ImagingTest::kindByContent() {
+    QTemporaryDir dir;
+    const struct {
+        const char* from;
+        const char* to;
+        const char* format;
+    } renamed[] = {
+        {"bad/gif_named_jpg.jpg", "a.jpg", "gif"}, {"bmp/rgb24.bmp", "b.jpg", "bmp"},  {"jpg/cat.jpg", "c.gif", "jpeg"},
+        {"wmf/ant.wmf", "d.bmp", "wmf"},           {"ico/python.ico", "e.wmf", "ico"},
+    };
+    for (const auto& r : renamed) {
+        const QString path = WriteFile(dir, QString::fromLatin1(r.to), ReadFile(Fixture(QString::fromLatin1(r.from))));
+        const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(r.from), d.error)));
+        QCOMPARE(d.info.format, QString::fromLatin1(r.format));
+    }
+    const QString text =
+        WriteFile(dir, QStringLiteral("text.gif"), ReadFile(Fixture(QStringLiteral("bad/giflib_sample.ico"))));
+    QVERIFY(Decode(text, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("holds text")));
+    const QString png = WriteFile(dir, QStringLiteral("png.jpg"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    QVERIFY(Decode(png, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("PNG")));
+    const QString binary = WriteFile(dir, QStringLiteral("noise.bmp"), QByteArray("\x01\x02\x03\x00\xfe\xff", 6));
+    QVERIFY(Decode(binary, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("not a picture")));
+    const Decoded missing = Decode(dir.filePath(QStringLiteral("gone.jpg")), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(missing.error.contains(QLatin1String("cannot be opened")), qPrintable(missing.error));
+}
+
+// Every good fixture cut short at several places and with bytes overwritten: whatever comes back, nothing crashes
+// or hangs, and a refusal always has a reason.
+void ImagingTest::corruptedFilesDoNotCrash() {
+    QTemporaryDir dir;
+    QDirIterator it(QStringLiteral(FIXTURES_DIR "/images"), {QStringLiteral("*.*")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int tried = 0;
+    while (it.hasNext()) {
+        const QString source = it.next();
+        if (source.endsWith(QLatin1String(".md")) || source.contains(QLatin1String("/bad/")))
+            continue;
+        const QByteArray whole = ReadFile(source);
+        for (int variant = 0; variant < 8; ++variant) {
+            QByteArray data = whole;
+            if (variant < 4) {
+                data.truncate(qint64(whole.size()) * (variant + 1) / 5);
+            } else {
+                QRandomGenerator random(quint32(variant * 7919 + whole.size()));
+                for (int k = 0; k < 4; ++k)
+                    data[int(random.bounded(qMin<qint64>(whole.size(), 2048)))] = char(random.generate());
+            }
+            const QString path = WriteFile(dir, QStringLiteral("x") + QFileInfo(source).suffix(), data);
+            const Decoded d = Decode(path, QSize(64, 64), kBackground, kDpi, kDpi);
+            QVERIFY(d.ok() != d.image.isNull());
+            QVERIFY(d.ok() || !d.error.isEmpty());
+            ++tried;
+        }
+    }
+    QVERIFY(tried > 400);
+}
+
+void ImagingTest::metafileSizeFromFrame_data() {
+    QTest::addColumn<double>("dpiX");
+    QTest::addColumn<double>("dpiY");
+    QTest::addColumn<QSize>("size");
+    // ant.wmf: a frame of 3277 x 2130 units at 1489 units per inch.
+    QTest::newRow("96 dpi") << 96.0 << 96.0 << QSize(211, 137);
+    QTest::newRow("120 dpi") << 120.0 << 120.0 << QSize(264, 172);
+    QTest::newRow("unequal") << 96.0 << 192.0 << QSize(211, 275);
+}
+
+void ImagingTest::metafileSizeFromFrame() {
+    QFETCH(double, dpiX);
+    QFETCH(double, dpiY);
+    QFETCH(QSize, size);
+    const QString path = Fixture(QStringLiteral("wmf/ant.wmf"));
+    QCOMPARE(Inspect(path, dpiX, dpiY).info.ownSize, size);
+    const Decoded d = Decode(path, QSize(), kBackground, dpiX, dpiY);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), size);
+}
+
+// fjftest.wmf is an A4 page whose drawing starts a third of an inch from the top left corner. Mapping the scanned
+// bounding box of the drawing onto the picture, as libwmf's own image output does, would put it at the corner.
+void ImagingTest::metafileDrawnIntoItsFrame() {
+    const Decoded d = Decode(Fixture(QStringLiteral("wmf/fjftest.wmf")), QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    const QRect ink = InkBox(d.image);
+    QVERIFY2(ink.left() >= 28 && ink.left() <= 35 && ink.top() >= 27 && ink.top() <= 34,
+             qPrintable(QStringLiteral("%1,%2").arg(ink.left()).arg(ink.top())));
+    // Its first figure: a magenta square with a red border, one inch from the page's edges, one inch wide.
+    QCOMPARE(d.image.pixel(144, 144), qRgb(255, 0, 255));
+    QCOMPARE(d.image.pixel(96, 144), qRgb(255, 0, 0));
+    QCOMPARE(d.image.pixel(144, 60), qRgb(255, 255, 255));
+}
+
+void ImagingTest::metafileCraftedHeaders_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("unitsPerInch");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zero units per inch") << 0 << 3277 << 0 << "0 units per inch";
+    QTest::newRow("huge units per inch") << 0 << 40 << 65535 << "less than one pixel";
+    QTest::newRow("one unit per inch") << -32000 << 32000 << 1 << "too large";
+    QTest::newRow("empty frame") << 100 << 100 << 1489 << "empty frame";
+}
+
+// A placeable header with a frame or units per inch that gives no sensible size is refused before libwmf plays it.
+void ImagingTest::metafileCraftedHeaders() {
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, unitsPerInch);
+    QFETCH(QString, reason);
+    QByteArray data = ReadFile(Fixture(QStringLiteral("wmf/ant.wmf")));
+    qToLittleEndian<qint16>(qint16(left), data.data() + 6);
+    qToLittleEndian<qint16>(qint16(right), data.data() + 10);
+    qToLittleEndian<quint16>(quint16(unitsPerInch), data.data() + 14);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("crafted.wmf"), data);
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
+    QVERIFY(!inspected.ok());
+    QVERIFY2(inspected.error.contains(reason), qPrintable(inspected.error));
+    QCOMPARE(Decode(path, QSize(), kBackground, kDpi, kDpi).error, inspected.error);
+}
+
+// Drawn as vectors at the size asked for: at four times its own size a metafile is much sharper than its own-size
+// drawing blown up, and each size keeps the whole picture.
+void ImagingTest::metafileDrawsVectorsAtNeededSize() {
+    const QString path = Fixture(QStringLiteral("wmf/ant.wmf"));
+    const Decoded own = Decode(path, QSize(), Qt::white, kDpi, kDpi);
+    const QSize big(own.image.width() * 4, own.image.height() * 4);
+    const Decoded drawn = Decode(path, big, Qt::white, kDpi, kDpi);
+    QVERIFY2(drawn.ok(), qPrintable(drawn.error));
+    QCOMPARE(drawn.image.size(), big);
+    QCOMPARE(drawn.info.ownSize, own.image.size());
+    const QImage blownUp = Stretch(own.image, big);
+    QVERIFY(Sharpness(drawn.image) > 2 * Sharpness(blownUp));
+    // The same picture in the same place (its thin outlines stay one pixel wide at any size, as GDI draws them).
+    const QRect ownBox = InkBox(own.image), drawnBox = InkBox(Stretch(drawn.image, own.image.size()));
+    QVERIFY2(qAbs(ownBox.left() - drawnBox.left()) <= 1 && qAbs(ownBox.top() - drawnBox.top()) <= 1 &&
+                 qAbs(ownBox.right() - drawnBox.right()) <= 1 && qAbs(ownBox.bottom() - drawnBox.bottom()) <= 1,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(drawnBox.x())
+                            .arg(drawnBox.y())
+                            .arg(drawnBox.width())
+                            .arg(drawnBox.height())));
+    // Anti-aliased: edges hold colours between the ant's and the background's.
+    QSet<QRgb> colours;
+    for (int y = 0; y < drawn.image.height(); ++y)
+        for (int x = 0; x < drawn.image.width(); ++x)
+            colours.insert(drawn.image.pixel(x, y));
+    QVERIFY(colours.size() > 100);
+    // A needed size of other proportions stretches the picture into it.
+    const Decoded wide = Decode(path, QSize(300, 50), Qt::white, kDpi, kDpi);
+    QCOMPARE(wide.image.size(), QSize(300, 50));
+}
+
+// libwmf finds no font and plays no metafile unless pointed at the URW fonts; text must come out as glyphs.
+void ImagingTest::metafileTextNeedsFonts() {
+    const Decoded d = Decode(Fixture(QStringLiteral("wmf/text.wmf")), QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 150; ++x)
+            dark += qGray(d.image.pixel(x, y)) < 80;
+    QVERIFY(dark > 100); // the first line, "I am a string"
+    const Decoded formula = Decode(Fixture(QStringLiteral("wmf/formula1.wmf")), QSize(444, 82), Qt::white, kDpi, kDpi);
+    QVERIFY(formula.ok());
+    QVERIFY(MeanColor(formula.image).red() < 250);
+}
+
+void ImagingTest::decodeStretchedMatchesTwoSteps_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("dst");
+    QTest::newRow("progressive") << "jpg/cat.jpg" << QSize(32, 24);
+    QTest::newRow("odd size, partial pixels") << "jpg/testorig.jpg" << QSize(40, 26);
+    QTest::newRow("rotated") << "jpg/hopper_orientation_6.jpg" << QSize(30, 50);
+    QTest::newRow("CMYK") << "jpg/pil_sample_cmyk.jpg" << QSize(50, 50);
+    QTest::newRow("enlarged") << "jpg/hopper_gray.jpg" << QSize(300, 200);
+    QTest::newRow("GIF") << "gif/porsche.gif" << QSize(64, 40);
+    QTest::newRow("metafile") << "wmf/clock.wmf" << QSize(49, 50);
+}
+
+// The one-pass export path gives the picture that Decode followed by Stretch gives.
+void ImagingTest::decodeStretchedMatchesTwoSteps() {
+    QFETCH(QString, file);
+    QFETCH(QSize, dst);
+    const Decoded one = DecodeStretched(Fixture(file), dst, kBackground, kDpi, kDpi);
+    QVERIFY2(one.ok(), qPrintable(one.error));
+    QCOMPARE(one.image.size(), dst);
+    const Decoded two = Decode(Fixture(file), dst, kBackground, kDpi, kDpi);
+    QVERIFY(two.ok());
+    QCOMPARE(one.info.ownSize, two.info.ownSize);
+    // Identical but for rounding where a rotation swaps the order of the filter's two passes.
+    QVERIFY(MeanDifference(one.image, Stretch(two, dst)) < 0.2);
+}
+
+// ---- Stretching ---------------------------------------------------------------------------------------------------
+
+void ImagingTest::stretchKnownPixels_data() {
+    QTest::addColumn<QSize>("dst");
+    QTest::newRow("half") << QSize(32, 32);
+    QTest::newRow("quarter") << QSize(16, 16);
+    QTest::newRow("odd reduce") << QSize(23, 37);
+    QTest::newRow("enlarge") << QSize(100, 100);
+    QTest::newRow("wide, flat") << QSize(128, 8);
+    QTest::newRow("one pixel") << QSize(1, 1);
+}
+
+// A checkerboard keeps its mean grey and its black top left corner; a one-pixel red frame stays on the edges,
+// neither lost nor shifted inwards.
+void ImagingTest::stretchKnownPixels() {
+    QFETCH(QSize, dst);
+    const QImage board = Checkerboard(64, 8);
+    const QImage s = Stretch(board, dst);
+    QCOMPARE(s.size(), dst);
+    QCOMPARE(s.format(), QImage::Format_RGB32);
+    QVERIFY(qAbs(MeanColor(s).red() - 128) <= 6);
+    if (dst.width() >= 8 && dst.height() >= 8) {
+        QVERIFY(qGray(s.pixel(0, 0)) < 80);
+        QVERIFY(qGray(s.pixel(dst.width() - 1, 0)) > 175); // the top right cell is white
+        QVERIFY(qGray(s.pixel(dst.width() - 1, dst.height() - 1)) < 80);
+    }
+
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    for (int x = 0; x < 64; ++x)
+        frame.setPixel(x, 0, qRgb(255, 0, 0)), frame.setPixel(x, 47, qRgb(255, 0, 0));
+    for (int y = 0; y < 48; ++y)
+        frame.setPixel(0, y, qRgb(255, 0, 0)), frame.setPixel(63, y, qRgb(255, 0, 0));
+    const QImage f = Stretch(frame, dst);
+    const int w = dst.width(), h = dst.height();
+    if (w < 4 || h < 4)
+        return;
+    auto reddish = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 235; };
+    QVERIFY(reddish(f.pixel(w / 2, 0)) && reddish(f.pixel(w / 2, h - 1)));
+    QVERIFY(reddish(f.pixel(0, h / 2)) && reddish(f.pixel(w - 1, h / 2)));
+    if (w >= 8 && h >= 8) {
+        const QColor inside = MeanColor(f, QRect(w / 4, h / 4, w / 2, h / 2));
+        QVERIFY(inside.green() > 245 && inside.blue() > 245);
+        // Left and right edges, top and bottom edges alike: no shift to one side.
+        QVERIFY(qAbs(qGreen(f.pixel(0, h / 2)) - qGreen(f.pixel(w - 1, h / 2))) <= 2);
+        QVERIFY(qAbs(qGreen(f.pixel(w / 2, 0)) - qGreen(f.pixel(w / 2, h - 1))) <= 2);
+    }
+}
+
+// A ramp stays a ramp: increasing, symmetric about its middle (no half-pixel shift), its ends near the ends.
+void ImagingTest::stretchGradient() {
+    QImage ramp(256, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramp.setPixel(x, y, qRgb(x, x, x));
+    for (int w : {64, 100, 256, 512}) {
+        const QImage s = Stretch(ramp, QSize(w, 4));
+        for (int x = 1; x < w; ++x)
+            QVERIFY(qRed(s.pixel(x, 2)) >= qRed(s.pixel(x - 1, 2)));
+        for (int x = 0; x < w; ++x)
+            QVERIFY2(qAbs(qRed(s.pixel(x, 2)) + qRed(s.pixel(w - 1 - x, 2)) - 255) <= 1,
+                     qPrintable(QString::number(x)));
+        QVERIFY(qRed(s.pixel(0, 2)) <= 256 / w + 1);
+    }
+    const QImage turned = Stretch(ramp.transformed(QTransform().rotate(90)), QSize(4, 64));
+    QVERIFY(qRed(turned.pixel(2, 0)) < qRed(turned.pixel(2, 63)));
+}
+
+void ImagingTest::stretchExtentAndEdgeCases() {
+    const QImage source = RandomImage(QSize(40, 30), 7);
+    QCOMPARE(Stretch(source, source.size()), source);
+    QVERIFY(Stretch(QImage(), QSize(10, 10)).isNull());
+    QVERIFY(Stretch(source, QSize(0, 10)).isNull());
+    QCOMPARE(Stretch(RandomImage(QSize(1, 1), 3), QSize(50, 20)).size(), QSize(50, 20));
+    QCOMPARE(Stretch(RandomImage(QSize(3000, 1), 3), QSize(2, 2)).size(), QSize(2, 2));
+
+    // Only a decoded picture's extent is stretched: the pixels past it only round off its edge.
+    QImage smooth(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            smooth.setPixel(x, y, qRgb(x * 6, y * 8, 100));
+    Decoded d;
+    d.image = smooth;
+    d.extent = QSizeF(30, 20);
+    QVERIFY(MeanDifference(Stretch(d, QSize(15, 10)), Stretch(smooth.copy(0, 0, 30, 20), QSize(15, 10))) < 1);
+    QVERIFY(MeanDifference(Stretch(d, QSize(15, 10)), Stretch(smooth, QSize(15, 10))) > 10);
+
+    QImage transparent(8, 8, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    QCOMPARE(Stretch(transparent, QSize(4, 4)).pixel(1, 1), qRgb(255, 255, 255));
+}
+
+// ---- Saving -------------------------------------------------------------------------------------------------------
+
+void ImagingTest::saveBmpLayout_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<quint32>("ppm");
+    QTest::newRow("1 x 1") << QSize(1, 1) << 96.0 << 3780u;
+    QTest::newRow("3 x 2, row padding") << QSize(3, 2) << 96.0 << 3780u;
+    QTest::newRow("127 x 64") << QSize(127, 64) << 120.0 << 4724u;
+    QTest::newRow("320 x 240") << QSize(320, 240) << 72.0 << 2835u;
+}
+
+void ImagingTest::saveBmpLayout() {
+    QFETCH(QSize, size);
+    QFETCH(double, dpi);
+    QFETCH(quint32, ppm);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thumbnail_x.bmp"));
+    const QImage image = RandomImage(size, quint32(size.width() * 31 + size.height()));
+    QString error;
+    QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), qPrintable(error));
+
+    BmpHeader h{ReadFile(path)};
+    const quint32 stride = quint32((size.width() * 3 + 3) / 4 * 4);
+    QCOMPARE(h.raw.left(2), QByteArray("BM"));
+    QCOMPARE(h.at32(2), quint32(h.raw.size()));
+    QCOMPARE(quint32(h.raw.size()), 54 + stride * quint32(size.height()));
+    QCOMPARE(h.at32(10), 54u);
+    QCOMPARE(h.at32(14), 40u);
+    QCOMPARE(h.s32(18), size.width());
+    QCOMPARE(h.s32(22), size.height()); // positive: bottom-up
+    QCOMPARE(h.at16(26), quint16(1));
+    QCOMPARE(h.at16(28), quint16(24));
+    QCOMPARE(h.at32(30), 0u); // BI_RGB
+    QCOMPARE(h.at32(34), stride * quint32(size.height()));
+    QCOMPARE(h.at32(38), ppm);
+    QCOMPARE(h.at32(42), ppm);
+    QCOMPARE(h.at32(46), 0u);
+    // The first row in the file is the picture's bottom row, blue first.
+    const QRgb bottomLeft = image.pixel(0, size.height() - 1);
+    QCOMPARE(uchar(h.raw[54]), uchar(qBlue(bottomLeft)));
+    QCOMPARE(uchar(h.raw[55]), uchar(qGreen(bottomLeft)));
+    QCOMPARE(uchar(h.raw[56]), uchar(qRed(bottomLeft)));
+    const QImage back = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back, image);
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_x.bmp")});
+}
+
+void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.bmp"));
+    QVERIFY(SaveBmp24(RandomImage(QSize(50, 50), 1), path, kDpi, kDpi, nullptr));
+    const QImage second = RandomImage(QSize(20, 10), 2);
+    QVERIFY(SaveBmp24(second, path, kDpi, kDpi, nullptr));
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), second);
+
+    QImage alpha(4, 4, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    alpha.setPixel(1, 1, qRgba(10, 20, 30, 255));
+    QCOMPARE(alpha.convertToFormat(QImage::Format_RGB32).pixel(0, 0), qRgb(0, 0, 0)); // what a plain save writes
+    QVERIFY(SaveBmp24(alpha, path, kDpi, kDpi, nullptr));
+    const QImage back(path);
+    QCOMPARE(back.pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(back.pixel(1, 1), qRgb(10, 20, 30));
+    QString error;
+    QVERIFY(!SaveBmp24(QImage(), path, kDpi, kDpi, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void ImagingTest::saveBmpFailureKeepsOldFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << "readonly"
+                                      << "cannot be written to";
+    QTest::newRow("parent is a file") << "file"
+                                      << "not a folder";
+    QTest::newRow("missing folder") << "missing"
+                                    << "does not exist";
+    QTest::newRow("name too long") << "long"
+                                   << "refuses the name";
+}
+
+// A save that cannot be made leaves the old thumbnail as it was and no temporary file behind.
+void ImagingTest::saveBmpFailureKeepsOldFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString old = folder + QStringLiteral("/thumbnail_a.bmp");
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), old, kDpi, kDpi, nullptr));
+    const QByteArray before = ReadFile(old);
+
+    QString target = old;
+    if (kind == QLatin1String("readonly")) {
+        if (geteuid() == 0)
+            QSKIP("Permissions do not stop root; the other rows cover failed saves.");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    } else if (kind == QLatin1String("file")) {
+        target = old + QStringLiteral("/thumbnail_b.bmp");
+    } else if (kind == QLatin1String("missing")) {
+        target = folder + QStringLiteral("/gone/thumbnail_a.bmp");
+    } else {
+        target = folder + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral(".bmp");
+    }
+    QString error;
+    const bool saved = SaveBmp24(RandomImage(QSize(64, 64), 6), target, kDpi, kDpi, &error);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(ReadFile(old), before);
+    QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+// A full disk, imitated by a limit on file size (writes past it fail with an error as on a full disk): the write
+// fails part way, and the old thumbnail of that name is still there, unchanged.
+void ImagingTest::saveBmpDiskFullKeepsOldFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thumbnail_a.bmp"));
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
+    const QByteArray before = ReadFile(path);
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    QString error;
+    const bool ok = SaveBmp24(RandomImage(QSize(200, 200), 6), path, kDpi, kDpi, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(!ok);
+    QVERIFY2(!error.isEmpty(), "no reason given");
+    QCOMPARE(ReadFile(path), before);
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+QTEST_MAIN(ImagingTest)
+#include "tst_imaging.moc"
