@@ -2,6 +2,8 @@
 
 #include "imaging.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,16 +25,20 @@ int Picture::Height() const { return data ? data->ownSize.height() : 0; }
 QImage Picture::Data::pixels(QSize needed, const QColor& background, QString* error) {
     if (!decoded.isNull() && decodedFor == needed && decodedBackground == background)
         return decoded;
-    imaging::Decoded d = imaging::Decode(hostPath, needed, background, screenDpiX(), screenDpiY());
+    // Decoded and stretched in one pass, straight at the size it is drawn at: a large photo is never held whole.
+    imaging::Decoded d = imaging::DecodeStretched(hostPath, needed, background, screenDpiX(), screenDpiY());
     if (!d.ok()) {
         if (error)
             *error = d.error;
         return {};
     }
-    decoded = d.image;
-    decodedFor = needed;
-    decodedBackground = background;
-    return decoded;
+    // Only small pictures are kept for the next paint; the export's buffer asks once per picture.
+    if (qint64(needed.width()) * needed.height() <= 1024 * 1024) {
+        decoded = d.image;
+        decodedFor = needed;
+        decodedBackground = background;
+    }
+    return d.image;
 }
 
 bool LoadPicture(const std::string& path, Picture& out, std::string* error) {
@@ -409,6 +415,10 @@ bool SavePicture(const PictureBox& box, const std::string& path, std::string* er
     }
     QString why;
     if (!imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), &why)) {
+        // The reason may name the folder; the user knows it by the program's form of the path.
+        const QString hostFolder = QDir::toNativeSeparators(QFileInfo(*host).absolutePath());
+        if (auto folder = toSystemPath(QFileInfo(*host).absolutePath()))
+            why.replace(hostFolder, qs(*folder));
         if (error)
             *error = ss(why);
         return false;

@@ -495,6 +495,8 @@ void TestExport::unwritableDestinationIsReported() {
         const QString line = pictures[k] + " - " + kThreeThumbnails[k] + " could not be saved in C:\\Thumbs: ";
         QCOMPARE(report.contains(line), !made.contains(kThreeThumbnails[k]));
     }
+    // Folders are named the way the program writes them, never by the host's own path.
+    QVERIFY2(!report.contains(fx.driveC()), qPrintable(report));
 }
 
 void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
