@@ -24,5 +24,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target thumbbench memrun --parallel "$(nproc)"
+cmake --build "$build" --target thumbbench memrun exportbench --parallel "$(nproc)"
 QT_QPA_PLATFORM=offscreen "$build/bin/thumbbench" "$@"
+echo
+QT_QPA_PLATFORM=offscreen "$build/bin/exportbench" "$@"

@@ -6,8 +6,8 @@
 // are used; the SSIM of each one's thumbnails against a Lanczos resize of the full decode; and the peak memory of
 // one picture, the largest, against djpeg's at the same scale.
 //
-// Timings are rows of one table; another job (the whole export run of the window, say) is one more entry in
-// Jobs() below.
+// Timings are rows of one table; another job is one more entry in Jobs() below. The whole export run of the
+// window is timed by exportbench.cpp.
 #include "imaging.h"
 
 #include <QDir>

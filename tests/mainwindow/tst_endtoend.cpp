@@ -1,4 +1,5 @@
 // Whole runs of the wizard, from start-up to the BMP files on disk, once per way of sizing the thumbnails.
+#include "frmAbout.h"
 #include "frmExport.h"
 #include "frmMain.h"
 #include "programfixture.h"
@@ -114,6 +115,17 @@ void TestWholeRun::wholeRunWritesTheThumbnails() {
         QCOMPARE(QImage(thumbs.filePath(it.key())).size(), it.value());
     }
     QCOMPARE(Instance<frmExport>().cmdAbort.Caption(), std::string("Thanx !"));
+    // How the finished run looks, for whoever checks the windows by eye.
+    const QString shots = QCoreApplication::applicationDirPath();
+    QVERIFY(Instance<frmExport>().widget()->grab().save(shots + "/export_" + QTest::currentDataTag() + ".png"));
+
+    // Thanx ! leaves the credits window alone on screen; the program goes on until its countdown ends.
+    user::click(Instance<frmExport>().cmdAbort);
+    QVERIFY(Instance<frmAbout>().IsVisible());
+    QVERIFY(!Instance<frmExport>().IsVisible());
+    QVERIFY(!main.widget()->isVisible());
+    QVERIFY(!fx.ended());
+    QVERIFY(Instance<frmAbout>().widget()->grab().save(shots + "/credits.png"));
 }
 
 QTEST_MAIN(TestWholeRun)
