@@ -1,7 +1,7 @@
 // The help viewer: shows the program's help file. Started as `quavrel-help FILE [--contents]`.
+#include "helpcontent.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -17,19 +17,11 @@ int main(int argc, char** argv) {
     viewer.resize(640, 560);
     viewer.setAccessibleName(QStringLiteral("Help"));
 
-    QFile file(path);
-    if (path.isEmpty()) {
-        viewer.setPlainText(QStringLiteral("No help file was named."));
-    } else if (!QFileInfo::exists(path)) {
-        viewer.setPlainText(QStringLiteral("The help file %1 cannot be found. Reinstall the program to get it back.")
-                                .arg(QFileInfo(path).fileName()));
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        viewer.setPlainText(QStringLiteral("The help file %1 cannot be opened: %2.")
-                                .arg(QFileInfo(path).fileName(), file.errorString().toLower()));
-    } else {
-        // The help file is Markdown; --contents opens it at the top, which is its table of contents.
-        viewer.setMarkdown(QString::fromUtf8(file.readAll()));
-    }
+    const HelpContent content = LoadHelpContent(path);
+    if (content.markdown)
+        viewer.setMarkdown(content.text);
+    else
+        viewer.setPlainText(content.text);
     new QShortcut(QKeySequence::Close, &viewer, [&viewer] { viewer.close(); });
     new QShortcut(QKeySequence(Qt::Key_Escape), &viewer, [&viewer] { viewer.close(); });
     viewer.show();
