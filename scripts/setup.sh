@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only those missing),
+# Installs the Debian packages the build and the tests need, and any named as arguments (only those missing),
 # then configures and builds the project in build/. Safe to run again: the second
 # run installs nothing and rebuilds only what changed.
 set -euo pipefail
@@ -14,10 +14,8 @@ packages=(
     # look-alikes for the window fonts, and the fonts libwmf draws metafile text with
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
 )
-if [ -n "${EXTRA_PACKAGES:-}" ]; then
-    read -r -a extra <<<"$EXTRA_PACKAGES"
-    packages+=("${extra[@]}")
-fi
+# Further packages a caller needs (the benchmark's tools) are named on the command line.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -339,15 +339,26 @@ Decoded InspectJpeg(const QString& path) {
     return result;
 }
 
+namespace {
+// Opens the file and reads its header for a decode: the picture's info, and its EXIF orientation. False with the
+// reason in result.error.
+bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientation) {
+    if (!Open(job, path, &result.error))
+        return false;
+    if (!(result.error = CheckSize(job.info)).isEmpty())
+        return false;
+    *orientation = ExifOrientation(job.info);
+    result.info = InfoOf(job.info, *orientation);
+    return true;
+}
+} // namespace
+
 Decoded DecodeJpeg(const QString& path, QSize needed) {
     Decoded result;
     auto job = std::make_unique<Job>();
-    if (!Open(*job, path, &result.error))
+    int orientation = 1;
+    if (!OpenForDecode(*job, path, result, &orientation))
         return result;
-    if (!(result.error = CheckSize(job->info)).isEmpty())
-        return result;
-    const int orientation = ExifOrientation(job->info);
-    result.info = InfoOf(job->info, orientation);
     if (SwapsSides(orientation))
         needed.transpose();
     const int m = ChooseScale(job->info, needed);
@@ -382,12 +393,9 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
 Decoded DecodeJpegStretched(const QString& path, QSize dst) {
     Decoded result;
     auto job = std::make_unique<Job>();
-    if (!Open(*job, path, &result.error))
+    int orientation = 1;
+    if (!OpenForDecode(*job, path, result, &orientation))
         return result;
-    if (!(result.error = CheckSize(job->info)).isEmpty())
-        return result;
-    const int orientation = ExifOrientation(job->info);
-    result.info = InfoOf(job->info, orientation);
     const QSize storedDst = SwapsSides(orientation) ? dst.transposed() : dst;
     int m = ChooseScale(job->info, storedDst);
     if (m == 0) {
