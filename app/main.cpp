@@ -1,4 +1,6 @@
 #include "forms.h"
 #include "frmMain.h"
 
-int main(int argc, char** argv) { return forms::Run<frmMain>(argc, argv); }
+int main(int argc, char** argv) {
+    return forms::Run<frmMain>(argc, argv);
+}

@@ -42,9 +42,13 @@ Control::Control(Container& in, std::string name, Place place, int tabIndex, QWi
     widget_->show();
 }
 
-Control::~Control() { container_->OwnerForm().unregisterControl(this); }
+Control::~Control() {
+    container_->OwnerForm().unregisterControl(this);
+}
 
-Form& Control::Parent() const { return container_->OwnerForm(); }
+Form& Control::Parent() const {
+    return container_->OwnerForm();
+}
 
 void Control::applyGeometry() {
     const int x = container_->toPixelsX(place_.left) + container_->childOffsetX();
@@ -70,8 +74,12 @@ void Control::setPlace(Place p) {
 void Control::Move(double left, double top, double width, double height) {
     setPlace(Place{left, top, std::max(0.0, width), std::max(0.0, height)});
 }
-void Control::SetLeft(double v) { setPlace(Place{v, place_.top, place_.width, place_.height}); }
-void Control::SetTop(double v) { setPlace(Place{place_.left, v, place_.width, place_.height}); }
+void Control::SetLeft(double v) {
+    setPlace(Place{v, place_.top, place_.width, place_.height});
+}
+void Control::SetTop(double v) {
+    setPlace(Place{place_.left, v, place_.width, place_.height});
+}
 bool Control::SetWidth(double v) {
     if (v < 0)
         return false;
@@ -85,11 +93,21 @@ bool Control::SetHeight(double v) {
     return true;
 }
 
-bool Control::Enabled() const { return widget_->isEnabled(); }
-void Control::SetEnabled(bool on) { widget_->setEnabled(on); }
-bool Control::Visible() const { return !widget_->isHidden(); }
-void Control::SetVisible(bool on) { widget_->setVisible(on); }
-void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+bool Control::Enabled() const {
+    return widget_->isEnabled();
+}
+void Control::SetEnabled(bool on) {
+    widget_->setEnabled(on);
+}
+bool Control::Visible() const {
+    return !widget_->isHidden();
+}
+void Control::SetVisible(bool on) {
+    widget_->setVisible(on);
+}
+void Control::SetFocus() {
+    widget_->setFocus(Qt::OtherFocusReason);
+}
 
 void Control::SetFont(const Font& font) {
     font_ = font;
@@ -104,8 +122,12 @@ void Control::SetBackColor(Color c) {
     backColor_ = c;
     applyColors();
 }
-void Control::SetAccessibleName(const std::string& text) { widget_->setAccessibleName(qs(text)); }
-void Control::SetToolTipText(const std::string& text) { widget_->setToolTip(qs(text)); }
+void Control::SetAccessibleName(const std::string& text) {
+    widget_->setAccessibleName(qs(text));
+}
+void Control::SetToolTipText(const std::string& text) {
+    widget_->setToolTip(qs(text));
+}
 
 // ---- Frame ----------------------------------------------------------------------------------------------------
 
@@ -114,15 +136,13 @@ Frame::Frame(Container& in, std::string name, std::string caption, Place place, 
     SetCaption(caption);
     widget_->setFocusPolicy(Qt::NoFocus);
 }
-std::string Frame::Caption() const { return ss(static_cast<QGroupBox*>(widget_)->title()); }
+std::string Frame::Caption() const {
+    return ss(static_cast<QGroupBox*>(widget_)->title());
+}
 void Frame::SetCaption(const std::string& text) {
     auto* g = static_cast<QGroupBox*>(widget_);
     g->setTitle(qs(text));
     g->setAccessibleName(qs(text));
-}
-void Frame::applyColors() {
-    // A frame's colour is its caption's; the controls inside keep their own.
-    Control::applyColors();
 }
 
 // ---- CommandButton --------------------------------------------------------------------------------------------
@@ -135,7 +155,9 @@ CommandButton::CommandButton(Container& in, std::string name, std::string captio
     SetCaption(caption);
     QObject::connect(b, &QPushButton::clicked, b, [this] { fire(Click); });
 }
-std::string CommandButton::Caption() const { return ss(static_cast<QPushButton*>(widget_)->text()); }
+std::string CommandButton::Caption() const {
+    return ss(static_cast<QPushButton*>(widget_)->text());
+}
 void CommandButton::SetCaption(const std::string& text) {
     auto* b = static_cast<QPushButton*>(widget_);
     // An ampersand in a caption is shown, not taken as a mnemonic marker.
@@ -154,20 +176,25 @@ TextBox::TextBox(Container& in, std::string name, std::string text, Place place,
     e->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(e, &QLineEdit::textChanged, e, [this] { fire(Change); });
 }
-std::string TextBox::Text() const { return ss(static_cast<QLineEdit*>(widget_)->text()); }
+std::string TextBox::Text() const {
+    return ss(static_cast<QLineEdit*>(widget_)->text());
+}
 void TextBox::SetText(const std::string& text) {
     checkEnded();
     static_cast<QLineEdit*>(widget_)->setText(qs(text));
     checkEnded();
 }
-void TextBox::SetLocked(bool readOnly) { static_cast<QLineEdit*>(widget_)->setReadOnly(readOnly); }
+void TextBox::SetLocked(bool readOnly) {
+    static_cast<QLineEdit*>(widget_)->setReadOnly(readOnly);
+}
 void TextBox::SetAlignment(Alignment a) {
     static_cast<QLineEdit*>(widget_)->setAlignment(a == Alignment::Center  ? Qt::AlignCenter
                                                    : a == Alignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
                                                                            : (Qt::AlignLeft | Qt::AlignVCenter));
 }
-void TextBox::SetBorder(bool on) { static_cast<QLineEdit*>(widget_)->setFrame(on); }
-void TextBox::SelectAll() { static_cast<QLineEdit*>(widget_)->selectAll(); }
+void TextBox::SetBorder(bool on) {
+    static_cast<QLineEdit*>(widget_)->setFrame(on);
+}
 
 // ---- Label ----------------------------------------------------------------------------------------------------
 
@@ -194,7 +221,9 @@ Label::Label(Container& in, std::string name, std::string caption, Place place, 
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetCaption(caption);
 }
-std::string Label::Caption() const { return ss(static_cast<QLabel*>(widget_)->text()); }
+std::string Label::Caption() const {
+    return ss(static_cast<QLabel*>(widget_)->text());
+}
 void Label::SetCaption(const std::string& text) {
     QString t = qs(text);
     t.replace("\r\n", "\n");
@@ -213,15 +242,15 @@ void Label::SetWordWrap(bool on) {
     fit();
 }
 void Label::SetAlignment(Alignment a) {
-    static_cast<QLabel*>(widget_)->setAlignment(
-        (a == Alignment::Center ? Qt::AlignHCenter : a == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft) |
-        Qt::AlignTop);
+    static_cast<QLabel*>(widget_)->setAlignment((a == Alignment::Center  ? Qt::AlignHCenter
+                                                 : a == Alignment::Right ? Qt::AlignRight
+                                                                         : Qt::AlignLeft) |
+                                                Qt::AlignTop);
 }
 void Label::SetTransparent(bool on) {
     widget_->setAutoFillBackground(!on);
     applyColors();
 }
-void Label::applyColors() { Control::applyColors(); }
 void Label::fit() {
     if (!autoSize_)
         return;
@@ -247,8 +276,12 @@ ListBox::ListBox(Container& in, std::string name, Place place, int tabIndex)
     l->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] { fire(Click); });
 }
-void ListBox::AddItem(const std::string& item) { static_cast<QListWidget*>(widget_)->addItem(qs(item)); }
-int ListBox::ListCount() const { return static_cast<QListWidget*>(widget_)->count(); }
+void ListBox::AddItem(const std::string& item) {
+    static_cast<QListWidget*>(widget_)->addItem(qs(item));
+}
+int ListBox::ListCount() const {
+    return static_cast<QListWidget*>(widget_)->count();
+}
 std::string ListBox::List(int index) const {
     auto* it = static_cast<QListWidget*>(widget_)->item(index);
     return it ? ss(it->text()) : std::string();
@@ -294,8 +327,12 @@ void ComboBox::AddItem(const std::string& item) {
     // Inserting into an empty list would select the item; a new item never changes the choice.
     c->setCurrentIndex(current < 0 ? -1 : (current >= at ? current + 1 : current));
 }
-int ComboBox::ListCount() const { return static_cast<QComboBox*>(widget_)->count(); }
-std::string ComboBox::List(int index) const { return ss(static_cast<QComboBox*>(widget_)->itemText(index)); }
+int ComboBox::ListCount() const {
+    return static_cast<QComboBox*>(widget_)->count();
+}
+std::string ComboBox::List(int index) const {
+    return ss(static_cast<QComboBox*>(widget_)->itemText(index));
+}
 std::string ComboBox::Text() const {
     auto* c = static_cast<QComboBox*>(widget_);
     return c->currentIndex() < 0 ? std::string() : ss(c->currentText());
@@ -319,7 +356,9 @@ CheckBox::CheckBox(Container& in, std::string name, std::string caption, Place p
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QCheckBox::toggled, c, [this](bool) { fire(Click); });
 }
-int CheckBox::Value() const { return static_cast<QCheckBox*>(widget_)->isChecked() ? 1 : 0; }
+int CheckBox::Value() const {
+    return static_cast<QCheckBox*>(widget_)->isChecked() ? 1 : 0;
+}
 void CheckBox::SetValue(int v) {
     checkEnded();
     static_cast<QCheckBox*>(widget_)->setChecked(v != 0);
@@ -345,7 +384,9 @@ OptionButton::OptionButton(Container& in, std::string name, std::string caption,
         fire(Click);
     });
 }
-bool OptionButton::Value() const { return static_cast<QRadioButton*>(widget_)->isChecked(); }
+bool OptionButton::Value() const {
+    return static_cast<QRadioButton*>(widget_)->isChecked();
+}
 void OptionButton::SetValue(bool on) {
     checkEnded();
     static_cast<QRadioButton*>(widget_)->setChecked(on);
@@ -402,7 +443,9 @@ void StatusBar::applyGeometry() {
         widget_->setGeometry(0, p->height() - h, p->width(), h);
     }
 }
-std::string StatusBar::SimpleText() const { return ss(static_cast<QLabel*>(widget_)->text()); }
+std::string StatusBar::SimpleText() const {
+    return ss(static_cast<QLabel*>(widget_)->text());
+}
 void StatusBar::SetSimpleText(const std::string& text) {
     static_cast<QLabel*>(widget_)->setText(qs(text));
     widget_->setAccessibleDescription(qs(text));
@@ -428,14 +471,18 @@ void Timer::SetInterval(int ms) {
     impl_->interval = ms;
     impl_->timer.setInterval(std::max(1, int(std::lround(ms * state().timeScale))));
 }
-int Timer::Interval() const { return impl_->interval; }
+int Timer::Interval() const {
+    return impl_->interval;
+}
 void Timer::SetEnabled(bool on) {
     if (on && impl_->interval > 0)
         impl_->timer.start();
     else
         impl_->timer.stop();
 }
-bool Timer::Enabled() const { return impl_->timer.isActive(); }
+bool Timer::Enabled() const {
+    return impl_->timer.isActive();
+}
 
 // ---- CommonDialog ---------------------------------------------------------------------------------------------
 
@@ -454,8 +501,14 @@ void CommonDialog::ShowHelp() {
     QProcess::startDetached(viewer, {file, HelpCommand == 3 ? QStringLiteral("--contents") : QString()});
 }
 
-Color SystemWindowColor() { return Color{0, 0, 0, true, 0}; }
-Color SystemWindowTextColor() { return Color{0, 0, 0, true, 1}; }
-Color SystemButtonFaceColor() { return Color{0, 0, 0, true, 2}; }
+Color SystemWindowColor() {
+    return Color{0, 0, 0, true, 0};
+}
+Color SystemWindowTextColor() {
+    return Color{0, 0, 0, true, 1};
+}
+Color SystemButtonFaceColor() {
+    return Color{0, 0, 0, true, 2};
+}
 
 } // namespace forms

@@ -143,16 +143,24 @@ Form::~Form() {
     delete impl_->widget.data();
 }
 
-QWidget* Form::containerWidget() const { return impl_->widget; }
+QWidget* Form::containerWidget() const {
+    return impl_->widget;
+}
 
 void detail::quitModalLoop(Form* form) {
     if (form->impl().modalLoop)
         form->impl().modalLoop->exit();
 }
-QWidget* Form::widget() const { return impl_->widget; }
+QWidget* Form::widget() const {
+    return impl_->widget;
+}
 
-void Form::registerControl(Control* c) { controls_.push_back(c); }
-void Form::unregisterControl(Control* c) { controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end()); }
+void Form::registerControl(Control* c) {
+    controls_.push_back(c);
+}
+void Form::unregisterControl(Control* c) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+}
 
 void Form::Load() {
     checkEnded();
@@ -164,7 +172,9 @@ void Form::Load() {
     checkEnded();
 }
 
-bool Form::IsVisible() const { return impl_->widget && impl_->widget->isVisible(); }
+bool Form::IsVisible() const {
+    return impl_->widget && impl_->widget->isVisible();
+}
 
 void Form::Show(int modal) {
     checkEnded();
@@ -230,8 +240,12 @@ void Form::Unload() {
     retireInstance(this);
 }
 
-std::string Form::Caption() const { return ss(impl_->widget->windowTitle()); }
-void Form::SetCaption(const std::string& text) { impl_->widget->setWindowTitle(qs(text)); }
+std::string Form::Caption() const {
+    return ss(impl_->widget->windowTitle());
+}
+void Form::SetCaption(const std::string& text) {
+    impl_->widget->setWindowTitle(qs(text));
+}
 
 void Form::SetClientSize(double widthTwips, double heightTwips) {
     const QSize s(toPixelsX(widthTwips), toPixelsY(heightTwips));
@@ -241,8 +255,12 @@ void Form::SetClientSize(double widthTwips, double heightTwips) {
         impl_->widget->resize(s);
 }
 
-double Form::ScaleWidth() const { return fromPixelsX(impl_->widget->width()); }
-double Form::ScaleHeight() const { return fromPixelsY(impl_->widget->height()); }
+double Form::ScaleWidth() const {
+    return fromPixelsX(impl_->widget->width());
+}
+double Form::ScaleHeight() const {
+    return fromPixelsY(impl_->widget->height());
+}
 
 void Form::SetBorderStyle(BorderStyle style, bool minButton, bool maxButton) {
     QWidget* w = impl_->widget;
@@ -289,13 +307,19 @@ void Form::SetCrossPointer(bool on) {
         impl_->widget->unsetCursor();
 }
 
-float Form::CurrentX() const { return impl_->currentX; }
-float Form::CurrentY() const { return impl_->currentY; }
+float Form::CurrentX() const {
+    return impl_->currentX;
+}
+float Form::CurrentY() const {
+    return impl_->currentY;
+}
 void Form::SetCurrentXY(float x, float y) {
     impl_->currentX = x;
     impl_->currentY = y;
 }
-void Form::SetDrawWidth(int pixels) { impl_->drawWidth = std::max(1, pixels); }
+void Form::SetDrawWidth(int pixels) {
+    impl_->drawWidth = std::max(1, pixels);
+}
 
 void Form::Cls() {
     auto* fw = static_cast<FormWidget*>(impl_->widget.data());
@@ -307,9 +331,7 @@ void Form::Cls() {
 
 void Form::Line(float x1, float y1, float x2, float y2, Color color, LineKind kind) {
     auto* fw = static_cast<FormWidget*>(impl_->widget.data());
-    const auto px = [this](float x, float y) {
-        return QPointF(x / fromPixelsX(1), y / fromPixelsY(1));
-    };
+    const auto px = [this](float x, float y) { return QPointF(x / fromPixelsX(1), y / fromPixelsY(1)); };
     // A window that is not on screen keeps nothing of what is drawn on it: it opens without the figure.
     if (fw->isVisible()) {
         fw->figures.push_back(Figure{px(x1, y1), px(x2, y2), qcolor(color, fw), impl_->drawWidth, kind});

@@ -23,7 +23,9 @@ struct Color {
     int role = 0;
     friend bool operator==(const Color&, const Color&) = default;
 };
-constexpr Color RGB(int r, int g, int b) { return Color{r, g, b}; }
+constexpr Color RGB(int r, int g, int b) {
+    return Color{r, g, b};
+}
 // The system's window background and window text colours.
 Color SystemWindowColor();
 Color SystemWindowTextColor();
@@ -103,9 +105,6 @@ namespace App {
 // The program's folder, written as C:\... .
 std::string Path();
 } // namespace App
-
-// The process's current folder, written as C:\... .
-std::string CurDir();
 
 // Shows a modal message box captioned with the application title; returns vbOK, vbYes or vbNo.
 int MsgBox(const std::string& prompt, int style = vbOKOnly);
@@ -292,9 +291,6 @@ public:
     QWidget* containerWidget() const override { return widget_; }
     ScaleMode ContainerScale() const override { return ScaleMode::Twips; }
     Form& OwnerForm() override { return Parent(); }
-
-protected:
-    void applyColors() override;
 };
 
 class CommandButton : public Control {
@@ -315,7 +311,6 @@ public:
     void SetLocked(bool readOnly);
     void SetAlignment(Alignment a);
     void SetBorder(bool on);
-    void SelectAll();
 };
 
 class Label : public Control {
@@ -330,9 +325,6 @@ public:
     void SetWordWrap(bool on);
     void SetAlignment(Alignment a);
     void SetTransparent(bool on);
-
-protected:
-    void applyColors() override;
 
 private:
     void fit();
@@ -425,7 +417,6 @@ public:
     ~PictureBox() override;
     std::function<void()> Click;
 
-    void SetScaleMode(ScaleMode m);
     void SetBorder(bool on);
     void SetAutoRedraw(bool on);
     void SetAutoSize(bool on);

@@ -48,8 +48,12 @@ inline void checkEnded() {
         throw ProgramEnded{};
 }
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
-inline std::string ss(const QString& s) { return s.toStdString(); }
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string ss(const QString& s) {
+    return s.toStdString();
+}
 
 QColor qcolor(const Color& c, const QWidget* w);
 QFont qfont(const Font& f);

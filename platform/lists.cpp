@@ -18,7 +18,9 @@ DriveListBox::DriveListBox(Container& in, std::string name, Place place, int tab
     QObject::connect(w, &files::DriveListWidget::driveChanged, w, [this](const QString&) { fire(Change); });
 }
 DriveListBox::~DriveListBox() = default;
-std::string DriveListBox::Drive() const { return ss(static_cast<files::DriveListWidget*>(widget_)->drive()); }
+std::string DriveListBox::Drive() const {
+    return ss(static_cast<files::DriveListWidget*>(widget_)->drive());
+}
 void DriveListBox::SetDrive(const std::string& drive) {
     checkEnded();
     static_cast<files::DriveListWidget*>(widget_)->setDrive(qs(drive));
@@ -33,7 +35,9 @@ DirListBox::DirListBox(Container& in, std::string name, Place place, int tabInde
     QObject::connect(w, &files::DirListWidget::pathChanged, w, [this](const QString&) { fire(Change); });
 }
 DirListBox::~DirListBox() = default;
-std::string DirListBox::Path() const { return ss(static_cast<files::DirListWidget*>(widget_)->path()); }
+std::string DirListBox::Path() const {
+    return ss(static_cast<files::DirListWidget*>(widget_)->path());
+}
 void DirListBox::SetPath(const std::string& path) {
     checkEnded();
     QString error;
@@ -54,19 +58,29 @@ FileListBox::~FileListBox() = default;
 void FileListBox::SetPattern(const std::string& pattern) {
     static_cast<files::FileListWidget*>(widget_)->setPattern(qs(pattern));
 }
-std::string FileListBox::Path() const { return ss(static_cast<files::FileListWidget*>(widget_)->path()); }
+std::string FileListBox::Path() const {
+    return ss(static_cast<files::FileListWidget*>(widget_)->path());
+}
 void FileListBox::SetPath(const std::string& path) {
     checkEnded();
     // A folder that cannot be read is shown as an empty list.
     static_cast<files::FileListWidget*>(widget_)->setPath(qs(path));
     checkEnded();
 }
-int FileListBox::ListCount() const { return static_cast<files::FileListWidget*>(widget_)->listCount(); }
-bool FileListBox::Selected(int index) const { return static_cast<files::FileListWidget*>(widget_)->selected(index); }
+int FileListBox::ListCount() const {
+    return static_cast<files::FileListWidget*>(widget_)->listCount();
+}
+bool FileListBox::Selected(int index) const {
+    return static_cast<files::FileListWidget*>(widget_)->selected(index);
+}
 void FileListBox::SetSelected(int index, bool on) {
     static_cast<files::FileListWidget*>(widget_)->setSelected(index, on);
 }
-std::string FileListBox::List(int index) const { return ss(static_cast<files::FileListWidget*>(widget_)->list(index)); }
-std::string FileListBox::FileName() const { return ss(static_cast<files::FileListWidget*>(widget_)->fileName()); }
+std::string FileListBox::List(int index) const {
+    return ss(static_cast<files::FileListWidget*>(widget_)->list(index));
+}
+std::string FileListBox::FileName() const {
+    return ss(static_cast<files::FileListWidget*>(widget_)->fileName());
+}
 
 } // namespace forms

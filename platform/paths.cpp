@@ -4,7 +4,9 @@
 
 namespace forms::detail {
 
-std::optional<QString> toHostPath(const std::string& systemPath) { return files::toHostPath(qs(systemPath)); }
+std::optional<QString> toHostPath(const std::string& systemPath) {
+    return files::toHostPath(qs(systemPath));
+}
 
 std::optional<std::string> toSystemPath(const QString& hostPath) {
     if (auto p = files::toSystemPath(hostPath))

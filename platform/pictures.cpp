@@ -18,9 +18,15 @@ Picture::Picture() = default;
 Picture::~Picture() = default;
 Picture::Picture(const Picture&) = default;
 Picture& Picture::operator=(const Picture&) = default;
-bool Picture::IsNothing() const { return !data; }
-int Picture::Width() const { return data ? data->ownSize.width() : 0; }
-int Picture::Height() const { return data ? data->ownSize.height() : 0; }
+bool Picture::IsNothing() const {
+    return !data;
+}
+int Picture::Width() const {
+    return data ? data->ownSize.width() : 0;
+}
+int Picture::Height() const {
+    return data ? data->ownSize.height() : 0;
+}
 
 QImage Picture::Data::pixels(QSize needed, const QColor& background, QString* error) {
     if (!decoded.isNull() && decodedFor == needed && decodedBackground == background)
@@ -143,7 +149,9 @@ bool Image::SetPicture(const Picture& p, std::string* error) {
     w->update();
     return ok;
 }
-const Picture& Image::GetPicture() const { return static_cast<ImageWidget*>(widget_)->picture; }
+const Picture& Image::GetPicture() const {
+    return static_cast<ImageWidget*>(widget_)->picture;
+}
 void Image::SetPictureData(const unsigned char* data, unsigned long size) {
     auto* w = static_cast<ImageWidget*>(widget_);
     const QImage img = QImage::fromData(data, int(size)).convertToFormat(QImage::Format_RGB32);
@@ -244,8 +252,12 @@ PictureBox::PictureBox(Container& in, std::string name, Place place, int tabInde
 }
 PictureBox::~PictureBox() = default;
 
-int PictureBox::childOffsetX() const { return pimpl_ ? pimpl_->w->inset() : 0; }
-int PictureBox::childOffsetY() const { return pimpl_ ? pimpl_->w->inset() : 0; }
+int PictureBox::childOffsetX() const {
+    return pimpl_ ? pimpl_->w->inset() : 0;
+}
+int PictureBox::childOffsetY() const {
+    return pimpl_ ? pimpl_->w->inset() : 0;
+}
 
 void PictureBox::applyGeometry() {
     Control::applyGeometry();
@@ -264,7 +276,6 @@ void PictureBox::applyColors() {
         pimpl_->w->back = qcolor(backColor_, widget_);
 }
 
-void PictureBox::SetScaleMode(ScaleMode m) { scale_ = m; }
 void PictureBox::SetBorder(bool on) {
     pimpl_->w->border = on;
     applyGeometry();
@@ -273,7 +284,9 @@ void PictureBox::SetAutoRedraw(bool on) {
     pimpl_->w->autoRedraw = on;
     widget_->update();
 }
-void PictureBox::SetAutoSize(bool on) { pimpl_->autoSize = on; }
+void PictureBox::SetAutoSize(bool on) {
+    pimpl_->autoSize = on;
+}
 void PictureBox::SetBackColor(Color c) {
     Control::SetBackColor(c);
     pimpl_->w->ownBack = true;
@@ -281,7 +294,9 @@ void PictureBox::SetBackColor(Color c) {
     pimpl_->w->clearImage();
     widget_->update();
 }
-void PictureBox::SetForeColor(Color c) { Control::SetForeColor(c); }
+void PictureBox::SetForeColor(Color c) {
+    Control::SetForeColor(c);
+}
 
 double PictureBox::ScaleWidth() const {
     const int px = pimpl_->w->area.width();
@@ -295,15 +310,15 @@ double PictureBox::ScaleHeight() const {
 bool PictureBox::SetImageWidth(double v) {
     if (!(v >= 0))
         return false;
-    const int px = int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v
-                                                                                  : v / Screen::TwipsPerPixelX()));
+    const int px =
+        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelX()));
     return SetWidth(container_->fromPixelsX(px + 2 * pimpl_->w->inset()));
 }
 bool PictureBox::SetImageHeight(double v) {
     if (!(v >= 0))
         return false;
-    const int px = int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v
-                                                                                  : v / Screen::TwipsPerPixelY()));
+    const int px =
+        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelY()));
     return SetHeight(container_->fromPixelsY(px + 2 * pimpl_->w->inset()));
 }
 
@@ -321,7 +336,9 @@ void PictureBox::SetPicture(const Picture& p) {
     }
     widget_->update();
 }
-const Picture& PictureBox::GetPicture() const { return pimpl_->w->picture; }
+const Picture& PictureBox::GetPicture() const {
+    return pimpl_->w->picture;
+}
 
 void PictureBox::Cls() {
     pimpl_->w->clearImage();

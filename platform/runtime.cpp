@@ -90,7 +90,9 @@ Form* liveInstance(std::type_index type) {
     return nullptr;
 }
 
-void adoptInstance(std::type_index type, std::unique_ptr<Form> form) { state().instances.emplace_back(type, std::move(form)); }
+void adoptInstance(std::type_index type, std::unique_ptr<Form> form) {
+    state().instances.emplace_back(type, std::move(form));
+}
 
 // Called by Form::Unload: the window object may still be running the handler that unloaded it, so it is kept
 // until the program ends, and the next use of its class creates a fresh one.
@@ -221,7 +223,9 @@ void End() {
     throw ProgramEnded{};
 }
 
-bool Ended() { return state().ended; }
+bool Ended() {
+    return state().ended;
+}
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWindow) {
     QApplication app(argc, argv);
@@ -241,22 +245,22 @@ void DoEvents() {
     checkEnded();
 }
 
-std::vector<Form*> LoadedForms() { return state().loaded; }
+std::vector<Form*> LoadedForms() {
+    return state().loaded;
+}
 
-float Screen::TwipsPerPixelX() { return float(1440.0 / screenDpiX()); }
-float Screen::TwipsPerPixelY() { return float(1440.0 / screenDpiY()); }
+float Screen::TwipsPerPixelX() {
+    return float(1440.0 / screenDpiX());
+}
+float Screen::TwipsPerPixelY() {
+    return float(1440.0 / screenDpiY());
+}
 
 std::string App::Path() {
     const QString dir = QCoreApplication::applicationDirPath();
     if (auto p = toSystemPath(dir))
         return *p;
     return ss(QDir::toNativeSeparators(dir));
-}
-
-std::string CurDir() {
-    if (auto p = toSystemPath(QDir::currentPath()))
-        return *p;
-    return "C:\\";
 }
 
 int MsgBox(const std::string& prompt, int style) {
@@ -294,15 +298,23 @@ int MsgBox(const std::string& prompt, int style) {
     return answer;
 }
 
-void Timer::SetTimeScale(double factor) { state().timeScale = factor; }
+void Timer::SetTimeScale(double factor) {
+    state().timeScale = factor;
+}
 
 namespace Testing {
-const std::vector<MessageRecord>& Messages() { return state().messages; }
+const std::vector<MessageRecord>& Messages() {
+    return state().messages;
+}
 void SetMessageResponder(std::function<int(const MessageRecord&)> responder) {
     state().responder = std::move(responder);
 }
-void SetEndHook(std::function<void()> hook) { state().endHook = std::move(hook); }
-void SetTwipsPerPixel(float x, float y) { state().twipsPerPixel = std::make_pair(x, y); }
+void SetEndHook(std::function<void()> hook) {
+    state().endHook = std::move(hook);
+}
+void SetTwipsPerPixel(float x, float y) {
+    state().twipsPerPixel = std::make_pair(x, y);
+}
 void Reset() {
     State& s = state();
     // Windows go first, while the hooks they may call still exist.

@@ -23,7 +23,9 @@ std::string TrimBlanks(const std::string& s) {
 }
 } // namespace
 
-TwipsPerPixel ScreenTwipsPerPixel() { return TwipsPerPixel{Screen::TwipsPerPixelX(), Screen::TwipsPerPixelY()}; }
+TwipsPerPixel ScreenTwipsPerPixel() {
+    return TwipsPerPixel{Screen::TwipsPerPixelX(), Screen::TwipsPerPixelY()};
+}
 
 frmMain::frmMain() : Form("frmMain") {
     SetCaption("Quavrel Thumbnailer");
@@ -34,7 +36,8 @@ frmMain::frmMain() : Form("frmMain") {
 
     fraBrowse.SetForeColor(kBlue);
     fraBrowse.SetFont(kBold825);
-    for (Control* list : {static_cast<Control*>(&Drive1), static_cast<Control*>(&Dir1), static_cast<Control*>(&File1)}) {
+    for (Control* list :
+         {static_cast<Control*>(&Drive1), static_cast<Control*>(&Dir1), static_cast<Control*>(&File1)}) {
         list->SetBackColor(kWhite);
         list->SetForeColor(kDarkBlue);
         list->SetFont(kListFont);
@@ -89,7 +92,6 @@ frmMain::frmMain() : Form("frmMain") {
     txtHeight.Change = [this] { txtHeight_Change(); };
     cmbMeasurement.Click = [this] { cmbMeasurement_Click(); };
     cmdGraphical.Click = [this] { cmdGraphical_Click(); };
-
 }
 
 // ---- start-up, help and shutdown ------------------------------------------------------------------------------
@@ -111,9 +113,13 @@ void frmMain::Form_Load() {
     MsgBox("Brelvanta Thumbnailer\r\n\r\nF1 for help", vbInformation);
 }
 
-void frmMain::Form_Unload() { End(); }
+void frmMain::Form_Unload() {
+    End();
+}
 
-void frmMain::Form_KeyDown(int16_t& KeyCode, int16_t Shift) { HelpKey(KeyCode, Shift); }
+void frmMain::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+    HelpKey(KeyCode, Shift);
+}
 
 // ---- selection page -------------------------------------------------------------------------------------------
 
@@ -130,9 +136,13 @@ void frmMain::PointDirAtDrive(DriveListBox& drive, DirListBox& dir) {
     }
 }
 
-void frmMain::Drive1_Change() { PointDirAtDrive(Drive1, Dir1); }
+void frmMain::Drive1_Change() {
+    PointDirAtDrive(Drive1, Dir1);
+}
 
-void frmMain::Dir1_Change() { File1.SetPath(Dir1.Path()); }
+void frmMain::Dir1_Change() {
+    File1.SetPath(Dir1.Path());
+}
 
 void frmMain::chkPreview_Click() {
     if (chkPreview.Value() == 0)
@@ -193,7 +203,9 @@ void frmMain::optScale_Click() {
     lstScales.SetEnabled(true);
 }
 
-void frmMain::Drive2_Change() { PointDirAtDrive(Drive2, Dir2); }
+void frmMain::Drive2_Change() {
+    PointDirAtDrive(Drive2, Dir2);
+}
 
 void frmMain::cmdPrevious_Click() {
     fraSettings.SetVisible(false);
@@ -243,9 +255,13 @@ void frmMain::SizeBoxChange(TextBox& box, SizeAxis axis, int32_t& storedTwips) {
     storedTwips = *twips;
 }
 
-void frmMain::txtWidth_Change() { SizeBoxChange(txtWidth, SizeAxis::Width, modGlobals.TargetWidthTwips); }
+void frmMain::txtWidth_Change() {
+    SizeBoxChange(txtWidth, SizeAxis::Width, modGlobals.TargetWidthTwips);
+}
 
-void frmMain::txtHeight_Change() { SizeBoxChange(txtHeight, SizeAxis::Height, modGlobals.TargetHeightTwips); }
+void frmMain::txtHeight_Change() {
+    SizeBoxChange(txtHeight, SizeAxis::Height, modGlobals.TargetHeightTwips);
+}
 
 void frmMain::cmbMeasurement_Click() {
     const auto unit = UnitFromName(cmbMeasurement.Text());
@@ -267,7 +283,15 @@ void frmMain::cmdGraphical_Click() {
 
 // ---- export choices -------------------------------------------------------------------------------------------
 
-bool frmMain::ScaleMode() const { return optScale.Value(); }
-std::string frmMain::ScaleEntry() const { return lstScales.Text(); }
-bool frmMain::KeepProportions() const { return chkRatio.Value() != 0; }
-std::string frmMain::DestinationFolder() const { return Dir2.Path(); }
+bool frmMain::ScaleMode() const {
+    return optScale.Value();
+}
+std::string frmMain::ScaleEntry() const {
+    return lstScales.Text();
+}
+bool frmMain::KeepProportions() const {
+    return chkRatio.Value() != 0;
+}
+std::string frmMain::DestinationFolder() const {
+    return Dir2.Path();
+}

@@ -9,6 +9,7 @@ class frmMain : public forms::Form, public ExportChoices {
 public:
     frmMain();
 
+    // clang-format off
     // ---- selection page -------------------------------------------------------------------------------------
     //    control                  container       name             caption / content        left  top   width height tab
     forms::Frame        fraBrowse   {*this,         "fraBrowse",     "Selection",             {90,  135,  6225, 6405}};
@@ -41,6 +42,7 @@ public:
     forms::CheckBox     chkWebsite  {fraSettings,   "chkWebsite",    "Create Website",        {135, 5490, 2265, 330},  13};
     forms::CommandButton cmdPrevious{fraSettings,   "cmdPrevious",   "Previous",              {990, 5940, 2175, 375},  16};
     forms::CommandButton cmdProcced {fraSettings,   "cmdProcced",    "Next",                  {3195, 5940, 2085, 375}, 17};
+    // clang-format on
 
     // ---- handlers -------------------------------------------------------------------------------------------
     void Form_Load();

@@ -17,19 +17,23 @@ private slots:
 void TestHelpContent::shippedHelpFileExplainsEveryWindow() {
     const HelpContent help = LoadHelpContent(QStringLiteral(TEST_PROGRAM_DIR "/Quavrel_Thumbnailer.hlp"));
     QVERIFY(help.markdown);
-    for (const char* heading : {"# Quavrel Thumbnailer Help", "## Contents", "## Choosing pictures",
-                                "## Thumbnail settings", "## Drawing the size with the mouse",
-                                "## Creating the thumbnails", "## The end of a run"})
+    for (const char* heading :
+         {"# Quavrel Thumbnailer Help", "## Contents", "## Choosing pictures", "## Thumbnail settings",
+          "## Drawing the size with the mouse", "## Creating the thumbnails", "## The end of a run"})
         QVERIFY2(help.text.contains(QLatin1String(heading)), heading);
 }
 
 void TestHelpContent::unusableFileIsExplained_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("missing") << "missing" << "The help file Quavrel_Thumbnailer.hlp cannot be found.";
-    QTest::newRow("a folder") << "folder" << "The help file Quavrel_Thumbnailer.hlp is a folder, not a file.";
-    QTest::newRow("empty") << "empty" << "The help file Quavrel_Thumbnailer.hlp is empty.";
-    QTest::newRow("not named") << "none" << "No help file was named.";
+    QTest::newRow("missing") << "missing"
+                             << "The help file Quavrel_Thumbnailer.hlp cannot be found.";
+    QTest::newRow("a folder") << "folder"
+                              << "The help file Quavrel_Thumbnailer.hlp is a folder, not a file.";
+    QTest::newRow("empty") << "empty"
+                           << "The help file Quavrel_Thumbnailer.hlp is empty.";
+    QTest::newRow("not named") << "none"
+                               << "No help file was named.";
 }
 
 void TestHelpContent::unusableFileIsExplained() {

@@ -39,8 +39,12 @@ ProgramFixture::~ProgramFixture() {
     files::setDriveTable(nullptr);
 }
 
-QString ProgramFixture::driveC() const { return c_->path(); }
-QString ProgramFixture::hostPath(const QString& relative) const { return QDir(c_->path()).filePath(relative); }
+QString ProgramFixture::driveC() const {
+    return c_->path();
+}
+QString ProgramFixture::hostPath(const QString& relative) const {
+    return QDir(c_->path()).filePath(relative);
+}
 std::string ProgramFixture::systemPath(const QString& relative) const {
     QString r = relative;
     r.replace('/', '\\');
@@ -52,10 +56,16 @@ QString ProgramFixture::addDrive(QChar letter, const QString& label, bool ready)
     table_->addDrive(letter, others_.back()->path(), label, ready);
     return others_.back()->path();
 }
-void ProgramFixture::setDriveReady(QChar letter, bool ready) { table_->setReady(letter, ready); }
-files::TestDriveTable& ProgramFixture::drives() { return *table_; }
+void ProgramFixture::setDriveReady(QChar letter, bool ready) {
+    table_->setReady(letter, ready);
+}
+files::TestDriveTable& ProgramFixture::drives() {
+    return *table_;
+}
 
-QString ProgramFixture::fixturePath(const QString& fixture) { return QDir(QStringLiteral(FIXTURES_DIR)).filePath(fixture); }
+QString ProgramFixture::fixturePath(const QString& fixture) {
+    return QDir(QStringLiteral(FIXTURES_DIR)).filePath(fixture);
+}
 
 bool ProgramFixture::copyFixture(const QString& fixture, const QString& relative) const {
     const QString to = hostPath(relative);
@@ -66,8 +76,12 @@ bool ProgramFixture::copyFixture(const QString& fixture, const QString& relative
     return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-void ProgramFixture::answerNext(std::vector<int> answers) { answers_ = std::move(answers); }
+void ProgramFixture::answerNext(std::vector<int> answers) {
+    answers_ = std::move(answers);
+}
 const std::vector<forms::Testing::MessageRecord>& ProgramFixture::messages() const {
     return forms::Testing::Messages();
 }
-void ProgramFixture::onNextMessage(std::function<void()> action) { onMessage_ = std::move(action); }
+void ProgramFixture::onNextMessage(std::function<void()> action) {
+    onMessage_ = std::move(action);
+}
