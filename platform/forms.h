@@ -421,7 +421,6 @@ public:
     void SetAutoRedraw(bool on);
     void SetAutoSize(bool on);
     void SetBackColor(Color c);
-    void SetForeColor(Color c);
 
     // The image area's size, in the box's own scale.
     double ScaleWidth() const;

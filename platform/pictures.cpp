@@ -294,9 +294,6 @@ void PictureBox::SetBackColor(Color c) {
     pimpl_->w->clearImage();
     widget_->update();
 }
-void PictureBox::SetForeColor(Color c) {
-    Control::SetForeColor(c);
-}
 
 double PictureBox::ScaleWidth() const {
     const int px = pimpl_->w->area.width();

@@ -174,20 +174,29 @@ Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
     return InspectQt(kind, data);
 }
 
-Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY) {
-    Decoded result;
-    QFile file(hostPath);
-    Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result.error))
-        return result;
+namespace {
+// The decode of a file whose kind is already known from its content.
+Decoded DecodeKind(QFile& file, Kind kind, const QString& hostPath, QSize needed, QColor background, double screenDpiX,
+                   double screenDpiY) {
     if (kind == Kind::Jpeg)
         return DecodeJpeg(hostPath, needed);
+    Decoded result;
     QByteArray data;
     if (!ReadAll(file, &data, &result.error))
         return result;
     if (kind == Kind::Wmf)
         return DecodeWmf(data, needed, background, screenDpiX, screenDpiY);
     return DecodeQt(kind, data, background);
+}
+} // namespace
+
+Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY) {
+    Decoded result;
+    QFile file(hostPath);
+    Kind kind = Kind::Unknown;
+    if (!Classify(file, &kind, &result.error))
+        return result;
+    return DecodeKind(file, kind, hostPath, needed, background, screenDpiX, screenDpiY);
 }
 
 Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY) {
@@ -204,7 +213,8 @@ Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, d
         file.close();
         return DecodeJpegStretched(hostPath, dst);
     }
-    result = Decode(hostPath, dst, background, screenDpiX, screenDpiY);
+    // The kind is known already: the file is not opened and classified a second time.
+    result = DecodeKind(file, kind, hostPath, dst, background, screenDpiX, screenDpiY);
     if (result.ok() && result.image.size() != dst) {
         result.image = Stretch(result, dst);
         result.extent = dst;

@@ -351,6 +351,21 @@ bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientat
     result.info = InfoOf(job.info, *orientation);
     return true;
 }
+
+// Starts the decode at the scale M/8 chosen for `storedNeeded` (in the file's stored orientation). Returns M, or 0
+// with the reason in result.error.
+int StartScaled(Job& job, QSize storedNeeded, Decoded& result) {
+    const int m = ChooseScale(job.info, storedNeeded);
+    if (m == 0) {
+        result.error = TooLarge(job.info.image_width, job.info.image_height);
+        return 0;
+    }
+    if (!Start(job, m)) {
+        result.error = FatalReason(job);
+        return 0;
+    }
+    return m;
+}
 } // namespace
 
 Decoded DecodeJpeg(const QString& path, QSize needed) {
@@ -361,15 +376,9 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
         return result;
     if (SwapsSides(orientation))
         needed.transpose();
-    const int m = ChooseScale(job->info, needed);
-    if (m == 0) {
-        result.error = TooLarge(job->info.image_width, job->info.image_height);
+    const int m = StartScaled(*job, needed, result);
+    if (m == 0)
         return result;
-    }
-    if (!Start(*job, m)) {
-        result.error = FatalReason(*job);
-        return result;
-    }
     QImage image(int(job->info.output_width), int(job->info.output_height), QImage::Format_RGB32);
     if (image.isNull()) {
         result.error = QStringLiteral("The picture is too large to load: there is not enough memory for it.");
@@ -397,15 +406,9 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst) {
     if (!OpenForDecode(*job, path, result, &orientation))
         return result;
     const QSize storedDst = SwapsSides(orientation) ? dst.transposed() : dst;
-    int m = ChooseScale(job->info, storedDst);
-    if (m == 0) {
-        result.error = TooLarge(job->info.image_width, job->info.image_height);
+    const int m = StartScaled(*job, storedDst, result);
+    if (m == 0)
         return result;
-    }
-    if (!Start(*job, m)) {
-        result.error = FatalReason(*job);
-        return result;
-    }
     JpegRows rows(*job);
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     QString error;
