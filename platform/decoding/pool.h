@@ -1,0 +1,86 @@
+// Pictures are decoded in helper processes, never in the program's own: a pool of long-lived workers, each a small
+// program of ours that gives up what it does not need before it reads a picture. A worker that crashes, hangs or
+// takes too much memory costs one picture; it is ended and replaced, and the pool goes on.
+//
+// Used by the forms run time (loading, previewing and stretching pictures) and by the command-line program. Qt Core
+// and Gui only: no widgets.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace decoding {
+
+// What went wrong with one picture, for code to test; the sentence for the user travels beside it.
+enum class Failure {
+    None,
+    CannotOpen,    // missing, not a file, no permission, removed
+    NotAPicture,   // not one of the five kinds the program reads (found from the content)
+    Damaged,       // the data is broken or ends early
+    TooLarge,      // the picture or the canvas asked for is above what the program holds
+    Unsupported,   // a variant of the format that the program cannot read
+    ReaderCrashed, // the worker died while reading it
+    TimedOut,      // the worker took longer than the time limit
+    OutOfMemory,   // the worker went above its memory limit
+    NoSize,        // the sizer refused: the caller decided no thumbnail can be made (its reason is kept)
+    Internal,      // the pool itself could not run (no worker program, no shared memory)
+};
+
+struct Outcome {
+    Failure failure = Failure::None;
+    QString reason;  // a sentence for the user when failure != None ("The file is damaged: ...")
+    QSize ownSize;   // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
+    QString format;  // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
+    QImage image;    // Format_RGB32, opaque, exactly the size the sizer gave; null when only inspected or failed
+    bool ok() const { return failure == Failure::None; }
+};
+
+// Told the picture's own size, answers the size the picture is to be stretched to, or nullopt for "no pixels
+// wanted" (inspect only). It may also refuse with a reason: set *refusal and return nullopt; the outcome then has
+// failure NoSize and that reason. Runs in the calling process on any thread: it must only compute.
+using Sizer = std::function<std::optional<QSize>(QSize ownSize, QString* refusal)>;
+
+struct Request {
+    QString hostPath;
+    Sizer sizer;                     // empty: only the kind and the own size are read
+    QColor background = Qt::white;   // transparent parts are laid on it
+    double dpiX = 96, dpiY = 96;     // the screen's resolution, for a metafile's own size
+};
+
+class Job; // one request on its way; opaque
+
+class Pool {
+public:
+    struct Options {
+        int workers = 0;                 // 0: one per core (QUAVREL_WORKERS overrides); at least one
+        QString program;                 // the worker program; empty: the one installed beside this program
+        int timeLimitMs = 10000;         // per picture
+        qint64 memoryLimitBytes = 0;     // 0: a default that fits the largest picture the program holds
+    };
+    explicit Pool(Options options = {});
+    ~Pool(); // ends the workers; jobs still queued fail with Internal
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // Queues a request and returns at once. Requests are taken by free workers in the order they were submitted.
+    std::shared_ptr<Job> Submit(Request request);
+    // Waits until the job is done (a job already done returns at once). Safe to call more than once.
+    Outcome Wait(const std::shared_ptr<Job>& job);
+    // Whether the job is done, without waiting.
+    bool Done(const std::shared_ptr<Job>& job) const;
+    // Submit and Wait in one call.
+    Outcome Run(Request request);
+
+    int Workers() const;
+
+    // The program's pool, started on first use with the default options, ended at exit.
+    static Pool& Shared();
+};
+
+} // namespace decoding
