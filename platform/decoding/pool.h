@@ -81,6 +81,10 @@ public:
 
     // The program's pool, started on first use with the default options, ended at exit.
     static Pool& Shared();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace decoding
