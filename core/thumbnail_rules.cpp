@@ -72,6 +72,61 @@ float DerivedSide(int32_t pictureWidth, int32_t pictureHeight, SizeOrder order, 
     return 0.0f;
 }
 
+namespace {
+
+// A side the user asked for as a positive length never vanishes: it is at least one pixel.
+int32_t WholePixels(float side) {
+    const double rounded = std::round(static_cast<double>(side));
+    if (rounded >= 2147483647.0) {
+        return 2147483647;
+    }
+    return rounded < 1.0 ? 1 : static_cast<int32_t>(rounded);
+}
+
+} // namespace
+
+CanvasPixels CanvasSize(const SizeInputs& inputs) {
+    CanvasPixels canvas;
+    if (!inputs.scaleMode) {
+        if (inputs.targetWidthTwips < 0) {
+            canvas.refusal = CanvasRefusal::WidthBelowZero;
+        } else if (inputs.targetHeightTwips < 0) {
+            canvas.refusal = CanvasRefusal::HeightBelowZero;
+        } else if (inputs.keepProportions && inputs.targetHeightTwips == 0) {
+            canvas.refusal = CanvasRefusal::NoProportionalHeight;
+        } else if (inputs.targetWidthTwips == 0) {
+            canvas.refusal = CanvasRefusal::ZeroWidth;
+        } else if (inputs.targetHeightTwips == 0) {
+            canvas.refusal = CanvasRefusal::ZeroHeight;
+        }
+        if (!canvas.ok()) {
+            return canvas;
+        }
+    }
+    const std::optional<SizePlan> plan = ThumbnailSize(inputs);
+    if (!plan) {
+        canvas.refusal = CanvasRefusal::NoProportionalHeight;
+        return canvas;
+    }
+    switch (plan->order) {
+    case SizeOrder::WidthThenHeight:
+        canvas.width = WholePixels(plan->width);
+        canvas.height = WholePixels(plan->height);
+        break;
+    case SizeOrder::WidthThenDerivedHeight:
+        canvas.width = WholePixels(plan->width);
+        canvas.height = WholePixels(
+            DerivedSide(inputs.pictureWidth, inputs.pictureHeight, plan->order, static_cast<float>(canvas.width)));
+        break;
+    case SizeOrder::HeightThenDerivedWidth:
+        canvas.height = WholePixels(plan->height);
+        canvas.width = WholePixels(
+            DerivedSide(inputs.pictureWidth, inputs.pictureHeight, plan->order, static_cast<float>(canvas.height)));
+        break;
+    }
+    return canvas;
+}
+
 std::optional<std::string> ThumbnailFileName(std::string_view fileName) {
     const std::size_t length = CodePointCount(fileName);
     if (length < 4) {

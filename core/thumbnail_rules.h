@@ -35,6 +35,27 @@ std::optional<SizePlan> ThumbnailSize(const SizeInputs& inputs);
 // rounded to whole pixels). WidthThenHeight derives nothing and gives 0.
 float DerivedSide(int32_t pictureWidth, int32_t pictureHeight, SizeOrder order, float firstSideAsTaken);
 
+// Why a picture gets no canvas. A size typed as 0 or below is refused; every other size is at least one pixel.
+enum class CanvasRefusal {
+    None,
+    NoProportionalHeight, // proportions kept with a target height of 0 twips
+    WidthBelowZero,
+    HeightBelowZero,
+    ZeroWidth,
+    ZeroHeight,
+};
+
+// The canvas in whole pixels, the way it takes a plan: each side rounded to the nearest pixel (halves away from
+// zero), a derived side computed from the first side as rounded, and a side that a positive size made smaller than
+// one pixel raised to one pixel, so that even a 1 x 1 picture at 10 % gets a thumbnail.
+struct CanvasPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    CanvasRefusal refusal = CanvasRefusal::None;
+    bool ok() const { return refusal == CanvasRefusal::None; }
+};
+CanvasPixels CanvasSize(const SizeInputs& inputs);
+
 // "thumbnail_" + the name less its last four characters (the dot and extension) + ".bmp". A name shorter than four
 // characters gives "thumbnail_" + the whole name and no extension: every other result ends in ".bmp", so such a
 // thumbnail can never replace another picture's. Always engaged.

@@ -24,6 +24,8 @@ private slots:
     void manualSize();
     void derivedSideFromCanvas_data();
     void derivedSideFromCanvas();
+    void canvasSize_data();
+    void canvasSize();
 
     void thumbnailFileName_data();
     void thumbnailFileName();
@@ -176,6 +178,59 @@ void TestThumbnailRules::derivedSideFromCanvas() {
     QFETCH(float, firstSide);
     QFETCH(float, expected);
     QCOMPARE_EXACT(DerivedSide(pictureWidth, pictureHeight, order, firstSide), expected);
+}
+
+void TestThumbnailRules::canvasSize_data() {
+    QTest::addColumn<int32_t>("pictureWidth");
+    QTest::addColumn<int32_t>("pictureHeight");
+    QTest::addColumn<QString>("entry");      // percentage mode when not empty
+    QTest::addColumn<int32_t>("widthTwips"); // manual mode
+    QTest::addColumn<int32_t>("heightTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int32_t>("width");
+    QTest::addColumn<int32_t>("height");
+    QTest::addColumn<CanvasRefusal>("refusal");
+    const auto none = CanvasRefusal::None;
+    QTest::newRow("50% of 640 x 480") << 640 << 480 << "50%" << 0 << 0 << false << 320 << 240 << none;
+    QTest::newRow("10% of 1 x 1 is one pixel") << 1 << 1 << "10%" << 0 << 0 << false << 1 << 1 << none;
+    QTest::newRow("10% of 6 x 6 is one pixel") << 6 << 6 << "10%" << 0 << 0 << false << 1 << 1 << none;
+    QTest::newRow("10% of 2 x 1 is one pixel") << 2 << 1 << "10%" << 0 << 0 << false << 1 << 1 << none;
+    QTest::newRow("manual 100 x 50 pixels") << 640 << 480 << "" << 1500 << 750 << false << 100 << 50 << none;
+    // 1000 twips are 66.67 pixels: the canvas takes 67, and the height follows the 67, not the 66.67.
+    QTest::newRow("derived height from the rounded width")
+        << 800 << 600 << "" << 1000 << 15000 << true << 67 << 50 << none;
+    QTest::newRow("derived width from the height") << 600 << 800 << "" << 15000 << 3000 << true << 150 << 200 << none;
+    QTest::newRow("a derived side below one pixel is one pixel")
+        << 10000 << 10 << "" << 1500 << 1500 << true << 100 << 1 << none;
+    QTest::newRow("a positive size below one pixel is one pixel")
+        << 640 << 480 << "" << 5 << 5 << false << 1 << 1 << none;
+    QTest::newRow("width typed as 0") << 640 << 480 << "" << 0 << 750 << false << 0 << 0 << CanvasRefusal::ZeroWidth;
+    QTest::newRow("height typed as 0") << 640 << 480 << "" << 750 << 0 << false << 0 << 0 << CanvasRefusal::ZeroHeight;
+    QTest::newRow("width below zero") << 640 << 480 << "" << -15 << 750 << false << 0 << 0
+                                      << CanvasRefusal::WidthBelowZero;
+    QTest::newRow("height below zero") << 640 << 480 << "" << 750 << -15 << true << 0 << 0
+                                       << CanvasRefusal::HeightBelowZero;
+    QTest::newRow("proportions with a height of 0")
+        << 640 << 480 << "" << 750 << 0 << true << 0 << 0 << CanvasRefusal::NoProportionalHeight;
+}
+
+void TestThumbnailRules::canvasSize() {
+    QFETCH(int32_t, pictureWidth);
+    QFETCH(int32_t, pictureHeight);
+    QFETCH(QString, entry);
+    QFETCH(int32_t, widthTwips);
+    QFETCH(int32_t, heightTwips);
+    QFETCH(bool, keep);
+    QFETCH(int32_t, width);
+    QFETCH(int32_t, height);
+    QFETCH(CanvasRefusal, refusal);
+    const CanvasPixels canvas = CanvasSize(SizeInputs{pictureWidth, pictureHeight, !entry.isEmpty(),
+                                                      entry.toStdString(), widthTwips, heightTwips, kSquare, keep});
+    QCOMPARE(canvas.refusal, refusal);
+    if (canvas.ok()) {
+        QCOMPARE(canvas.width, width);
+        QCOMPARE(canvas.height, height);
+    }
 }
 
 void TestThumbnailRules::thumbnailFileName_data() {
