@@ -4,6 +4,7 @@
 
 #include "frmAbout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -350,11 +351,13 @@ void TestExport::shortNameNeverReplacesAnotherThumbnail() {
 }
 
 void TestExport::unreadablePictureWritesNoFileAndIsReported_data() {
-    QTest::addColumn<QString>("fixture"); // empty: a good picture that is removed at its yield, once it was loaded
-    QTest::addColumn<int>("position");    // of the unreadable picture among three
+    // A file of tests/data; a bare name: an empty file of that name; empty: a good picture that is removed at its
+    // yield, once it was loaded.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("position"); // of the unreadable picture among three
 
     // No picture at all; a header with no usable size; a picture gone between its loading and its stretching.
-    for (const char* fixture : {"images/bad/empty.jpg", "images/bad/badbitcount.bmp", ""}) {
+    for (const char* fixture : {"empty.jpg", "images/bad/badbitcount.bmp", ""}) {
         const QString name = *fixture ? QFileInfo(fixture).fileName() : QString("removed.bmp");
         QTest::addRow("%s first", qPrintable(name)) << fixture << 0;
         QTest::addRow("%s between good ones", qPrintable(name)) << fixture << 1;
@@ -370,10 +373,15 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     frmMain& main = startProgram();
     const QString badName = "bad." + (fixture.isEmpty() ? QString("bmp") : QFileInfo(fixture).suffix());
     const QString badThumbnail = "thumbnail_bad.bmp";
-    if (fixture.isEmpty())
+    if (fixture.isEmpty()) {
         QVERIFY(writePicture(fx, "Photos/" + badName, plainPicture(80, 60, Qt::white)));
-    else
+    } else if (!fixture.contains('/')) {
+        QDir().mkpath(fx.hostPath("Photos"));
+        QFile empty(fx.hostPath("Photos/" + badName));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    } else {
         QVERIFY(fx.copyFixture(fixture, "Photos/" + badName));
+    }
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
     QStringList names;
     for (int k = 0, good = 0; k < 3; ++k) {

@@ -1,6 +1,7 @@
 // The picture engine against the fixture pictures, crafted files for what the fixtures do not hold, and pictures
 // with known pixels for the stretch filter and the BMP writer.
 #include "imaging.h"
+#include "testdata.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,7 +38,7 @@ const double kDpi = 96;
 const QColor kBackground(255, 0, 255);
 
 QString Fixture(const QString& name) {
-    return QStringLiteral(FIXTURES_DIR "/images/") + name;
+    return TestData(QStringLiteral("images/") + name);
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -543,6 +544,7 @@ void ImagingTest::gifFirstFrame() {
 
 void ImagingTest::badFixtures_data() {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("cut"); // when not negative, the test refuses the file's first `cut` bytes instead
     QTest::addColumn<QString>("reason");
     const char* rows[][2] = {
         {"bad/truncated_jpeg.jpg", "damaged"},
@@ -557,26 +559,37 @@ void ImagingTest::badFixtures_data() {
         {"bad/Bad_smile-incorrect-image-length.ico", "directory"},
         {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", "outside the file"},
         {"bad/giflib_sample.ico", "text"},
-        {"bad/empty.jpg", "empty"},
         {"bad/drawing_emf_named.wmf", "EMF"},
-        {"bad/ant_truncated.wmf", "last record"},
     };
     for (const auto& r : rows)
-        QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
+        QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << -1 << QString::fromLatin1(r[1]);
+    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << "empty";
+    // 18 of its 126 records: the file ends inside a record, before the end-of-file record.
+    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << "last record";
 }
 
 // Refused with a reason by the call that can tell, and by every later call.
 void ImagingTest::badFixtures() {
     QFETCH(QString, file);
+    QFETCH(int, cut);
     QFETCH(QString, reason);
-    const Decoded decoded = Decode(Fixture(file), QSize(), kBackground, kDpi, kDpi);
+    QTemporaryDir dir;
+    QString path = Fixture(file);
+    if (cut >= 0) {
+        QByteArray whole;
+        READ_TEST_DATA("images/" + file, whole);
+        QVERIFY(whole.size() > cut);
+        path = WriteFile(dir, QFileInfo(file).fileName(), whole.left(cut));
+        QVERIFY(!path.isEmpty());
+    }
+    const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!decoded.ok());
     QVERIFY(decoded.image.isNull());
     QVERIFY2(decoded.error.contains(reason), qPrintable(decoded.error));
     QVERIFY(decoded.error.endsWith(QLatin1Char('.')));
-    const Decoded stretched = DecodeStretched(Fixture(file), QSize(20, 20), kBackground, kDpi, kDpi);
+    const Decoded stretched = DecodeStretched(path, QSize(20, 20), kBackground, kDpi, kDpi);
     QCOMPARE(stretched.error, decoded.error);
-    const Decoded inspected = Inspect(Fixture(file), kDpi, kDpi);
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
     QVERIFY(inspected.ok() || inspected.error == decoded.error);
 }
 
@@ -600,7 +613,8 @@ void ImagingTest::truncatedFiles() {
     QFETCH(QString, file);
     QFETCH(double, keep);
     QFETCH(bool, qtAccepts);
-    const QByteArray whole = ReadFile(Fixture(file));
+    QByteArray whole;
+    READ_TEST_DATA("images/" + file, whole);
     const qint64 length = keep < 0 ? whole.size() - 1 : qint64(whole.size() * keep);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QFileInfo(file).fileName(), whole.left(length));
@@ -644,7 +658,8 @@ void ImagingTest::refusedVariants() {
     QFETCH(int, offset2);
     QFETCH(QByteArray, bytes2);
     QFETCH(QString, reason);
-    QByteArray data = ReadFile(Fixture(file));
+    QByteArray data;
+    READ_TEST_DATA("images/" + file, data);
     data.replace(offset, bytes.size(), bytes);
     if (offset2 >= 0)
         data.replace(offset2, bytes2.size(), bytes2);
@@ -669,13 +684,16 @@ void ImagingTest::kindByContent() {
         {"wmf/ant.wmf", "d.bmp", "wmf"},           {"ico/python.ico", "e.wmf", "ico"},
     };
     for (const auto& r : renamed) {
-        const QString path = WriteFile(dir, QString::fromLatin1(r.to), ReadFile(Fixture(QString::fromLatin1(r.from))));
+        QByteArray picture;
+        READ_TEST_DATA(QStringLiteral("images/") + QString::fromLatin1(r.from), picture);
+        const QString path = WriteFile(dir, QString::fromLatin1(r.to), picture);
         const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
         QVERIFY2(d.ok(), qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(r.from), d.error)));
         QCOMPARE(d.info.format, QString::fromLatin1(r.format));
     }
-    const QString text =
-        WriteFile(dir, QStringLiteral("text.gif"), ReadFile(Fixture(QStringLiteral("bad/giflib_sample.ico"))));
+    QByteArray textIcon;
+    READ_TEST_DATA(QStringLiteral("images/bad/giflib_sample.ico"), textIcon);
+    const QString text = WriteFile(dir, QStringLiteral("text.gif"), textIcon);
     QVERIFY(Decode(text, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("holds text")));
     const QString png = WriteFile(dir, QStringLiteral("png.jpg"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     QVERIFY(Decode(png, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("PNG")));
@@ -689,14 +707,18 @@ void ImagingTest::kindByContent() {
 // or hangs, and a refusal always has a reason.
 void ImagingTest::corruptedFilesDoNotCrash() {
     QTemporaryDir dir;
-    QDirIterator it(QStringLiteral(FIXTURES_DIR "/images"), {QStringLiteral("*.*")}, QDir::Files,
+    const QDir data(QStringLiteral(TEST_DATA_DIR));
+    QVERIFY2(data.exists(QStringLiteral("images")),
+             qPrintable(data.filePath(QStringLiteral("images")) + " is missing"));
+    QDirIterator it(data.filePath(QStringLiteral("images")), {QStringLiteral("*.*")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int tried = 0;
     while (it.hasNext()) {
         const QString source = it.next();
         if (source.endsWith(QLatin1String(".md")) || source.contains(QLatin1String("/bad/")))
             continue;
-        const QByteArray whole = ReadFile(source);
+        QByteArray whole;
+        READ_TEST_DATA(data.relativeFilePath(source), whole);
         for (int variant = 0; variant < 8; ++variant) {
             QByteArray data = whole;
             if (variant < 4) {
@@ -768,7 +790,8 @@ void ImagingTest::metafileCraftedHeaders() {
     QFETCH(int, right);
     QFETCH(int, unitsPerInch);
     QFETCH(QString, reason);
-    QByteArray data = ReadFile(Fixture(QStringLiteral("wmf/ant.wmf")));
+    QByteArray data;
+    READ_TEST_DATA(QStringLiteral("images/wmf/ant.wmf"), data);
     qToLittleEndian<qint16>(qint16(left), data.data() + 6);
     qToLittleEndian<qint16>(qint16(right), data.data() + 10);
     qToLittleEndian<quint16>(quint16(unitsPerInch), data.data() + 14);
@@ -967,6 +990,7 @@ void ImagingTest::saveBmpLayout() {
     QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), qPrintable(error));
 
     BmpHeader h{ReadFile(path)};
+    QVERIFY2(h.raw.size() >= 54, qPrintable(QStringLiteral("%1 holds only %2 bytes").arg(path).arg(h.raw.size())));
     const quint32 stride = quint32((size.width() * 3 + 3) / 4 * 4);
     QCOMPARE(h.raw.left(2), QByteArray("BM"));
     QCOMPARE(h.at32(2), quint32(h.raw.size()));

@@ -1,6 +1,7 @@
 #include "programfixture.h"
 
 #include "files/drivetable.h"
+#include "testdata.h"
 #include "wizard_state.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ files::TestDriveTable& ProgramFixture::drives() {
 }
 
 QString ProgramFixture::fixturePath(const QString& fixture) {
-    return QDir(QStringLiteral(FIXTURES_DIR)).filePath(fixture);
+    return TestData(fixture);
 }
 
 bool ProgramFixture::copyFixture(const QString& fixture, const QString& relative) const {

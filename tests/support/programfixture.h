@@ -32,7 +32,8 @@ public:
     void setDriveReady(QChar letter, bool ready);
     files::TestDriveTable& drives();
 
-    // Copies a file of the shared fixtures (e.g. "images/jpg/hopper.jpg") to `relative` below drive C:.
+    // Copies a file of tests/data (e.g. "images/jpg/hopper.jpg") to `relative` below drive C:; a data file that
+    // is missing or unreadable fails the test, naming it.
     bool copyFixture(const QString& fixture, const QString& relative) const;
     static QString fixturePath(const QString& fixture);
 
