@@ -104,6 +104,13 @@ float TwipsPerPixelY();
 namespace App {
 // The program's folder, written as C:\... .
 std::string Path();
+// The folder that holds the program's data file `fileName` (such as its help file), written as C:\...: the
+// program's folder when the file is there (as in a build), else the program's share folder beside it
+// (../share/quavrel-thumbnailer, as installed) when the file is there, else the program's folder.
+std::string DataPath(const std::string& fileName);
+// The picture files the program was started with (as a file manager opens them), as C:\... paths in their order;
+// arguments that are no existing file or cannot be written in that form are left out.
+std::vector<std::string> CommandArguments();
 } // namespace App
 
 // Shows a modal message box captioned with the application title; returns vbOK, vbYes or vbNo.
@@ -559,6 +566,8 @@ void SetMessageResponder(std::function<int(const MessageRecord&)> responder);
 // Replaces what End() does after it stopped the handlers (the program quits its event loop).
 void SetEndHook(std::function<void()> hook);
 void SetTwipsPerPixel(float x, float y);
+// The command line's files as the host names them, for App::CommandArguments (the program takes its own).
+void SetCommandArguments(std::vector<std::string> hostPaths);
 // Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
 void Reset();
 } // namespace Testing

@@ -27,6 +27,8 @@ struct State {
     std::optional<std::pair<float, float>> twipsPerPixel;
     std::function<void(const std::string&, int)> helpLauncher;
     double timeScale = 1.0;
+    // The files named on the command line, as the host gave them.
+    std::vector<QString> commandArguments;
 };
 State& state();
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -230,6 +231,9 @@ bool Ended() {
 int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWindow) {
     QApplication app(argc, argv);
     InitRuntime();
+    // What is left after Qt took its own options.
+    const QStringList arguments = QCoreApplication::arguments();
+    state().commandArguments.assign(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end());
     fire(loadStartWindow);
     int code = 0;
     if (!Ended())
@@ -261,6 +265,31 @@ std::string App::Path() {
     if (auto p = toSystemPath(dir))
         return *p;
     return ss(QDir::toNativeSeparators(dir));
+}
+
+std::string App::DataPath(const std::string& fileName) {
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString name = qs(fileName);
+    if (!program.exists(name)) {
+        const QDir share(QDir::cleanPath(program.filePath(QStringLiteral(PROGRAM_SHARE_DIR))));
+        if (QFileInfo(share.filePath(name)).isFile()) {
+            if (auto p = toSystemPath(share.path()))
+                return *p;
+        }
+    }
+    return Path();
+}
+
+std::vector<std::string> App::CommandArguments() {
+    std::vector<std::string> files;
+    for (const QString& argument : state().commandArguments) {
+        const QFileInfo file(argument);
+        if (!file.isFile())
+            continue;
+        if (auto p = toSystemPath(file.absoluteFilePath()))
+            files.push_back(*p);
+    }
+    return files;
 }
 
 int MsgBox(const std::string& prompt, int style) {
@@ -315,6 +344,11 @@ void SetEndHook(std::function<void()> hook) {
 void SetTwipsPerPixel(float x, float y) {
     state().twipsPerPixel = std::make_pair(x, y);
 }
+void SetCommandArguments(std::vector<std::string> hostPaths) {
+    state().commandArguments.clear();
+    for (const std::string& p : hostPaths)
+        state().commandArguments.push_back(qs(p));
+}
 void Reset() {
     State& s = state();
     // Windows go first, while the hooks they may call still exist.
@@ -330,6 +364,7 @@ void Reset() {
     s.ended = false;
     s.messages.clear();
     s.timeScale = 1.0;
+    s.commandArguments.clear();
 }
 } // namespace Testing
 

@@ -5,6 +5,8 @@
 #include "frmGraphical.h"
 #include "units.h"
 
+#include <algorithm>
+
 using namespace forms;
 
 namespace {
@@ -109,8 +111,34 @@ void frmMain::Form_Load() {
     }
     File1.SetPath(Dir1.Path());
     CommonDialog1.HelpCommand = 3;
-    CommonDialog1.HelpFile = App::Path() + "\\Quavrel_Thumbnailer.hlp";
+    // The program's folder in a build; installed, the help file sits in the program's share folder instead.
+    CommonDialog1.HelpFile = App::DataPath("Quavrel_Thumbnailer.hlp") + "\\Quavrel_Thumbnailer.hlp";
     MsgBox("Brelvanta Thumbnailer\r\n\r\nF1 for help", vbInformation);
+    OpenCommandFiles();
+}
+
+// Started on picture files (from a file manager): the selection page opens in the first file's folder with the
+// named files of that folder selected, as if the user had opened it and clicked them.
+void frmMain::OpenCommandFiles() {
+    const std::vector<std::string> files = App::CommandArguments();
+    if (files.empty())
+        return;
+    const std::string& first = files.front();
+    std::string folder = first.substr(0, first.rfind('\\'));
+    if (folder.size() == 2)
+        folder += '\\';
+    Drive1.SetDrive(folder.substr(0, 2));
+    try {
+        Dir1.SetPath(folder);
+    } catch (const DriveError&) {
+        return;
+    }
+    File1.SetPath(Dir1.Path());
+    const std::string shown = FolderWithSeparator(Dir1.Path());
+    for (int i = 0; i < File1.ListCount(); ++i) {
+        if (std::find(files.begin(), files.end(), shown + File1.List(i)) != files.end())
+            File1.SetSelected(i, true);
+    }
 }
 
 void frmMain::Form_Unload() {

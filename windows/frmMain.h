@@ -77,6 +77,7 @@ private:
     void SizeBoxChange(forms::TextBox& box, SizeAxis axis, int32_t& storedTwips);
     void SetPicManuallyEnabled(bool on);
     void PointDirAtDrive(forms::DriveListBox& drive, forms::DirListBox& dir);
+    void OpenCommandFiles();
 };
 
 TwipsPerPixel ScreenTwipsPerPixel();
