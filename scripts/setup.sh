@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and any named as arguments (only those missing),
-# then configures and builds the project in build/. Safe to run again: the second
-# run installs nothing and rebuilds only what changed.
+# then configures and builds the project in build/ (not with --no-build as first argument). Safe to run again:
+# the second run installs nothing and rebuilds only what changed.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +13,14 @@ packages=(
     libwmf-dev libjpeg-dev libzimg-dev
     # look-alikes for the window fonts, and the fonts libwmf draws metafile text with
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
+    # the Debian package's build and the checks of the install: scripts/package.sh, tests/install
+    debhelper dpkg-dev lintian desktop-file-utils appstream
 )
+build_too=1
+if [ "${1:-}" = "--no-build" ]; then
+    build_too=0
+    shift
+fi
 # Further packages a caller needs (the benchmark's tools) are named on the command line.
 packages+=("$@")
 
@@ -32,6 +39,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
+[ "$build_too" -eq 1 ] || exit 0
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
