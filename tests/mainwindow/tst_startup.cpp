@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QtTest>
 
@@ -49,6 +50,8 @@ private slots:
     void unitListIsSortedWithPixelsChosen();
     void welcomeBoxOpensOverTheVisibleWindow();
     void selectionPageStartsAtTheRootOfDriveC();
+    void startedWithPictureFilesOpensTheirFolder_data();
+    void startedWithPictureFilesOpensTheirFolder();
     void helpFileIsBesideTheProgram();
     void helpFileInADriveRootGetsTwoBackslashes();
     void helpKeyOpensHelpAndLeavesTheKey_data();
@@ -126,6 +129,77 @@ void TestStartUp::selectionPageStartsAtTheRootOfDriveC() {
     QVERIFY(!main.lstScales.Enabled());
     QCOMPARE(main.lstScales.Text(), std::string());
     QCOMPARE(main.chkRatio.Value(), 0);
+}
+
+void TestStartUp::startedWithPictureFilesOpensTheirFolder_data() {
+    // Files as a file manager passes them: "Photos/a.jpg" below drive C:, "D:Pics/e.jpg" below drive D:.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder"); // the folder the selection page opens in
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("one picture") << QStringList{"Photos/b.gif"} << "C:\\Photos" << QStringList{"b.gif"};
+    QTest::newRow("several, in the list's order")
+        << QStringList{"Photos/c.bmp", "Photos/a.jpg"} << "C:\\Photos" << QStringList{"a.jpg", "c.bmp"};
+    QTest::newRow("files of another folder left out")
+        << QStringList{"Photos/a.jpg", "Other/x.jpg", "Photos/b.gif"} << "C:\\Photos" << QStringList{"a.jpg", "b.gif"};
+    QTest::newRow("the first file names the folder")
+        << QStringList{"Other/x.jpg", "Photos/a.jpg"} << "C:\\Other" << QStringList{"x.jpg"};
+    QTest::newRow("a picture in the drive's root") << QStringList{"root.jpg"} << "C:\\" << QStringList{"root.jpg"};
+    QTest::newRow("a picture on drive D:") << QStringList{"D:Pics/e.jpg"} << "D:\\Pics" << QStringList{"e.jpg"};
+    QTest::newRow("a file that is not there is skipped")
+        << QStringList{"Photos/gone.jpg", "Photos/a.jpg"} << "C:\\Photos" << QStringList{"a.jpg"};
+    QTest::newRow("a name the program cannot write is skipped")
+        << QStringList{"Photos/back\\slash.jpg", "Photos/c.bmp"} << "C:\\Photos" << QStringList{"c.bmp"};
+    QTest::newRow("a file that is no picture opens its folder only")
+        << QStringList{"Photos/notes.txt", "Photos/a.jpg"} << "C:\\Photos" << QStringList{"a.jpg"};
+    QTest::newRow("a folder is no file: the plain start") << QStringList{"Photos"} << "C:\\" << QStringList{};
+    QTest::newRow("nothing: the plain start") << QStringList{} << "C:\\" << QStringList{};
+}
+
+void TestStartUp::startedWithPictureFilesOpensTheirFolder() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, selected);
+    ProgramFixture fx;
+    const QString d = fx.addDrive('D');
+    for (const char* file :
+         {"root.jpg", "Photos/a.jpg", "Photos/b.gif", "Photos/c.bmp", "Photos/back\\slash.jpg", "Other/x.jpg"})
+        QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", file));
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "Photos/notes.txt"));
+    QVERIFY(QDir().mkpath(d + "/Pics"));
+    QVERIFY(QFile::copy(ProgramFixture::fixturePath("images/jpg/hopper.jpg"), d + "/Pics/e.jpg"));
+    std::vector<std::string> hostPaths;
+    for (const QString& a : arguments)
+        hostPaths.push_back((a.startsWith("D:") ? d + '/' + a.mid(2) : fx.hostPath(a)).toStdString());
+    Testing::SetCommandArguments(hostPaths);
+    QString folderUnderWelcomeBox;
+    fx.onNextMessage([&] { folderUnderWelcomeBox = QString::fromStdString(Instance<frmMain>().Dir1.Path()); });
+
+    frmMain& main = user::start();
+    // The welcome box still comes first, over the plain start.
+    QCOMPARE(fx.messages().size(), size_t(1));
+    QCOMPARE(fx.messages()[0].prompt, std::string("Brelvanta Thumbnailer\r\n\r\nF1 for help"));
+    QCOMPARE(folderUnderWelcomeBox, QString("C:\\"));
+    QVERIFY(main.fraBrowse.widget()->isVisible());
+    QVERIFY(!main.fraSettings.Visible());
+    QCOMPARE(QString::fromStdString(main.Drive1.Drive()), folder.left(2).toLower());
+    QCOMPARE(QString::fromStdString(main.Dir1.Path()), folder);
+    QCOMPARE(QString::fromStdString(main.File1.Path()), folder);
+    QStringList shownSelected;
+    const QStringList shown = user::items(main.File1);
+    for (int i = 0; i < main.File1.ListCount(); ++i)
+        if (main.File1.Selected(i))
+            shownSelected << shown[i];
+    QCOMPARE(shownSelected, selected);
+    QCOMPARE(modGlobals.SelectedCount, int16_t(0));
+    // Next takes them as if the user had clicked them.
+    if (selected.isEmpty())
+        return;
+    user::click(main.cmdOK);
+    QVERIFY(main.fraSettings.Visible());
+    QStringList stored;
+    for (const QString& name : selected)
+        stored << QString(folder.size() == 3 ? folder : folder + '\\') + '|' + name;
+    QCOMPARE(user::storedImages(), stored);
 }
 
 void TestStartUp::helpFileIsBesideTheProgram() {

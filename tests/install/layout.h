@@ -1,0 +1,35 @@
+// What an install holds, as Debian lays it out below the prefix /usr. The install test and the package test
+// both check it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace layout {
+
+// The programs installed into bin/, each with its man page in man1/. A new program is one more line here.
+inline const QStringList kPrograms = {
+    QStringLiteral("quavrel-thumbnailer"),
+    QStringLiteral("quavrel-help"),
+};
+
+inline const QString kId = QStringLiteral("org.quavrel.Thumbnailer");
+inline const QList<int> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
+
+// Every file below /usr, with `man1/` pages as given (a package compresses them).
+inline QStringList Files(const QString& manSuffix = QString()) {
+    QStringList files;
+    for (const QString& p : kPrograms) {
+        files << QStringLiteral("bin/") + p;
+        files << QStringLiteral("share/man/man1/") + p + QStringLiteral(".1") + manSuffix;
+    }
+    files << QStringLiteral("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp");
+    files << QStringLiteral("share/applications/") + kId + QStringLiteral(".desktop");
+    files << QStringLiteral("share/metainfo/") + kId + QStringLiteral(".metainfo.xml");
+    files << QStringLiteral("share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg");
+    for (int size : kIconSizes)
+        files << QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + QStringLiteral(".png");
+    return files;
+}
+
+} // namespace layout

@@ -1,0 +1,180 @@
+// `cmake --install` into a temporary root: the files land where Debian puts them, the menu entry and the AppStream
+// description pass their validators, and the installed program finds its help file.
+#include "files/paths.h"
+#include "layout.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void filesLandInDebiansPlaces_data();
+    void filesLandInDebiansPlaces();
+    void nothingElseIsInstalled();
+    void iconSizesAreTheirSizes();
+    void menuEntryIsValidAndStartsTheProgram();
+    void appStreamDescriptionIsValid();
+    void programFindsItsHelpFile_data();
+    void programFindsItsHelpFile();
+
+private:
+    QTemporaryDir root_;
+    QString usr_;
+};
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return {-1, program + QStringLiteral(" did not finish: ") + p.errorString()};
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+} // namespace
+
+void TestInstall::initTestCase() {
+    QVERIFY(root_.isValid());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DESTDIR", root_.path());
+    const Run install =
+        run(QStringLiteral(CMAKE_COMMAND), {"--install", QStringLiteral(BUILD_DIR), "--prefix", "/usr"}, env);
+    QVERIFY2(install.code == 0, qPrintable(install.output));
+    usr_ = root_.filePath("usr");
+}
+
+void TestInstall::filesLandInDebiansPlaces_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("program");
+    for (const QString& f : layout::Files())
+        QTest::newRow(qPrintable(f)) << f << f.startsWith("bin/");
+    QTest::newRow("share/doc/quavrel-thumbnailer/LICENSE") << "share/doc/quavrel-thumbnailer/LICENSE" << false;
+}
+
+void TestInstall::filesLandInDebiansPlaces() {
+    QFETCH(QString, file);
+    QFETCH(bool, program);
+    const QFileInfo info(QDir(usr_).filePath(file));
+    QVERIFY2(info.isFile(), qPrintable(info.filePath() + " is missing"));
+    QVERIFY(info.size() > 0);
+    QCOMPARE(info.isExecutable(), program);
+    QVERIFY(info.permissions() & QFile::ReadOther);
+}
+
+// No test program, benchmark or build file slips into the install.
+void TestInstall::nothingElseIsInstalled() {
+    QStringList expected = layout::Files();
+    expected << "share/doc/quavrel-thumbnailer/LICENSE";
+    QStringList found;
+    QDirIterator it(root_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(usr_).relativeFilePath(it.next());
+    found.sort();
+    expected.sort();
+    QCOMPARE(found, expected);
+}
+
+void TestInstall::iconSizesAreTheirSizes() {
+    for (int size : layout::kIconSizes) {
+        QImageReader png(
+            QDir(usr_).filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(layout::kId)));
+        QCOMPARE(png.format(), QByteArray("png"));
+        QCOMPARE(png.size(), QSize(size, size));
+    }
+    QFile svg(QDir(usr_).filePath("share/icons/hicolor/scalable/apps/" + layout::kId + ".svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
+}
+
+void TestInstall::menuEntryIsValidAndStartsTheProgram() {
+    const QString path = QDir(usr_).filePath("share/applications/" + layout::kId + ".desktop");
+    const Run validate = run("desktop-file-validate", {path});
+    QVERIFY2(validate.code == 0 && validate.output.trimmed().isEmpty(), qPrintable(validate.output));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QCOMPARE(lines.value(0), QString("[Desktop Entry]"));
+    QMap<QString, QString> entry;
+    for (const QString& line : lines.mid(1))
+        if (line.contains('=') && !line.startsWith('#'))
+            entry.insert(line.section('=', 0, 0), line.section('=', 1));
+    QCOMPARE(entry.value("Name"), QString("Quavrel Thumbnailer"));
+    QVERIFY(!entry.value("Comment").isEmpty());
+    QCOMPARE(entry.value("Categories"), QString("Graphics;Photography;"));
+    const QStringList exec = entry.value("Exec").split(' ');
+    QCOMPARE(exec, QStringList({"quavrel-thumbnailer", "%F"}));
+    QVERIFY(QFileInfo(QDir(usr_).filePath("bin/" + exec[0])).isExecutable());
+    QCOMPARE(entry.value("Icon"), layout::kId);
+    const QStringList types = entry.value("MimeType").split(';');
+    for (const char* type : {"image/jpeg", "image/bmp", "image/x-bmp", "image/x-ms-bmp", "image/gif",
+                             "image/vnd.microsoft.icon", "image/x-icon", "image/wmf", "image/x-wmf"})
+        QVERIFY2(types.contains(QLatin1String(type)), type);
+}
+
+void TestInstall::appStreamDescriptionIsValid() {
+    const QString path = QDir(usr_).filePath("share/metainfo/" + layout::kId + ".metainfo.xml");
+    const Run validate = run("appstreamcli", {"validate", "--no-net", path});
+    QVERIFY2(validate.code == 0, qPrintable(validate.output));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + layout::kId + ".desktop</launchable>"));
+    QVERIFY(xml.contains("<project_license>MIT</project_license>"));
+    QVERIFY(xml.contains("<binary>quavrel-thumbnailer</binary>"));
+    // One screenshot for each of docs/*.png.
+    QCOMPARE(xml.count(QRegularExpression("<screenshot[ >]")),
+             QDir(QStringLiteral(SOURCE_DIR "/docs")).entryList({"*.png"}).size());
+    QVERIFY(xml.contains(QRegularExpression("<release version=\"" PROJECT_VERSION "\" date=\"\\d{4}-\\d\\d-\\d\\d\"")));
+}
+
+void TestInstall::programFindsItsHelpFile_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("in the build, beside the program") << false;
+    QTest::newRow("installed, in its share folder") << true;
+}
+
+// The probe starts the program as main() does; installed, it sits in bin/ beside the installed programs.
+void TestInstall::programFindsItsHelpFile() {
+    QFETCH(bool, installed);
+    QString probe = QStringLiteral(TEST_PROGRAM_DIR "/startprobe");
+    QString helpFile = QStringLiteral(TEST_PROGRAM_DIR "/Quavrel_Thumbnailer.hlp");
+    if (installed) {
+        const QString copy = QDir(usr_).filePath("bin/startprobe");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(probe, copy));
+        probe = copy;
+        helpFile = QDir(usr_).filePath("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp");
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const Run start = run(probe, {}, env);
+    if (installed)
+        QFile::remove(probe);
+    QVERIFY2(start.code == 0, qPrintable(start.output));
+    const std::optional<QString> shown = files::toSystemPath(helpFile);
+    QVERIFY2(shown, qPrintable(helpFile));
+    QVERIFY2(start.output.contains("help file: " + *shown + '\n'), qPrintable(start.output));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
