@@ -108,7 +108,7 @@ std::string Path();
 // program's folder when the file is there (as in a build), else the program's share folder beside it
 // (../share/quavrel-thumbnailer, as installed) when the file is there, else the program's folder.
 std::string DataPath(const std::string& fileName);
-// The picture files the program was started with (as a file manager opens them), as C:\... paths in their order;
+// The files the program was started with (the pictures a file manager opens in it), as C:\... paths in order;
 // arguments that are no existing file or cannot be written in that form are left out.
 std::vector<std::string> CommandArguments();
 } // namespace App

@@ -270,7 +270,7 @@ std::string App::Path() {
 std::string App::DataPath(const std::string& fileName) {
     const QDir program(QCoreApplication::applicationDirPath());
     const QString name = qs(fileName);
-    if (!program.exists(name)) {
+    if (!QFileInfo(program.filePath(name)).isFile()) {
         const QDir share(QDir::cleanPath(program.filePath(QStringLiteral(PROGRAM_SHARE_DIR))));
         if (QFileInfo(share.filePath(name)).isFile()) {
             if (auto p = toSystemPath(share.path()))
