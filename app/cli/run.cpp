@@ -1,0 +1,262 @@
+#include "run.h"
+
+#include "export_reasons.h"
+#include "files/listing_p.h"
+#include "imaging.h"
+#include "pool.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// Ctrl+C and a polite kill stop the run between pictures, never in the middle of writing one.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The selection page's pattern: the five kinds of picture the wizard lists in a folder.
+const QStringList& PicturePatterns() {
+    static const QStringList patterns = files::detail::splitPatterns(QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf"));
+    return patterns;
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+std::string Local(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+struct Picture {
+    QString path; // as given, or the folder as given joined with the file's name
+};
+
+// The standard streams: failures and the progress line on standard error, the written files on standard output.
+class Console {
+public:
+    Console(Verbosity verbosity, int total) : verbosity_(verbosity), total_(total) {
+        barShown_ = verbosity != Verbosity::Quiet && isatty(STDERR_FILENO) == 1;
+        clock_.start();
+    }
+
+    void Failure(const QString& path, const std::string& reason) {
+        ClearBar();
+        std::fprintf(stderr, "%s: %s\n", Local(path).c_str(), reason.c_str());
+        std::fflush(stderr);
+    }
+    void Written(const QString& picture, const QString& thumbnail, QSize size) {
+        if (verbosity_ != Verbosity::Verbose)
+            return;
+        ClearBar();
+        std::fprintf(stdout, "%s -> %s (%d x %d)\n", Local(picture).c_str(), Local(thumbnail).c_str(), size.width(),
+                     size.height());
+        std::fflush(stdout);
+    }
+    void Note(const std::string& text) {
+        if (verbosity_ == Verbosity::Quiet)
+            return;
+        ClearBar();
+        std::fprintf(stderr, "quavrel-thumbnails: %s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    // Redrawn at most ten times a second, and always for the last picture.
+    void Progress(int done) {
+        if (!barShown_)
+            return;
+        const qint64 now = clock_.elapsed();
+        if (done < total_ && drawnAt_ >= 0 && now - drawnAt_ < 100)
+            return;
+        drawnAt_ = now;
+        const double seconds = now / 1000.0;
+        const double rate = seconds > 0 ? done / seconds : 0;
+        const QString count = QStringLiteral("%1/%2 %3 %").arg(done).arg(total_).arg(100 * done / std::max(1, total_));
+        QString tail = rate > 0 ? QStringLiteral(" %1/s").arg(rate, 0, 'f', 1) : QString();
+        if (rate > 0 && done < total_)
+            tail += QStringLiteral(" %1 left").arg(Duration((total_ - done) / rate));
+        const int columns = Columns();
+        const int barWidth = std::max(0, columns - 1 - int(count.size() + tail.size()) - 4);
+        QString bar;
+        if (barWidth >= 10) {
+            const int filled = int(qint64(barWidth) * done / std::max(1, total_));
+            bar = QStringLiteral(" [") + QString(filled, u'#') + QString(barWidth - filled, u'.') + u']';
+        }
+        QString line = count + bar + tail;
+        line.truncate(columns - 1);
+        std::fprintf(stderr, "\r%s\033[K", Local(line).c_str());
+        std::fflush(stderr);
+        onScreen_ = true;
+    }
+    void ClearBar() {
+        if (!onScreen_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        onScreen_ = false;
+    }
+
+private:
+    static QString Duration(double seconds) {
+        const qint64 s = qint64(seconds + 0.5);
+        if (s >= 3600)
+            return QStringLiteral("%1:%2:%3")
+                .arg(s / 3600)
+                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(s % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    }
+    static int Columns() {
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
+            return size.ws_col;
+        return 80;
+    }
+
+    Verbosity verbosity_;
+    int total_;
+    bool barShown_ = false;
+    bool onScreen_ = false;
+    qint64 drawnAt_ = -1;
+    QElapsedTimer clock_;
+};
+
+// mkdir -p: every missing folder on the way is made.
+std::optional<std::string> MakeFolder(const QString& folder) {
+    std::error_code error;
+    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    std::filesystem::create_directories(path, error);
+    if (std::filesystem::is_directory(path))
+        return std::nullopt;
+    if (!error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error.message();
+}
+
+} // namespace
+
+int Run(const Options& options) {
+    stopSignal = 0;
+    CatchStopSignals();
+
+    int failed = 0;
+    std::vector<Picture> pictures;
+    std::vector<std::pair<QString, std::string>> earlyFailures;
+    for (const QString& input : options.inputs) {
+        const QFileInfo info(input);
+        if (!info.isDir()) {
+            pictures.push_back({input});
+            continue;
+        }
+        if (!QDir(input).isReadable()) {
+            earlyFailures.emplace_back(input, "the folder cannot be read.");
+            continue;
+        }
+        for (const QString& name : files::detail::matchingFiles(input, PicturePatterns()))
+            pictures.push_back({JoinPath(input, name)});
+    }
+
+    Console console(options.verbosity, int(pictures.size()));
+    for (const auto& [path, reason] : earlyFailures) {
+        console.Failure(path, reason);
+        ++failed;
+    }
+    if (const auto why = MakeFolder(options.output)) {
+        console.Failure(options.output, "the folder could not be made: " + AsSentenceEnd(*why));
+        return 1;
+    }
+
+    decoding::Pool pool(decoding::Pool::Options{options.jobs, {}, 10000, 0});
+    // Enough requests queued to keep every worker busy, few enough that Ctrl+C ends soon and the decoded
+    // thumbnails waiting to be written stay few.
+    const std::size_t window = std::size_t(pool.Workers()) * 2;
+    const std::string folderShown = Local(options.output);
+    const Options chosen = options;
+    const decoding::Sizer sizer = [chosen](QSize own, QString* refusal) -> std::optional<QSize> {
+        const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
+        if (!canvas.ok()) {
+            *refusal = QString::fromStdString(CanvasRefusalReason(canvas.refusal));
+            return std::nullopt;
+        }
+        return QSize(canvas.width, canvas.height);
+    };
+
+    std::deque<std::pair<std::size_t, std::shared_ptr<decoding::Job>>> inFlight;
+    std::size_t next = 0;
+    int done = 0, written = 0;
+    console.Progress(0);
+    while (next < pictures.size() || !inFlight.empty()) {
+        while (!stopSignal && next < pictures.size() && inFlight.size() < window) {
+            decoding::Request request;
+            request.hostPath = pictures[next].path;
+            request.sizer = sizer;
+            request.background = Qt::white;
+            request.dpiX = request.dpiY = options.dpi;
+            inFlight.emplace_back(next, pool.Submit(std::move(request)));
+            ++next;
+        }
+        if (inFlight.empty())
+            break;
+        // In the order given, so that of two pictures with the same thumbnail name the later one is written last.
+        const auto [index, job] = inFlight.front();
+        inFlight.pop_front();
+        const decoding::Outcome outcome = pool.Wait(job);
+        const Picture& picture = pictures[index];
+        ++done;
+        if (!outcome.ok()) {
+            ++failed;
+            console.Failure(picture.path, outcome.failure == decoding::Failure::NoSize
+                                              ? outcome.reason.toStdString()
+                                              : UnreadablePictureReason(outcome.reason.toStdString()));
+        } else {
+            const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
+            const QString target = JoinPath(options.output, QString::fromStdString(name));
+            QString why;
+            if (imaging::SaveBmp24(outcome.image, target, options.dpi, options.dpi, &why)) {
+                ++written;
+                console.Written(picture.path, target, outcome.image.size());
+            } else {
+                ++failed;
+                console.Failure(picture.path, SaveFailureReason(name, folderShown, why.toStdString()));
+            }
+        }
+        console.Progress(done);
+    }
+    console.ClearBar();
+
+    if (stopSignal) {
+        console.Note("stopped: " + std::to_string(written) + " of " + std::to_string(pictures.size()) +
+                     " thumbnails written");
+        return 128 + stopSignal;
+    }
+    if (failed > 0) {
+        const std::size_t total = pictures.size() + earlyFailures.size();
+        console.Note(std::to_string(failed) + " of " + std::to_string(total) + " thumbnails could not be made");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli
