@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <memory>
 #include <sys/ioctl.h>
 #include <system_error>
@@ -53,6 +57,14 @@ std::string Local(const QString& text) {
 
 struct Picture {
     QString path; // as given, or the folder as given joined with the file's name
+};
+
+// What became of one picture.
+struct Result {
+    bool ok = false;
+    std::string reason; // when not ok: the wizard's sentence
+    QString target;
+    QSize size;
 };
 
 // The standard streams: failures and the progress line on standard error, the written files on standard output.
@@ -203,46 +215,96 @@ int Run(const Options& options) {
         return QSize(canvas.width, canvas.height);
     };
 
-    std::deque<std::pair<std::size_t, std::shared_ptr<decoding::Job>>> inFlight;
+    // Each picture in the order given: decoding, then being written, then reported. Files are written on threads
+    // of their own while the next pictures decode; the reports keep the order given.
+    struct Step {
+        std::size_t index;
+        std::shared_ptr<decoding::Job> job;
+        std::shared_future<Result> result; // valid once decoded
+    };
+    std::deque<Step> steps;
+    // Of two pictures with the same thumbnail name the later is written after the earlier, as the wizard does.
+    std::map<QString, std::shared_future<Result>> lastWriteTo;
+    const auto handOn = [&](Step& step) {
+        const decoding::Outcome outcome = pool.Wait(step.job);
+        step.job.reset();
+        const Picture& picture = pictures[step.index];
+        if (!outcome.ok()) {
+            std::promise<Result> failure;
+            failure.set_value(Result{false,
+                                     outcome.failure == decoding::Failure::NoSize
+                                         ? outcome.reason.toStdString()
+                                         : UnreadablePictureReason(outcome.reason.toStdString()),
+                                     {},
+                                     {}});
+            step.result = failure.get_future().share();
+            return;
+        }
+        const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
+        const QString target = JoinPath(options.output, QString::fromStdString(name));
+        std::shared_future<Result>& previous = lastWriteTo[target];
+        step.result = std::async(std::launch::async, [image = outcome.image, target, name, &folderShown,
+                                                      dpi = options.dpi, before = previous]() {
+                          if (before.valid())
+                              before.wait();
+                          QString why;
+                          if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
+                              return Result{true, {}, target, image.size()};
+                          return Result{false, SaveFailureReason(name, folderShown, why.toStdString()), target, {}};
+                      }).share();
+        previous = step.result;
+    };
+
     std::size_t next = 0;
     int done = 0, written = 0;
     console.Progress(0);
-    while (next < pictures.size() || !inFlight.empty()) {
-        while (!stopSignal && next < pictures.size() && inFlight.size() < window) {
+    while (next < pictures.size() || !steps.empty()) {
+        while (!stopSignal && next < pictures.size() && steps.size() < window) {
             decoding::Request request;
             request.hostPath = pictures[next].path;
             request.sizer = sizer;
             request.background = Qt::white;
             request.dpiX = request.dpiY = options.dpi;
-            inFlight.emplace_back(next, pool.Submit(std::move(request)));
+            steps.push_back(Step{next, pool.Submit(std::move(request)), {}});
             ++next;
         }
-        if (inFlight.empty())
+        if (steps.empty())
             break;
-        // In the order given, so that of two pictures with the same thumbnail name the later one is written last.
-        const auto [index, job] = inFlight.front();
-        inFlight.pop_front();
-        const decoding::Outcome outcome = pool.Wait(job);
-        const Picture& picture = pictures[index];
-        ++done;
-        if (!outcome.ok()) {
-            ++failed;
-            console.Failure(picture.path, outcome.failure == decoding::Failure::NoSize
-                                              ? outcome.reason.toStdString()
-                                              : UnreadablePictureReason(outcome.reason.toStdString()));
-        } else {
-            const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
-            const QString target = JoinPath(options.output, QString::fromStdString(name));
-            QString why;
-            if (imaging::SaveBmp24(outcome.image, target, options.dpi, options.dpi, &why)) {
+        // Hand on, in order, every picture decoded so far; report, in order, every picture finished.
+        bool moved = false;
+        for (Step& step : steps) {
+            if (step.result.valid())
+                continue;
+            if (!pool.Done(step.job))
+                break;
+            handOn(step);
+            moved = true;
+        }
+        while (!steps.empty() && steps.front().result.valid() &&
+               steps.front().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            const Step step = std::move(steps.front());
+            steps.pop_front();
+            const Result& result = step.result.get();
+            const Picture& picture = pictures[step.index];
+            ++done;
+            if (result.ok) {
                 ++written;
-                console.Written(picture.path, target, outcome.image.size());
+                console.Written(picture.path, result.target, result.size);
             } else {
                 ++failed;
-                console.Failure(picture.path, SaveFailureReason(name, folderShown, why.toStdString()));
+                console.Failure(picture.path, result.reason);
             }
+            console.Progress(done);
+            moved = true;
         }
-        console.Progress(done);
+        if (moved)
+            continue;
+        // Nothing moved: wait for the first picture still decoding, or else for the first still being written.
+        const auto decoding = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.result.valid(); });
+        if (decoding != steps.end())
+            handOn(*decoding);
+        else
+            steps.front().result.wait();
     }
     console.ClearBar();
 
