@@ -8,3 +8,6 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/thumbbench" "$@"
 echo
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" "$@"
+echo
+# The command line on all cores beside vipsthumbnail on all cores, in rows of its own.
+"$repo/bench/cli.sh" "$@"
