@@ -105,12 +105,17 @@ public:
         drawnAt_ = now;
         const double seconds = now / 1000.0;
         const double rate = seconds > 0 ? done / seconds : 0;
-        const QString count = QStringLiteral("%1/%2 %3 %").arg(done).arg(total_).arg(100 * done / std::max(1, total_));
+        // Fields of a fixed width, so that the bar keeps its length from one redraw to the next.
+        const int digits = int(QString::number(total_).size());
+        const QString count =
+            QStringLiteral("%1/%2 %3 %").arg(done, digits).arg(total_).arg(100 * done / std::max(1, total_), 3);
         QString tail = rate > 0 ? QStringLiteral(" %1/s").arg(rate, 0, 'f', 1) : QString();
         if (rate > 0 && done < total_)
             tail += QStringLiteral(" %1 left").arg(Duration((total_ - done) / rate));
+        constexpr int kTailWidth = 24;
+        tail = tail.leftJustified(kTailWidth);
         const int columns = Columns();
-        const int barWidth = std::max(0, columns - 1 - int(count.size() + tail.size()) - 4);
+        const int barWidth = std::max(0, columns - 1 - int(count.size()) - kTailWidth - 3);
         QString bar;
         if (barWidth >= 10) {
             const int filled = int(qint64(barWidth) * done / std::max(1, total_));
