@@ -205,7 +205,9 @@ int Run(const Options& options) {
         return 1;
     }
 
-    decoding::Pool pool(decoding::Pool::Options{options.jobs, {}, 10000, 0});
+    decoding::Pool::Options poolOptions;
+    poolOptions.workers = options.jobs;
+    decoding::Pool pool(poolOptions);
     // Enough requests queued to keep every worker busy, few enough that Ctrl+C ends soon and the decoded
     // thumbnails waiting to be written stay few.
     const std::size_t window = std::size_t(pool.Workers()) * 2;
