@@ -32,13 +32,14 @@ extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
 }
 
-// Ctrl+C and a polite kill stop the run between pictures, never in the middle of writing one.
+// Ctrl+C, a polite kill, a closed terminal and a reader of the output that went away stop the run between
+// pictures, never in the middle of writing one.
 void CatchStopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaction(signal, &action, nullptr);
 }
 
 // The selection page's pattern: the five kinds of picture the wizard lists in a folder.

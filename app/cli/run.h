@@ -5,8 +5,8 @@
 
 namespace cli {
 
-// The exit status: 0 every thumbnail written, 1 some picture failed, 128 + the signal when SIGINT or SIGTERM
-// stopped the run (after the pictures already being decoded were finished).
+// The exit status: 0 every thumbnail written, 1 some picture failed, 128 + the signal when SIGINT, SIGTERM, SIGHUP
+// or SIGPIPE stopped the run (after the pictures already being decoded were finished).
 int Run(const Options& options);
 
 } // namespace cli
