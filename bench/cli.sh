@@ -12,7 +12,7 @@ cores="$(nproc)"
 for tool in djpeg vipsthumbnail vipsheader "$cli"; do
     command -v "$tool" > /dev/null || { echo "bench/cli.sh: $tool is missing (run bench/run.sh)" >&2; exit 1; }
 done
-mapfile -t photos < <(find "$photos_dir" -maxdepth 1 -type f -iname '*.jpg' | sort)
+mapfile -t photos < <(find "$photos_dir" -maxdepth 1 -xtype f -iname '*.jpg' | sort)
 [ ${#photos[@]} -gt 0 ] || { echo "bench/cli.sh: no JPEG photos in $photos_dir" >&2; exit 1; }
 out="$(mktemp -d /dev/shm/quavrel-clibench.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
