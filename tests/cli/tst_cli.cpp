@@ -747,6 +747,9 @@ void TestCli::interruptFinishesInFlightAndLeavesNoPartialFile() {
     QProcess p;
     p.setProcessEnvironment(NoDisplay());
     p.setWorkingDirectory(dir.path());
+    // A process group of its own, as a shell gives a command it runs, so that Ctrl+C reaches the whole group (any
+    // helper process included) and not this test.
+    p.setChildProcessModifier([] { setpgid(0, 0); });
     p.start(ProgramPath(), {"--scale", "50", "--jobs", "1", "--verbose", "-o", "out", "in"});
     QVERIFY(p.waitForStarted());
     QByteArray out;
@@ -755,7 +758,7 @@ void TestCli::interruptFinishesInFlightAndLeavesNoPartialFile() {
         out += p.readAllStandardOutput();
     }
     QCOMPARE(p.state(), QProcess::Running);
-    QVERIFY(::kill(pid_t(p.processId()), SIGINT) == 0);
+    QVERIFY(::kill(-pid_t(p.processId()), SIGINT) == 0);
     QVERIFY(p.waitForFinished(60000));
     out += p.readAllStandardOutput();
     const QString err = QString::fromUtf8(p.readAllStandardError());
