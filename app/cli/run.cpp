@@ -58,6 +58,7 @@ std::string Local(const QString& text) {
 
 struct Picture {
     QString path; // as given, or the folder as given joined with the file's name
+    qint64 bytes = 0;
 };
 
 // What became of one picture.
@@ -185,15 +186,17 @@ int Run(const Options& options) {
     for (const QString& input : options.inputs) {
         const QFileInfo info(input);
         if (!info.isDir()) {
-            pictures.push_back({input});
+            pictures.push_back({input, info.size()});
             continue;
         }
         if (!QDir(input).isReadable()) {
             earlyFailures.emplace_back(input, "the folder cannot be read.");
             continue;
         }
-        for (const QString& name : files::detail::matchingFiles(input, PicturePatterns()))
-            pictures.push_back({JoinPath(input, name)});
+        for (const QString& name : files::detail::matchingFiles(input, PicturePatterns())) {
+            const QString path = JoinPath(input, name);
+            pictures.push_back({path, QFileInfo(path).size()});
+        }
     }
 
     Console console(options.verbosity, int(pictures.size()));
@@ -267,14 +270,24 @@ int Run(const Options& options) {
     int done = 0, written = 0;
     console.Progress(0);
     while (next < pictures.size() || !steps.empty()) {
-        while (!stopSignal && next < pictures.size() && steps.size() < window) {
+        // The largest files of each batch go to the workers first, so that a large picture near the end of a
+        // batch does not leave the others idle while it alone is decoded.
+        const std::size_t first = steps.size();
+        while (!stopSignal && next < pictures.size() && steps.size() < window)
+            steps.push_back(Step{next++, nullptr, {}});
+        std::vector<Step*> batch;
+        for (std::size_t k = first; k < steps.size(); ++k)
+            batch.push_back(&steps[k]);
+        std::stable_sort(batch.begin(), batch.end(), [&](const Step* a, const Step* b) {
+            return pictures[a->index].bytes > pictures[b->index].bytes;
+        });
+        for (Step* step : batch) {
             decoding::Request request;
-            request.hostPath = pictures[next].path;
+            request.hostPath = pictures[step->index].path;
             request.sizer = sizer;
             request.background = Qt::white;
             request.dpiX = request.dpiY = options.dpi;
-            steps.push_back(Step{next, pool.Submit(std::move(request)), {}});
-            ++next;
+            step->job = pool.Submit(std::move(request));
         }
         if (steps.empty())
             break;
