@@ -9,3 +9,6 @@ photos="$(cd "${1:-$repo/bench/photos}" && pwd)"
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/thumbbench" "$photos"
 echo
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" "$photos"
+echo
+# The command line on all cores beside vipsthumbnail on all cores, in rows of its own.
+"$repo/bench/cli.sh" "$photos"

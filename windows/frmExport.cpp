@@ -1,6 +1,7 @@
 #include "frmExport.h"
 
 #include "common.h"
+#include "export_reasons.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "thumbnail_rules.h"
@@ -16,17 +17,6 @@ const Color kGreen = RGB(0, 128, 0);
 
 // More lines than this would make the message box taller than the screen; by then the cause is plain.
 constexpr std::size_t kMostFailuresListed = 20;
-
-// The run time's reasons are phrases or sentences; in the report each ends as a sentence does.
-std::string AsSentenceEnd(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    if (text.empty())
-        return ".";
-    if (text.back() != '.' && text.back() != '!' && text.back() != '?')
-        text += '.';
-    return text;
-}
 } // namespace
 
 frmExport::frmExport() : Form("frmExport") {
@@ -111,7 +101,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 
     picThumbnail.SetVisible(false);
     if (!loaded) {
-        Fail(entry, "the picture could not be read: " + AsSentenceEnd(why));
+        Fail(entry, UnreadablePictureReason(why));
         return;
     }
     if (!thumbnailName) {
@@ -129,12 +119,12 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     if (!StretchBlt(picThumbnail, 0, 0, width, height, picBuffer, 0, 0, int(picBuffer.ScaleWidth()),
                     int(picBuffer.ScaleHeight()), SRCCOPY, &why)) {
         picThumbnail.SetVisible(false);
-        Fail(entry, "the picture could not be read: " + AsSentenceEnd(why));
+        Fail(entry, UnreadablePictureReason(why));
         return;
     }
     const std::string folder = Instance<frmMain>().DestinationFolder();
     if (!SavePicture(picThumbnail, ThumbnailPath(folder, entry.FileName), &why))
-        Fail(entry, *thumbnailName + " could not be saved in " + folder + ": " + AsSentenceEnd(why));
+        Fail(entry, SaveFailureReason(*thumbnailName, folder, why));
 }
 
 std::optional<std::string> frmExport::SizeCanvas() {
@@ -146,7 +136,7 @@ std::optional<std::string> frmExport::SizeCanvas() {
         pictureWidth, pictureHeight, scaleMode, scaleMode ? settings.ScaleEntry() : "", modGlobals.TargetWidthTwips,
         modGlobals.TargetHeightTwips, ScreenTwipsPerPixel(), !scaleMode && settings.KeepProportions()});
     if (!plan)
-        return "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
+        return CanvasRefusalReason(CanvasRefusal::NoProportionalHeight);
 
     // A side the canvas refuses keeps its old value, and a derived side follows the canvas as it stands; the
     // thumbnail would then have a size nobody asked for, so it is not written.
@@ -168,13 +158,13 @@ std::optional<std::string> frmExport::SizeCanvas() {
         break;
     }
     if (widthRefused)
-        return "the width given for the thumbnails is below zero.";
+        return CanvasRefusalReason(CanvasRefusal::WidthBelowZero);
     if (heightRefused)
-        return "the height given for the thumbnails is below zero.";
+        return CanvasRefusalReason(CanvasRefusal::HeightBelowZero);
     if (picThumbnail.ScaleWidth() < 1)
-        return "the thumbnail would be 0 pixels wide.";
+        return CanvasRefusalReason(CanvasRefusal::ZeroWidth);
     if (picThumbnail.ScaleHeight() < 1)
-        return "the thumbnail would be 0 pixels high.";
+        return CanvasRefusalReason(CanvasRefusal::ZeroHeight);
     return std::nullopt;
 }
 

@@ -63,7 +63,10 @@ public:
         int timeLimitMs = 10000;         // per picture
         qint64 memoryLimitBytes = 0;     // 0: a default that fits the largest picture the program holds
     };
-    explicit Pool(Options options = {});
+    // Two constructors rather than a default argument {}: a nested struct with member initializers is not complete
+    // until the class is, and GCC refuses such a default argument.
+    Pool();
+    explicit Pool(Options options);
     ~Pool(); // ends the workers; jobs still queued fail with Internal
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;

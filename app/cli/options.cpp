@@ -1,0 +1,294 @@
+#include "options.h"
+
+#include <QFile>
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+namespace {
+
+constexpr const char* kProgram = "quavrel-thumbnails";
+
+enum LongOnly { kDpi = 256 };
+
+// A plain decimal number: digits with at most one full stop, at least one digit. The value is then read by the
+// size boxes' own rule, so "12.5" means here what it means typed into the wizard.
+bool IsPlainNumber(std::string_view text) {
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+std::optional<MeasurementUnit> UnitFromOption(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    static constexpr std::pair<std::string_view, MeasurementUnit> kShort[] = {
+        {"px", MeasurementUnit::Pixels},      {"tw", MeasurementUnit::Twips},       {"in", MeasurementUnit::Inches},
+        {"cm", MeasurementUnit::Centimeters}, {"mm", MeasurementUnit::Millimeters},
+    };
+    for (const auto& [name, unit] : kShort)
+        if (lower == name)
+            return unit;
+    for (MeasurementUnit unit : AllUnits()) {
+        std::string display(DisplayName(unit));
+        std::transform(display.begin(), display.end(), display.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (lower == display)
+            return unit;
+    }
+    return std::nullopt;
+}
+
+Parsed Usage(std::string message) {
+    Parsed p;
+    p.kind = Parsed::UsageError;
+    p.error = std::move(message);
+    return p;
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+} // namespace
+
+TwipsPerPixel Options::twipsPerPixel() const {
+    // As the screen gives it to the wizard: 1440 / dpi in single precision, 15 at 96 dpi.
+    const auto tpp = float(1440.0 / dpi);
+    return TwipsPerPixel{tpp, tpp};
+}
+
+Parsed ParseArguments(int argc, char** argv) {
+    static const option kLong[] = {
+        {"scale", required_argument, nullptr, 's'},
+        {"width", required_argument, nullptr, 'W'},
+        {"height", required_argument, nullptr, 'H'},
+        {"unit", required_argument, nullptr, 'u'},
+        {"keep-proportions", no_argument, nullptr, 'k'},
+        {"output", required_argument, nullptr, 'o'},
+        {"jobs", required_argument, nullptr, 'j'},
+        {"dpi", required_argument, nullptr, kDpi},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt names the program by argv[0] in its messages; they name it as the user calls it.
+    std::vector<char*> args(argv, argv + argc);
+    std::string name = kProgram;
+    if (args.empty())
+        args.push_back(name.data());
+    else
+        args[0] = name.data();
+    args.push_back(nullptr);
+
+    Parsed parsed;
+    Options& o = parsed.options;
+    std::optional<std::string> width, height, scale;
+    MeasurementUnit unit = MeasurementUnit::Pixels;
+    bool help = false, version = false, quiet = false, verbose = false;
+
+    optind = 0; // a full restart of getopt's scan, so the reader can be called more than once
+    opterr = 1;
+    for (;;) {
+        const int c = getopt_long(int(args.size()) - 1, args.data(), "s:W:H:u:ko:j:qvhV", kLong, nullptr);
+        if (c == -1)
+            break;
+        const std::string value = optarg ? optarg : "";
+        switch (c) {
+        case 's':
+            scale = value;
+            break;
+        case 'W':
+            width = value;
+            break;
+        case 'H':
+            height = value;
+            break;
+        case 'u':
+            if (const auto u = UnitFromOption(value)) {
+                unit = *u;
+            } else {
+                return Usage("invalid unit " + Quoted(value) +
+                             ": choose pixels, twips, inches, centimeters or millimeters");
+            }
+            break;
+        case 'k':
+            o.keepProportions = true;
+            break;
+        case 'o':
+            if (value.empty())
+                return Usage("the output folder is empty");
+            o.output = QFile::decodeName(value.c_str());
+            break;
+        case 'j': {
+            const bool digits = !value.empty() && value.size() <= 4 &&
+                                std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            const int jobs = digits ? std::stoi(value) : 0;
+            if (jobs < 1 || jobs > 1024)
+                return Usage("invalid number of jobs " + Quoted(value) + ": give a whole number from 1 to 1024");
+            o.jobs = jobs;
+            break;
+        }
+        case kDpi: {
+            const double dpi = IsPlainNumber(value) ? LeadingNumber(value) : 0;
+            if (!(dpi >= 1 && dpi <= 9600))
+                return Usage("invalid resolution " + Quoted(value) + ": give dots per inch from 1 to 9600");
+            o.dpi = dpi;
+            break;
+        }
+        case 'q':
+            quiet = true;
+            break;
+        case 'v':
+            verbose = true;
+            break;
+        case 'h':
+            help = true;
+            break;
+        case 'V':
+            version = true;
+            break;
+        default: // getopt has said what is wrong
+            return Usage("");
+        }
+    }
+    if (help) {
+        parsed.kind = Parsed::Help;
+        return parsed;
+    }
+    if (version) {
+        parsed.kind = Parsed::Version;
+        return parsed;
+    }
+    for (int i = optind; i < int(args.size()) - 1; ++i)
+        o.inputs.append(QFile::decodeName(args[size_t(i)]));
+
+    if (quiet && verbose)
+        return Usage("--quiet and --verbose cannot be used together");
+    o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
+
+    if (scale && (width || height || o.keepProportions))
+        return Usage("--scale cannot be used with --width, --height or --keep-proportions");
+    if (scale) {
+        std::string text = *scale;
+        if (!text.empty() && text.back() == '%')
+            text.pop_back();
+        const bool digits = !text.empty() && text.size() <= 3 &&
+                            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        const int percent = digits ? std::stoi(text) : 0;
+        if (percent < 1 || percent > 100)
+            return Usage("invalid percentage " + Quoted(*scale) + ": give a whole number from 1 to 100");
+        o.scalePercent = percent;
+    } else if (width || height) {
+        if (!width || !height)
+            return Usage("give both --width and --height");
+        const TwipsPerPixel tpp = o.twipsPerPixel();
+        // Converted as the size boxes convert what is typed into them.
+        const auto toTwips = [&](const std::string& text, SizeAxis axis) -> std::optional<int32_t> {
+            if (!IsPlainNumber(text))
+                return std::nullopt;
+            const auto twips = UnitToTwips(LeadingNumber(text), unit, axis, tpp);
+            return twips && *twips > 0 ? twips : std::nullopt;
+        };
+        const auto w = toTwips(*width, SizeAxis::Width);
+        if (!w)
+            return Usage("invalid width " + Quoted(*width) + ": give a number above 0 (at least one twip, " +
+                         "at most 2147483647 twips)");
+        const auto h = toTwips(*height, SizeAxis::Height);
+        if (!h)
+            return Usage("invalid height " + Quoted(*height) + ": give a number above 0 (at least one twip, " +
+                         "at most 2147483647 twips)");
+        o.widthTwips = *w;
+        o.heightTwips = *h;
+    } else {
+        return Usage("no size given: use --scale, or --width and --height");
+    }
+    if (o.inputs.isEmpty())
+        return Usage("no pictures given");
+    return parsed;
+}
+
+SizeInputs InputsFor(const Options& o, int32_t pictureWidth, int32_t pictureHeight) {
+    if (o.scalePercent && *o.scalePercent < 100) {
+        // The wizard reads the first two characters of its list entry ("50%"); for 1 to 99 the entry "P%" is read
+        // as P, and the fraction P / 100 is formed first, as the wizard forms it.
+        return SizeInputs{pictureWidth,      pictureHeight, true, std::to_string(*o.scalePercent) + "%", 0, 0,
+                          o.twipsPerPixel(), false};
+    }
+    if (o.scalePercent) {
+        // "100%" would be read as its first two characters, 10. The whole part of the picture's size times 1 is the
+        // size itself: given by hand at one twip per pixel, the canvas takes exactly that.
+        return SizeInputs{pictureWidth,  pictureHeight,       false, "", pictureWidth,
+                          pictureHeight, TwipsPerPixel{1, 1}, false};
+    }
+    return SizeInputs{pictureWidth,      pictureHeight,    false, "", o.widthTwips, o.heightTwips,
+                      o.twipsPerPixel(), o.keepProportions};
+}
+
+std::string HelpText() {
+    return R"(Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...
+Make a thumbnail of each PICTURE, and of each picture in each FOLDER, as 24-bit
+BMP files named thumbnail_NAME.bmp, the way the Quavrel Thumbnailer wizard makes
+them from the same choices.
+
+A FOLDER stands for its pictures of the kinds *.jpg, *.bmp, *.gif, *.ico and
+*.wmf (letter case ignored, hidden files left out), in the wizard's order; it is
+not searched below. A PICTURE named on its own is read whatever its name.
+
+Size (one of the two is needed):
+  -s, --scale=P            P percent of each picture (a whole number, 1 to 100)
+  -W, --width=W            the thumbnails' width, in the unit of --unit
+  -H, --height=H           the thumbnails' height, in the unit of --unit
+  -u, --unit=UNIT          pixels (the default), twips, inches, centimeters or
+                             millimeters (px, tw, in, cm, mm)
+  -k, --keep-proportions   fit each picture inside W x H with its own proportions
+      --dpi=D              dots per inch that join pixels and the other units
+                             and that the BMP files record (default 96)
+
+Output:
+  -o, --output=DIR         write the thumbnails into DIR, made when missing
+                             (default: the current folder)
+  -j, --jobs=N             decode N pictures at a time (default: one per core)
+  -q, --quiet              print nothing but failures
+  -v, --verbose            print a line for each thumbnail written
+  -h, --help               show this help and exit
+  -V, --version            show the version and exit
+
+A thumbnail of the same name is replaced; of two pictures that give the same
+name, the later one on the command line wins. On a terminal a progress line is
+shown on standard error. Each picture that fails is named there with the reason.
+
+Exit status:
+  0    every thumbnail was written
+  1    some picture failed (all the others were tried)
+  2    the command line is wrong
+  130  interrupted (Ctrl+C): the pictures in progress were finished, no
+         partial file is left
+
+Examples:
+  quavrel-thumbnails --scale 25 --output thumbs ~/Pictures
+  quavrel-thumbnails -W 64 -H 64 -k -o icons logo.bmp
+  quavrel-thumbnails --width 3 --height 2 --unit cm --dpi 300 photo.jpg
+)";
+}
+
+std::string VersionText() {
+    return std::string(kProgram) + " (Quavrel Thumbnailer) " QUAVREL_VERSION "\n";
+}
+
+} // namespace cli

@@ -1,0 +1,48 @@
+// The command line of quavrel-thumbnails: its options, read the GNU way, and the wizard's size inputs they make.
+#pragma once
+
+#include "thumbnail_rules.h"
+#include "units.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+enum class Verbosity { Quiet, Normal, Verbose };
+
+struct Options {
+    // Percentage mode: P % of each picture, 1 to 100. Otherwise the size given by hand, in whole twips as the size
+    // boxes store it.
+    std::optional<int> scalePercent;
+    int32_t widthTwips = 0, heightTwips = 0;
+    bool keepProportions = false;
+    double dpi = 96;
+    QString output = QStringLiteral(".");
+    int jobs = 0; // 0: one worker per core
+    Verbosity verbosity = Verbosity::Normal;
+    QStringList inputs; // host paths of pictures and folders, as given
+
+    TwipsPerPixel twipsPerPixel() const;
+};
+
+struct Parsed {
+    enum Kind { Run, Help, Version, UsageError } kind = Run;
+    Options options;
+    std::string error; // for UsageError: one line, without the program's name
+};
+
+// Reads argv the way getopt_long does (long options, abbreviations, "--" ends them, options and arguments mixed).
+Parsed ParseArguments(int argc, char** argv);
+
+std::string HelpText();
+std::string VersionText();
+
+// What the wizard's export would be given for a picture of this own size, with the same choices: the inputs of
+// CanvasSize.
+SizeInputs InputsFor(const Options& options, int32_t pictureWidth, int32_t pictureHeight);
+
+} // namespace cli

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The command line, quavrel-thumbnails, on all cores beside vipsthumbnail on all cores, over the same photos at
+# 10 % and 50 %, with djpeg's DCT-scaled decoding in as many processes at once as the floor.
+#   Usage: bench/cli.sh [photo folder]   (bench/run.sh runs it after the other rows; it needs djpeg and
+#   vipsthumbnail from libjpeg-turbo-progs and libvips-tools, which run.sh installs)
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+photos_dir="${1:-$repo/bench/photos}"
+cli="$repo/build/bin/quavrel-thumbnails"
+cores="$(nproc)"
+for tool in djpeg vipsthumbnail vipsheader "$cli"; do
+    command -v "$tool" > /dev/null || { echo "bench/cli.sh: $tool is missing (run bench/run.sh)" >&2; exit 1; }
+done
+mapfile -t photos < <(find "$photos_dir" -maxdepth 1 -xtype f -iname '*.jpg' | sort)
+[ ${#photos[@]} -gt 0 ] || { echo "bench/cli.sh: no JPEG photos in $photos_dir" >&2; exit 1; }
+out="$(mktemp -d /dev/shm/quavrel-clibench.XXXXXX)"
+trap 'rm -rf "$out"' EXIT
+
+# Per photo and percentage, before any timing: the thumbnail size by the export's rule (the fraction first, then
+# the whole part of side times fraction, at least one pixel) and the DCT scale M/8 the engine decodes it at.
+plan() {
+    local pct="$1" p w h
+    for p in "${photos[@]}"; do
+        w="$(vipsheader -f width "$p" 2> /dev/null)"
+        h="$(vipsheader -f height "$p" 2> /dev/null)"
+        awk -v p="$p" -v w="$w" -v h="$h" -v pct="$pct" 'BEGIN {
+            f = pct / 100; tw = int(w * f); th = int(h * f); if (tw < 1) tw = 1; if (th < 1) th = 1
+            m = 8; for (k = 8; k >= 1; k--) if (w * k >= 16 * tw && h * k >= 16 * th) m = k
+            printf "%s\t%d\t%d\t%d\n", p, m, tw, th }'
+    done
+}
+
+# One run's time in seconds.
+seconds_of() {
+    local t0 t1
+    rm -rf "$out/run" && mkdir -p "$out/run"
+    t0="$(date +%s%N)"
+    "$@" > /dev/null 2>&1 || { echo "bench/cli.sh: failed: $*" >&2; exit 1; }
+    t1="$(date +%s%N)"
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
+
+# Each plan line is one photo's four fields (path, M, thumbnail width and height), handed to sh -c by xargs.
+floor_run() {
+    tr '\t\n' '\0\0' < "$1" | xargs -0 -P "$cores" -n 4 sh -c 'djpeg -scale "$1/8" -bmp -outfile /dev/null "$0"'
+}
+cli_run() {
+    "$cli" --scale "$1" --jobs "$cores" --quiet --output "$out/run" "${photos[@]}"
+}
+vips_run() {
+    tr '\t\n' '\0\0' < "$1" | VIPS_CONCURRENCY=1 xargs -0 -P "$cores" -n 4 \
+        sh -c 'vipsthumbnail "$1" --size "$3x$4!" -o "$0/%s.ppm"' "$out/run"
+}
+
+cat "${photos[@]}" > /dev/null # every job reads the photos from the page cache
+# The three jobs take turns, five rounds, and each keeps its fastest: a machine busy with other work for a moment
+# then slows all three alike.
+declare -A time
+rounds=5
+for pct in 10 50; do
+    plan "$pct" > "$out/plan$pct"
+    for _ in $(seq "$rounds"); do
+        for job in floor cli vips; do
+            case "$job" in
+            floor) s="$(seconds_of floor_run "$out/plan$pct")" ;;
+            cli) s="$(seconds_of cli_run "$pct")" ;;
+            vips) s="$(seconds_of vips_run "$out/plan$pct")" ;;
+            esac
+            if [ -z "${time[$job$pct]:-}" ] || awk -v s="$s" -v b="${time[$job$pct]}" 'BEGIN { exit !(s < b) }'; then
+                time[$job$pct]="$s"
+            fi
+        done
+    done
+done
+
+row() {
+    local name="$1" key="$2"
+    printf '%-50s' "$name"
+    for pct in 10 50; do
+        printf '%8s %8s      ' "${time[$key$pct]}" \
+            "$(awk -v t="${time[$key$pct]}" -v f="${time[floor$pct]}" 'BEGIN { printf "%.2f", t / f }')"
+    done
+    echo
+}
+echo "Command line on all $cores cores: ${#photos[@]} photos of $photos_dir, outputs in /dev/shm, fastest of $rounds"
+printf '%-50s%-28s%-28s\n' "" "        10 %" "        50 %"
+printf '%-50s%8s %8s      %8s %8s\n' "job" "s" "x floor" "s" "x floor"
+row "djpeg -scale M/8 -bmp, $cores processes (floor)" floor
+row "quavrel-thumbnails --jobs $cores" cli
+row "vipsthumbnail --size WxH!, $cores processes" vips
+echo "Target: quavrel-thumbnails <= 1.3 x the floor."

@@ -1,0 +1,786 @@
+// quavrel-thumbnails run as a user runs it, in a shell with no display: the thumbnails it writes and what it says,
+// set against the wizard's rules and against a real export run of the wizard over the same pictures.
+#include "exportsetup.h"
+
+#include "thumbnail_rules.h"
+#include "units.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace exporttest;
+
+namespace {
+
+const QString kHint = QStringLiteral("Try 'quavrel-thumbnails --help' for more information.");
+
+QString ProgramPath() {
+    return QStringLiteral(TEST_PROGRAM_DIR "/quavrel-thumbnails");
+}
+
+// A shell on a machine without a display: no X server, no Wayland, no Qt platform chosen.
+QProcessEnvironment NoDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QUAVREL_WORKERS"));
+    return env;
+}
+
+struct Ran {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString out, err;
+    QStringList errLines() const { return err.split(u'\n', Qt::SkipEmptyParts); }
+    QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+};
+
+// `asNobody`: run it as the unprivileged user nobody (the caller is root), through util-linux's setpriv.
+Ran RunProgram(const QStringList& args, const QString& workDir, bool asNobody = false) {
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(workDir);
+    if (asNobody)
+        p.start(QStringLiteral("setpriv"),
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath()} + args);
+    else
+        p.start(ProgramPath(), args);
+    Ran r;
+    r.finished = p.waitForFinished(120000);
+    r.status = p.exitStatus();
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Qt reads GIF but does not write it. An uncompressed GIF: 8-bit codes over a palette of at most 128 colours, with
+// a clear code often enough that the decoder's table never needs a wider code.
+QByteArray GifBytes(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> palette;
+    QByteArray codes(1, char(128));
+    int sinceClear = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y) | 0xff000000u;
+            qsizetype index = palette.indexOf(px);
+            if (index < 0) {
+                if (palette.size() == 128)
+                    return {};
+                index = palette.size();
+                palette.append(px);
+            }
+            if (sinceClear == 100) {
+                codes.append(char(128));
+                sinceClear = 0;
+            }
+            codes.append(char(index));
+            ++sinceClear;
+        }
+    }
+    codes.append(char(129));
+    QByteArray gif("GIF89a");
+    auto put16 = [&](int v) { gif.append(char(v & 0xff)).append(char(v >> 8)); };
+    put16(image.width());
+    put16(image.height());
+    gif.append(char(0xF6)).append(char(0)).append(char(0));
+    for (int i = 0; i < 128; ++i) {
+        const QRgb c = i < palette.size() ? palette[i] : 0;
+        gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    }
+    gif.append(char(0x2C));
+    put16(0), put16(0), put16(image.width()), put16(image.height());
+    gif.append(char(0)).append(char(7));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append(char(0)).append(char(0x3B));
+    return gif;
+}
+
+bool WriteImage(const QString& path, const QImage& image, const char* format = nullptr) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (path.endsWith(QLatin1String(".gif"))) {
+        QFile f(path);
+        const QByteArray gif = GifBytes(image);
+        return !gif.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(gif) == gif.size();
+    }
+    return image.save(path, format, 95);
+}
+
+// A placeable Windows metafile: a black rectangle on a frame of widthInches x heightInches at 1440 units per inch.
+QByteArray MetafileBytes(double widthInches, double heightInches) {
+    QByteArray data;
+    auto put16 = [&](int v) {
+        const quint16 le = qToLittleEndian(quint16(v));
+        data.append(reinterpret_cast<const char*>(&le), 2);
+    };
+    auto put32 = [&](quint32 v) {
+        const quint32 le = qToLittleEndian(v);
+        data.append(reinterpret_cast<const char*>(&le), 4);
+    };
+    const int right = int(std::lround(widthInches * 1440)), bottom = int(std::lround(heightInches * 1440));
+    put32(0x9AC6CDD7u);
+    put16(0);
+    for (int v : {0, 0, right, bottom})
+        put16(v);
+    put16(1440);
+    put32(0);
+    quint16 checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= quint16(uchar(data[i]) | uchar(data[i + 1]) << 8);
+    put16(checksum);
+    // Records in words: window origin (5), window extent (5), rectangle (7), end (3).
+    const quint32 recordWords = 5 + 5 + 7 + 3;
+    put16(1);
+    put16(9);
+    put16(0x0300);
+    put32(9 + recordWords);
+    put16(0);
+    put32(7);
+    put16(0);
+    put32(5), put16(0x020B), put16(0), put16(0);
+    put32(5), put16(0x020C), put16(bottom), put16(right);
+    put32(7), put16(0x041B), put16(bottom * 3 / 4), put16(right * 3 / 4), put16(bottom / 4), put16(right / 4);
+    put32(3), put16(0);
+    return data;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint32 Le32(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+// A thumbnail file as written: a whole 24-bit BMP, bottom-up, of exactly the size its header gives.
+struct Bmp {
+    bool complete = false;
+    QSize size;
+    quint32 pixelsPerMetreX = 0;
+};
+Bmp ReadBmp(const QString& path) {
+    const QByteArray b = ReadFile(path);
+    Bmp bmp;
+    if (b.size() < 54 || !b.startsWith("BM"))
+        return bmp;
+    const int w = int(Le32(b, 18)), h = int(Le32(b, 22));
+    const int bits = qFromLittleEndian<quint16>(b.constData() + 28);
+    const qint64 stride = (qint64(w) * 3 + 3) / 4 * 4;
+    bmp.complete = bits == 24 && Le32(b, 2) == quint32(b.size()) && b.size() == 54 + stride * h;
+    bmp.size = QSize(w, h);
+    bmp.pixelsPerMetreX = Le32(b, 38);
+    return bmp;
+}
+
+// The wizard's inputs for the same choices: a list entry "P%" in percentage mode, or the size boxes' twips.
+SizeInputs WizardPercentInputs(QSize picture, int percent) {
+    return SizeInputs{picture.width(), picture.height(), true, std::to_string(percent) + "%", 0, 0, {15, 15}, false};
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void percentageMatchesWizardList_data();
+    void percentageMatchesWizardList();
+    void anyPercentage_data();
+    void anyPercentage();
+    void sizeInUnits_data();
+    void sizeInUnits();
+    void dpiJoinsUnitsAndFile();
+    void sameFilesAsWizardExport_data();
+    void sameFilesAsWizardExport();
+    void folderGivesItsPictures();
+    void laterPictureWinsTheName();
+    void badPicturesAmongGood();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+    void doubleDashEndsOptions();
+    void outputMadeWhenMissing();
+    void outputThatCannotBeMade();
+    void thumbnailThatCannotBeWritten();
+    void unwritableOutputFolder();
+    void progressOnTerminalOnly();
+    void interruptFinishesInFlightAndLeavesNoPartialFile();
+
+private:
+    // Runs the program over one generated picture and gives the size of the thumbnail it wrote.
+    QSize thumbnailOf(QSize picture, const QStringList& sizeArgs);
+};
+
+QSize TestCli::thumbnailOf(QSize picture, const QStringList& sizeArgs) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in/picture.bmp"));
+    if (!WriteImage(in, cornerPicture(picture.width(), picture.height())))
+        return {};
+    const Ran r = RunProgram(sizeArgs + QStringList{"-o", "out", "in/picture.bmp"}, dir.path());
+    if (!r.finished || r.exitCode != 0 || !r.err.isEmpty() || !r.out.isEmpty()) {
+        qWarning() << "exit" << r.exitCode << r.err;
+        return {};
+    }
+    const Bmp bmp = ReadBmp(dir.filePath(QStringLiteral("out/thumbnail_picture.bmp")));
+    return bmp.complete ? bmp.size : QSize();
+}
+
+void TestCli::percentageMatchesWizardList_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("10 % of 640 x 480") << QSize(640, 480) << 10 << QSize(64, 48);
+    QTest::newRow("50 % of 640 x 480") << QSize(640, 480) << 50 << QSize(320, 240);
+    QTest::newRow("70 % of 90 x 90, just below 63") << QSize(90, 90) << 70 << QSize(62, 62);
+    QTest::newRow("80 % of 1 x 3") << QSize(1, 3) << 80 << QSize(1, 2);
+    QTest::newRow("10 % of 4 x 4, raised to one pixel") << QSize(4, 4) << 10 << QSize(1, 1);
+    QTest::newRow("30 % of 333 x 7") << QSize(333, 7) << 30 << QSize(99, 2);
+}
+
+// The entries of the wizard's list give what the wizard's canvas takes.
+void TestCli::percentageMatchesWizardList() {
+    QFETCH(QSize, picture);
+    QFETCH(int, percent);
+    QFETCH(QSize, expected);
+    const CanvasPixels wizard = CanvasSize(WizardPercentInputs(picture, percent));
+    QVERIFY(wizard.ok());
+    QCOMPARE(QSize(wizard.width, wizard.height), expected);
+    QCOMPARE(thumbnailOf(picture, {"--scale", QString::number(percent)}), expected);
+}
+
+void TestCli::anyPercentage_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("expected");
+    // The wizard's way: the fraction P / 100 first, then the whole part of side times fraction.
+    QTest::newRow("29 % of 100 is 28 (100 * 0.29 falls below 29)") << QSize(100, 100) << "29" << QSize(28, 28);
+    QTest::newRow("57 % of 100 and 200 are 56 and 113") << QSize(100, 200) << "57" << QSize(56, 113);
+    QTest::newRow("1 % of 250 x 99") << QSize(250, 99) << "1" << QSize(2, 1);
+    QTest::newRow("5 %, one digit") << QSize(640, 480) << "5" << QSize(32, 24);
+    QTest::newRow("99 % of 101 x 100") << QSize(101, 100) << "99" << QSize(99, 99);
+    QTest::newRow("100 %, not read as 10") << QSize(37, 23) << "100" << QSize(37, 23);
+    QTest::newRow("100 % of a wide picture") << QSize(1601, 3) << "100%" << QSize(1601, 3);
+    QTest::newRow("with a percent sign") << QSize(640, 480) << "25%" << QSize(160, 120);
+}
+
+void TestCli::anyPercentage() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, expected);
+    const int percent = QString(scale).remove(u'%').toInt();
+    const double fraction = percent / 100.0;
+    const QSize rule(std::max(1, int(std::floor(picture.width() * fraction))),
+                     std::max(1, int(std::floor(picture.height() * fraction))));
+    QCOMPARE(rule, expected);
+    QCOMPARE(thumbnailOf(picture, {"--scale", scale}), expected);
+}
+
+void TestCli::sizeInUnits_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSize>("expected");
+    const QSize p(640, 480);
+    QTest::newRow("pixels") << p << "pixels"
+                            << "100"
+                            << "50" << false << QSize(100, 50);
+    QTest::newRow("pixels, a fraction") << p << "pixels"
+                                        << "66.5"
+                                        << "33.4" << false << QSize(67, 33);
+    QTest::newRow("pixels, below half a pixel") << p << "pixels"
+                                                << "0.2"
+                                                << "10" << false << QSize(1, 10);
+    QTest::newRow("twips, 1000 x 500") << p << "twips"
+                                       << "1000"
+                                       << "500" << false << QSize(67, 33);
+    QTest::newRow("twips, 2.5 to the even 2") << p << "twips"
+                                              << "22.5"
+                                              << "37.5" << false << QSize(1, 3);
+    QTest::newRow("inches") << p << "inches"
+                            << "1.5"
+                            << "1" << false << QSize(144, 96);
+    QTest::newRow("centimeters") << p << "centimeters"
+                                 << "2.5"
+                                 << "1.5" << false << QSize(95, 57);
+    QTest::newRow("millimeters, 15 and 5 at the halves") << p << "millimeters"
+                                                         << "15"
+                                                         << "5" << false << QSize(57, 19);
+    QTest::newRow("cm, short name") << p << "cm"
+                                    << "1"
+                                    << "1" << false << QSize(38, 38);
+    QTest::newRow("kept, 800 x 600 into 200 x 200") << QSize(800, 600) << "pixels"
+                                                    << "200"
+                                                    << "200" << true << QSize(200, 150);
+    QTest::newRow("kept, 600 x 800 into 200 x 200") << QSize(600, 800) << "pixels"
+                                                    << "200"
+                                                    << "200" << true << QSize(150, 200);
+    QTest::newRow("kept, equal proportions by width") << p << "pixels"
+                                                      << "320"
+                                                      << "240" << true << QSize(320, 240);
+    QTest::newRow("kept, equal proportions by height") << QSize(1280, 1024) << "pixels"
+                                                       << "640"
+                                                       << "512" << true << QSize(640, 512);
+    QTest::newRow("kept, 100 x 194 into 50 x 97") << QSize(100, 194) << "pixels"
+                                                  << "50"
+                                                  << "97" << true << QSize(49, 97);
+    QTest::newRow("kept, twips") << p << "twips"
+                                 << "3000"
+                                 << "3000" << true << QSize(200, 150);
+    QTest::newRow("kept, inches") << QSize(300, 600) << "inches"
+                                  << "2"
+                                  << "2" << true << QSize(96, 192);
+    QTest::newRow("kept, centimeters") << p << "centimeters"
+                                       << "3"
+                                       << "2" << true << QSize(101, 76);
+    QTest::newRow("kept, millimeters") << QSize(480, 640) << "millimeters"
+                                       << "25"
+                                       << "25" << true << QSize(71, 95);
+    QTest::newRow("kept, a 1-pixel side raised") << QSize(1000, 1) << "pixels"
+                                                 << "100"
+                                                 << "100" << true << QSize(100, 1);
+}
+
+// The same numbers in the same unit give what the wizard's canvas takes from its size boxes.
+void TestCli::sizeInUnits() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, unit);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, keep);
+    QFETCH(QSize, expected);
+
+    const std::map<QString, MeasurementUnit> units{
+        {"pixels", MeasurementUnit::Pixels},  {"twips", MeasurementUnit::Twips},
+        {"inches", MeasurementUnit::Inches},  {"centimeters", MeasurementUnit::Centimeters},
+        {"cm", MeasurementUnit::Centimeters}, {"millimeters", MeasurementUnit::Millimeters}};
+    const TwipsPerPixel tpp{15, 15};
+    const auto w = UnitToTwips(LeadingNumber(width.toStdString()), units.at(unit), SizeAxis::Width, tpp);
+    const auto h = UnitToTwips(LeadingNumber(height.toStdString()), units.at(unit), SizeAxis::Height, tpp);
+    QVERIFY(w && h);
+    const CanvasPixels wizard = CanvasSize(SizeInputs{picture.width(), picture.height(), false, "", *w, *h, tpp, keep});
+    QVERIFY(wizard.ok());
+    QCOMPARE(QSize(wizard.width, wizard.height), expected);
+
+    QStringList args{"--width", width, "--height", height, "--unit", unit};
+    if (keep)
+        args << "--keep-proportions";
+    QCOMPARE(thumbnailOf(picture, args), expected);
+}
+
+// --dpi stands for the screen: it joins the units to pixels and is what the file records.
+void TestCli::dpiJoinsUnitsAndFile() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.bmp"), cornerPicture(50, 50)));
+    const Ran r = RunProgram({"-W", "1", "-H", "0.5", "-u", "in", "--dpi", "120", "a.bmp"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    const Bmp bmp = ReadBmp(dir.filePath("thumbnail_a.bmp"));
+    QVERIFY(bmp.complete);
+    QCOMPARE(bmp.size, QSize(120, 60));
+    QCOMPARE(bmp.pixelsPerMetreX, quint32(std::lround(120 / 0.0254)));
+
+    const Ran plain = RunProgram({"--scale", "50", "-o", "plain", "a.bmp"}, dir.path());
+    QCOMPARE(plain.exitCode, 0);
+    QCOMPARE(ReadBmp(dir.filePath("plain/thumbnail_a.bmp")).pixelsPerMetreX, quint32(std::lround(96 / 0.0254)));
+}
+
+void TestCli::sameFilesAsWizardExport_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("wizardScale"); // empty: manual
+    QTest::addColumn<int>("widthTwips");
+    QTest::addColumn<int>("heightTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("70 %") << QSize(90, 90) << "70%" << 0 << 0 << false << QStringList{"--scale", "70"};
+    QTest::newRow("1000 x 500 twips") << QSize(640, 480) << "" << 1000 << 500 << false
+                                      << QStringList{"-W", "1000", "-H", "500", "-u", "twips"};
+    QTest::newRow("2 x 2 cm, proportions kept")
+        << QSize(100, 194) << "" << 1134 << 1134 << true << QStringList{"-W", "2", "-H", "2", "-u", "cm", "-k"};
+}
+
+// A real export run of the wizard and the command line over the same picture write the same file.
+void TestCli::sameFilesAsWizardExport() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, wizardScale);
+    QFETCH(int, widthTwips);
+    QFETCH(int, heightTwips);
+    QFETCH(bool, keep);
+    QFETCH(QStringList, args);
+
+    ProgramFixture fx(15.0f, 15.0f);
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/beach.bmp", cornerPicture(picture.width(), picture.height())));
+    selectPictures(main, fx, "Photos", {"beach.bmp"});
+    if (wizardScale.isEmpty())
+        chooseManualSize(main, widthTwips, heightTwips, keep);
+    else
+        chooseScale(main, wizardScale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+    const QByteArray wizardFile = ReadFile(fx.hostPath("Thumbs/thumbnail_beach.bmp"));
+    QVERIFY(!wizardFile.isEmpty());
+
+    QTemporaryDir dir;
+    const Ran r = RunProgram(args + QStringList{"-o", dir.path(), fx.hostPath("Photos/beach.bmp")}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    const QByteArray cliFile = ReadFile(dir.filePath("thumbnail_beach.bmp"));
+    QCOMPARE(ReadBmp(dir.filePath("thumbnail_beach.bmp")).size,
+             ReadBmp(fx.hostPath("Thumbs/thumbnail_beach.bmp")).size);
+    QVERIFY(cliFile == wizardFile);
+}
+
+// A folder stands for its pictures of the five kinds, in the wizard's order, hidden ones and others left out.
+void TestCli::folderGivesItsPictures() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("Photos");
+    QVERIFY(WriteImage(in + "/photo10.jpg", cornerPicture(40, 30)));
+    QVERIFY(WriteImage(in + "/photo2.jpg", cornerPicture(40, 30)));
+    QVERIFY(WriteImage(in + "/Photo1.JPG", cornerPicture(40, 30)));
+    QVERIFY(WriteImage(in + "/b.Bmp", cornerPicture(20, 20), "BMP"));
+    QVERIFY(WriteImage(in + "/c.gif", cornerPicture(20, 20)));
+    QVERIFY(WriteImage(in + "/d.ico", cornerPicture(32, 32)));
+    QVERIFY(WriteFile(in + "/e.wmf", MetafileBytes(1, 0.5)));
+    QVERIFY(WriteImage(in + "/.hidden.jpg", cornerPicture(20, 20)));
+    QVERIFY(WriteImage(in + "/f.png", cornerPicture(20, 20)));
+    QVERIFY(WriteFile(in + "/notes.txt", "not a picture"));
+    QVERIFY(WriteImage(in + "/sub/deeper.jpg", cornerPicture(20, 20)));
+
+    const Ran r = RunProgram({"--scale", "50", "--verbose", "-o", "out", "Photos"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.outLines(), (QStringList{
+                               "Photos/b.Bmp -> out/thumbnail_b.bmp (10 x 10)",
+                               "Photos/c.gif -> out/thumbnail_c.bmp (10 x 10)",
+                               "Photos/d.ico -> out/thumbnail_d.bmp (16 x 16)",
+                               "Photos/e.wmf -> out/thumbnail_e.bmp (48 x 24)",
+                               "Photos/Photo1.JPG -> out/thumbnail_Photo1.bmp (20 x 15)",
+                               "Photos/photo2.jpg -> out/thumbnail_photo2.bmp (20 x 15)",
+                               "Photos/photo10.jpg -> out/thumbnail_photo10.bmp (20 x 15)",
+                           }));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"thumbnail_Photo1.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp", "thumbnail_d.bmp",
+                          "thumbnail_e.bmp", "thumbnail_photo10.bmp", "thumbnail_photo2.bmp"}));
+    for (const QString& name : QDir(dir.filePath("out")).entryList(QDir::Files))
+        QVERIFY2(ReadBmp(dir.filePath("out/" + name)).complete, qPrintable(name));
+}
+
+// beach.jpg and beach.gif give one name: as in the wizard, the later one replaces the earlier, however many
+// pictures are decoded at once.
+void TestCli::laterPictureWinsTheName() {
+    QTemporaryDir dir;
+    QStringList args{"--scale", "50", "--jobs", "8"};
+    for (int i = 0; i < 12; ++i) {
+        const QString big = QStringLiteral("a%1/beach.jpg").arg(i);
+        QVERIFY(WriteImage(dir.filePath(big), plainPicture(1600, 1200, Qt::blue)));
+        args << big;
+    }
+    QVERIFY(WriteImage(dir.filePath("beach.gif"), plainPicture(8, 6, Qt::red)));
+    args << "beach.gif";
+    const Ran r = RunProgram(args, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    const QImage written(dir.filePath("thumbnail_beach.bmp"));
+    QCOMPARE(written.size(), QSize(4, 3));
+    QVERIFY(near(written.pixelColor(2, 1), Qt::red, 8));
+}
+
+// Each bad picture is named with the reason the wizard's report gives for it; the good ones are written.
+void TestCli::badPicturesAmongGood() {
+    ProgramFixture fx(15.0f, 15.0f);
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/good.bmp", cornerPicture(40, 40)));
+    QVERIFY(WriteFile(fx.hostPath("Photos/letter.jpg"), "Dear reader,\nthis is no picture.\n"));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(cornerPicture(200, 200).save(&buffer, "JPEG"));
+    }
+    QVERIFY(WriteFile(fx.hostPath("Photos/cut.jpg"), jpeg.left(jpeg.size() / 3)));
+    QVERIFY(WriteFile(fx.hostPath("Photos/empty.gif"), {}));
+    QVERIFY(WriteImage(fx.hostPath("Photos/last.gif"), cornerPicture(30, 20)));
+    const QStringList names{"good.bmp", "letter.jpg", "cut.jpg", "empty.gif", "last.gif"};
+
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+    QString report;
+    for (const auto& m : fx.messages())
+        if (m.prompt.find("could not be made") != std::string::npos)
+            report = QString::fromStdString(m.prompt);
+    QVERIFY(!report.isEmpty());
+
+    QTemporaryDir dir;
+    QStringList args{"--scale", "50", "-o", "out"};
+    for (const QString& name : names)
+        args << fx.hostPath("Photos/" + name);
+    args << dir.filePath("missing.jpg");
+    const Ran r = RunProgram(args, dir.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    const QStringList lines = r.errLines();
+    QCOMPARE(lines.size(), 5);
+    for (const QString bad : {"letter.jpg", "cut.jpg", "empty.gif"}) {
+        const QString prefix = fx.hostPath("Photos/" + QString(bad)) + ": ";
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        QVERIFY2(line != lines.end(), qPrintable(bad));
+        const QString reason = line->mid(prefix.size());
+        QVERIFY2(reason.startsWith("the picture could not be read: "), qPrintable(reason));
+        QVERIFY2(report.contains(QString(bad) + " - " + reason), qPrintable(report + "\n" + reason));
+    }
+    QVERIFY(lines.contains(dir.filePath("missing.jpg") +
+                           ": the picture could not be read: The file cannot be opened: No such file or directory."));
+    QCOMPARE(lines.last(), QString("quavrel-thumbnails: 4 of 6 thumbnails could not be made"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"thumbnail_good.bmp", "thumbnail_last.bmp"}));
+    QCOMPARE(ReadBmp(dir.filePath("out/thumbnail_last.bmp")).size, QSize(15, 10));
+}
+
+void TestCli::usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // the line before the hint; empty: only the hint is checked
+    QTest::newRow("nothing") << QStringList{}
+                             << "quavrel-thumbnails: no size given: use --scale, or --width and --height";
+    QTest::newRow("no pictures") << QStringList{"--scale", "10"} << "quavrel-thumbnails: no pictures given";
+    QTest::newRow("0 %") << QStringList{"--scale", "0", "a.jpg"}
+                         << "quavrel-thumbnails: invalid percentage '0': give a whole number from 1 to 100";
+    QTest::newRow("101 %") << QStringList{"--scale=101", "a.jpg"}
+                           << "quavrel-thumbnails: invalid percentage '101': give a whole number from 1 to 100";
+    QTest::newRow("12.5 %") << QStringList{"-s", "12.5", "a.jpg"}
+                            << "quavrel-thumbnails: invalid percentage '12.5': give a whole number from 1 to 100";
+    QTest::newRow("width alone") << QStringList{"--width", "10", "a.jpg"}
+                                 << "quavrel-thumbnails: give both --width and --height";
+    QTest::newRow("scale and width") << QStringList{"--scale", "10", "--width", "5", "a.jpg"} << "";
+    QTest::newRow("negative width") << QStringList{"--width", "-5", "--height", "5", "a.jpg"} << "";
+    QTest::newRow("zero height") << QStringList{"-W", "5", "-H", "0", "a.jpg"} << "";
+    QTest::newRow("width less than a twip") << QStringList{"-W", "0.4", "-H", "5", "-u", "twips", "a.jpg"} << "";
+    QTest::newRow("width with a comma") << QStringList{"-W", "1,5", "-H", "5", "a.jpg"} << "";
+    QTest::newRow("width beyond twips") << QStringList{"-W", "99999999999", "-H", "5", "a.jpg"} << "";
+    QTest::newRow("unknown unit") << QStringList{"-W", "5", "-H", "5", "--unit", "furlongs", "a.jpg"} << "";
+    QTest::newRow("unknown option") << QStringList{"--scale", "10", "--frobnicate", "a.jpg"}
+                                    << "quavrel-thumbnails: unrecognized option '--frobnicate'";
+    QTest::newRow("missing value") << QStringList{"a.jpg", "--scale"} << "";
+    QTest::newRow("no jobs") << QStringList{"--scale", "10", "--jobs", "0", "a.jpg"} << "";
+    QTest::newRow("dpi zero") << QStringList{"--scale", "10", "--dpi", "0", "a.jpg"} << "";
+    QTest::newRow("quiet and verbose") << QStringList{"--scale", "10", "-q", "-v", "a.jpg"} << "";
+}
+
+// A wrong command line: status 2, a message and the hint, nothing made.
+void TestCli::usageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.jpg"), cornerPicture(20, 20)));
+    const Ran r = RunProgram(QStringList{"-o", "out"} + args, dir.path());
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QString());
+    const QStringList lines = r.errLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.last(), kHint);
+    QVERIFY(lines.first().startsWith("quavrel-thumbnails: "));
+    if (!message.isEmpty())
+        QCOMPARE(lines.first(), message);
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+}
+
+void TestCli::helpAndVersion() {
+    QTemporaryDir dir;
+    const Ran help = RunProgram({"--help"}, dir.path());
+    QCOMPARE(help.exitCode, 0);
+    QCOMPARE(help.err, QString());
+    QVERIFY(help.out.startsWith("Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...\n"));
+    for (const char* option : {"--scale", "--width", "--height", "--unit", "--keep-proportions", "--output", "--jobs",
+                               "--dpi", "--quiet", "--verbose", "--version"})
+        QVERIFY2(help.out.contains(option), option);
+    const Ran version = RunProgram({"--scale", "10", "--version"}, dir.path());
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(QRegularExpression("^quavrel-thumbnails \\(Quavrel Thumbnailer\\) \\d+\\.\\d+\n$")
+                .match(version.out)
+                .hasMatch());
+}
+
+void TestCli::doubleDashEndsOptions() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("-v.bmp"), cornerPicture(20, 20), "BMP"));
+    const Ran r = RunProgram({"--scale", "50", "--", "-v.bmp"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QString()); // -v was a picture, not --verbose
+    QCOMPARE(ReadBmp(dir.filePath("thumbnail_-v.bmp")).size, QSize(10, 10));
+}
+
+void TestCli::outputMadeWhenMissing() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    const Ran r = RunProgram({"--scale", "50", "--output", "x/y/z", "a.gif"}, dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(ReadBmp(dir.filePath("x/y/z/thumbnail_a.bmp")).complete);
+}
+
+// An output below a file cannot be made: said once, status 1, nothing written.
+void TestCli::outputThatCannotBeMade() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QVERIFY(WriteFile(dir.filePath("file"), "x"));
+    const Ran r = RunProgram({"--scale", "50", "-o", "file/thumbs", "a.gif"}, dir.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines(), QStringList{"file/thumbs: the folder could not be made: Not a directory."});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.gif", "file"}));
+}
+
+// One thumbnail's name is taken by a folder: that picture fails with the wizard's save reason, the rest are written.
+void TestCli::thumbnailThatCannotBeWritten() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QVERIFY(WriteImage(dir.filePath("b.gif"), cornerPicture(20, 20)));
+    QVERIFY(QDir().mkpath(dir.filePath("out/thumbnail_a.bmp")));
+    const Ran r = RunProgram({"--scale", "50", "-o", "out", "a.gif", "b.gif"}, dir.path());
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.errLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("a.gif: thumbnail_a.bmp could not be saved in out: "), qPrintable(lines[0]));
+    QVERIFY(lines[0].endsWith(u'.'));
+    QVERIFY(QFileInfo(dir.filePath("out/thumbnail_a.bmp")).isDir());
+    QVERIFY(ReadBmp(dir.filePath("out/thumbnail_b.bmp")).complete);
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"thumbnail_a.bmp", "thumbnail_b.bmp"}));
+}
+
+// A folder the user may not write to. Root may write anywhere, so as root the program runs as nobody.
+void TestCli::unwritableOutputFolder() {
+    const bool root = geteuid() == 0;
+    if (root && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("root writes into read-only folders, and setpriv is missing to run as another user");
+    if (root && RunProgram({"--version"}, QDir::rootPath(), true).exitCode != 0)
+        QSKIP("the user nobody cannot run the program where it was built");
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), readable));
+    QVERIFY(QFile::setPermissions(dir.filePath("a.gif"), QFile::ReadOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(dir.filePath("out"), readable));
+    const Ran r = RunProgram({"--scale", "50", "-o", "out", "a.gif"}, dir.path(), root);
+    QFile::setPermissions(dir.filePath("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines().first(), "a.gif: thumbnail_a.bmp could not be saved in out: The folder " +
+                                       QDir::toNativeSeparators(QDir(dir.filePath("out")).absolutePath()) +
+                                       " cannot be written to.");
+}
+
+// The progress line is for a person at a terminal; a pipe (as in every run above) gets none.
+void TestCli::progressOnTerminalOnly() {
+    QTemporaryDir dir;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(WriteImage(dir.filePath(QStringLiteral("p%1.bmp").arg(i)), cornerPicture(40, 40), "BMP"));
+    for (const bool quiet : {false, true}) {
+        int master = -1, slave = -1;
+        QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+        QProcess p;
+        p.setProcessEnvironment(NoDisplay());
+        p.setWorkingDirectory(dir.path());
+        p.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+        QStringList args{"--scale", "50", "p0.bmp", "p1.bmp", "p2.bmp"};
+        if (quiet)
+            args << "--quiet";
+        p.start(ProgramPath(), args);
+        QVERIFY(p.waitForFinished(60000));
+        ::close(slave);
+        QCOMPARE(p.exitCode(), 0);
+        QByteArray screen;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            screen.append(buffer, n);
+        ::close(master);
+        if (quiet) {
+            QCOMPARE(screen, QByteArray());
+        } else {
+            QVERIFY2(screen.contains("3/3 100 %"), screen.constData());
+            QVERIFY2(screen.contains("/s"), screen.constData());
+            QVERIFY2(screen.endsWith("\r\033[K"), screen.constData()); // the line is gone at the end
+        }
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+    }
+}
+
+// Ctrl+C: the pictures already being decoded are finished and written, no other is started, no partial or
+// temporary file is left, and the status is 130.
+void TestCli::interruptFinishesInFlightAndLeavesNoPartialFile() {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("in/p000.jpg");
+    QVERIFY(WriteImage(first, cornerPicture(2400, 1800)));
+    constexpr int kPictures = 300;
+    for (int i = 1; i < kPictures; ++i)
+        QVERIFY(QFile::copy(first, dir.filePath(QStringLiteral("in/p%1.jpg").arg(i, 3, 10, QLatin1Char('0')))));
+
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    // A process group of its own, as a shell gives a command it runs, so that Ctrl+C reaches the whole group (any
+    // helper process included) and not this test.
+    p.setChildProcessModifier([] { setpgid(0, 0); });
+    p.start(ProgramPath(), {"--scale", "50", "--jobs", "1", "--verbose", "-o", "out", "in"});
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        out += p.readAllStandardOutput();
+    }
+    QCOMPARE(p.state(), QProcess::Running);
+    QVERIFY(::kill(-pid_t(p.processId()), SIGINT) == 0);
+    QVERIFY(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 130);
+    const QStringList written =
+        QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(written.size() < kPictures, "the run did not stop");
+    for (const QString& name : written) {
+        QVERIFY2(QRegularExpression("^thumbnail_p\\d{3}\\.bmp$").match(name).hasMatch(), qPrintable(name));
+        const Bmp bmp = ReadBmp(dir.filePath("out/" + name));
+        QVERIFY2(bmp.complete, qPrintable(name));
+        QCOMPARE(bmp.size, QSize(1200, 900));
+    }
+    // Every file written was reported, and the report says where it stopped.
+    QCOMPARE(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).size(), written.size());
+    QCOMPARE(err, QStringLiteral("quavrel-thumbnails: stopped: %1 of %2 thumbnails written\n")
+                      .arg(written.size())
+                      .arg(kPictures));
+}
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
