@@ -11,6 +11,7 @@ namespace layout {
 inline const QStringList kPrograms = {
     QStringLiteral("quavrel-thumbnailer"),
     QStringLiteral("quavrel-help"),
+    QStringLiteral("quavrel-thumbnails"),
 };
 
 inline const QString kId = QStringLiteral("org.quavrel.Thumbnailer");
