@@ -143,16 +143,19 @@ Form::~Form() {
     delete impl_->widget.data();
 }
 
-QWidget* Form::containerWidget() const {
-    return impl_->widget;
+QWidget* Access::widget(const Form& f) {
+    return f.impl_->widget;
+}
+
+QWidget* detail::containerWidget(const Container& c) {
+    if (const auto* form = dynamic_cast<const Form*>(&c))
+        return Access::widget(*form);
+    return Access::widget(dynamic_cast<const Control&>(c));
 }
 
 void detail::quitModalLoop(Form* form) {
-    if (form->impl().modalLoop)
-        form->impl().modalLoop->exit();
-}
-QWidget* Form::widget() const {
-    return impl_->widget;
+    if (Access::impl(*form).modalLoop)
+        Access::impl(*form).modalLoop->exit();
 }
 
 void Form::registerControl(Control* c) {
@@ -344,11 +347,11 @@ void Form::Line(float x1, float y1, float x2, float y2, Color color, LineKind ki
 void Form::ApplyTabOrder() {
     std::vector<Control*> order;
     for (Control* c : controls_)
-        if (c->TabIndex() >= 0 && c->widget() && c->widget()->focusPolicy() != Qt::NoFocus)
+        if (c->TabIndex() >= 0 && Access::widget(*c)->focusPolicy() != Qt::NoFocus)
             order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+        QWidget::setTabOrder(Access::widget(*order[i - 1]), Access::widget(*order[i]));
 }
 
 // ---- coordinates ----------------------------------------------------------------------------------------------

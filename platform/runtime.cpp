@@ -209,7 +209,7 @@ void End() {
     if (!s.ended) {
         s.ended = true;
         for (auto& [t, f] : s.instances) {
-            if (QWidget* w = f->widget())
+            if (QWidget* w = Access::widget(*f))
                 w->hide();
             quitModalLoop(f.get());
         }
@@ -298,10 +298,6 @@ int MsgBox(const std::string& prompt, int style) {
     return answer;
 }
 
-void Timer::SetTimeScale(double factor) {
-    state().timeScale = factor;
-}
-
 namespace Testing {
 const std::vector<MessageRecord>& Messages() {
     return state().messages;
@@ -314,6 +310,18 @@ void SetEndHook(std::function<void()> hook) {
 }
 void SetTwipsPerPixel(float x, float y) {
     state().twipsPerPixel = std::make_pair(x, y);
+}
+void SetTimeScale(double factor) {
+    state().timeScale = factor;
+}
+void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
+    state().helpLauncher = std::move(launcher);
+}
+QWidget* Widget(const Control& control) {
+    return Access::widget(control);
+}
+QWidget* Widget(const Form& form) {
+    return Access::widget(form);
 }
 void Reset() {
     State& s = state();

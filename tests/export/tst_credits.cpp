@@ -23,7 +23,7 @@ frmAbout& openCredits(ProgramFixture& fx) {
     chooseScale(main, "50%");
     chooseDestination(main, fx, "Thumbs");
     pressNext(main);
-    QTest::mouseClick(Instance<frmExport>().cmdAbort.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(Instance<frmExport>().cmdAbort), Qt::LeftButton);
     return Instance<frmAbout>();
 }
 
@@ -57,7 +57,7 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QVERIFY(w.IsVisible());
     QCOMPARE(w.Caption(), std::string("Brelvanta - Thumbnailer"));
     QCOMPARE(w.Label2.Caption(), std::string("10"));
-    auto* credits = static_cast<QLabel*>(w.Label1.widget());
+    auto* credits = static_cast<QLabel*>(Testing::Widget(w.Label1));
     QCOMPARE(credits->text().split('\n'),
              QStringList({"Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
                           "folks at Brelvanta.",
@@ -69,10 +69,10 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QCOMPARE(w.Label1.Top(), 3060.0);
     QVERIFY(w.Label1.Height() > 4 * QFontMetrics(credits->font()).height() * 15);
     QCOMPARE(credits->palette().color(QPalette::WindowText), QColor(192, 192, 255));
-    QCOMPARE(w.Label2.widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QCOMPARE(Testing::Widget(w.Label2)->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     QCOMPARE(w.Label2.GetFont().size, 24.0);
 
-    auto* address = static_cast<QLineEdit*>(w.Text1.widget());
+    auto* address = static_cast<QLineEdit*>(Testing::Widget(w.Text1));
     QCOMPARE(address->text(), QString(kAddress));
     QVERIFY(address->isReadOnly());
     QVERIFY(address->isEnabled());
@@ -80,10 +80,10 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QCOMPARE(address->palette().color(QPalette::Text), QColor(Qt::white));
     QCOMPARE(address->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(address->accessibleName(), QString("Web address"));
-    QCOMPARE(w.Image1.widget()->accessibleName(), QString("Logo"));
+    QCOMPARE(Testing::Widget(w.Image1)->accessibleName(), QString("Logo"));
 
     // The logo stretched over the picture's whole place (4605 x 3480 twips), so not kept square.
-    const QImage shown = w.Image1.widget()->grab().toImage();
+    const QImage shown = Testing::Widget(w.Image1)->grab().toImage();
     QCOMPARE(shown.size(), QSize(307, 232));
     const QImage logo = QImage::fromData(kLogoBmp, int(kLogoBmpSize))
                             .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -95,7 +95,7 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
 void TestCredits::addressCanBeCopiedButNotChanged() {
     ProgramFixture fx;
     frmAbout& w = openCredits(fx);
-    QWidget* box = w.Text1.widget();
+    QWidget* box = Testing::Widget(w.Text1);
     box->setFocus();
 
     QTest::keyClicks(box, "xyz");
@@ -130,7 +130,7 @@ void TestCredits::eachTickCountsDownByOne() {
 
 void TestCredits::countdownEndsTheProgramAfterTenTicks() {
     ProgramFixture fx;
-    Timer::SetTimeScale(0.01);
+    Testing::SetTimeScale(0.01);
     frmAbout& w = openCredits(fx);
     int ticks = 0;
     const auto countdown = w.Timer1.Tick;
@@ -158,9 +158,9 @@ void TestCredits::endsAtOnce() {
     frmAbout& w = openCredits(fx);
 
     if (closeBox)
-        w.widget()->close();
+        Testing::Widget(w)->close();
     else
-        QTest::mouseClick(w.Image1.widget(), Qt::LeftButton);
+        QTest::mouseClick(Testing::Widget(w.Image1), Qt::LeftButton);
 
     QVERIFY(fx.ended());
     QCOMPARE(w.Label2.Caption(), std::string("10"));
@@ -173,8 +173,8 @@ void TestCredits::helpKeyLeavesTheCountGoing() {
     frmAbout& w = openCredits(fx);
     w.Timer1_Timer();
 
-    QTest::keyClick(w.widget(), Qt::Key_F1);
-    QTest::keyClick(w.Text1.widget(), Qt::Key_F1, Qt::ControlModifier);
+    QTest::keyClick(Testing::Widget(w), Qt::Key_F1);
+    QTest::keyClick(Testing::Widget(w.Text1), Qt::Key_F1, Qt::ControlModifier);
 
     QCOMPARE(fx.helpRequests(), 2);
     QCOMPARE(w.Label2.Caption(), std::string(" 9"));

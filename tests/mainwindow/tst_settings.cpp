@@ -163,7 +163,7 @@ void TestSettingsPage::typedSizeIsStoredInTwips() {
 void TestSettingsPage::blanksAtTheEndsDisappear() {
     ProgramFixture fx;
     frmMain& main = openSettings(fx);
-    auto* edit = qobject_cast<QLineEdit*>(main.txtWidth.widget());
+    auto* edit = qobject_cast<QLineEdit*>(Testing::Widget(main.txtWidth));
     user::typeInto(main.txtWidth, "12 ");
     QCOMPARE(textOf(main.txtWidth), QString("12"));
     QTest::keyClick(edit, Qt::Key_Home);
@@ -250,8 +250,8 @@ void TestSettingsPage::aTextThatIsNoSizeEmptiesTheBox() {
     if (!pasted.isEmpty())
         user::paste(b, pasted);
     if (blankInside) {
-        QTest::keyClick(b.widget(), Qt::Key_Left);
-        QTest::keyClick(b.widget(), Qt::Key_Space);
+        QTest::keyClick(Testing::Widget(b), Qt::Key_Left);
+        QTest::keyClick(Testing::Widget(b), Qt::Key_Space);
     }
     QCOMPARE(textOf(b), QString());
     QCOMPARE(storedOf(box), 0);
@@ -382,7 +382,7 @@ void TestSettingsPage::manualSizeIsCheckedByNext() {
         for (size_t i = before; i < fx.messages().size(); ++i)
             QVERIFY(fx.messages()[i].prompt != kMissingSize);
         // The main window gives way to the export window.
-        QVERIFY(!main.widget()->isVisible());
+        QVERIFY(!Testing::Widget(main)->isVisible());
         QVERIFY(main.IsLoaded());
         QVERIFY(exportLoaded());
     } else {
@@ -390,7 +390,7 @@ void TestSettingsPage::manualSizeIsCheckedByNext() {
         QCOMPARE(fx.messages().back().prompt, kMissingSize);
         QCOMPARE(fx.messages().back().style, 0);
         QCOMPARE(fx.messages().back().title, std::string("QuavrelThumbnailer"));
-        QVERIFY(main.widget()->isVisible());
+        QVERIFY(Testing::Widget(main)->isVisible());
         QVERIFY(main.fraSettings.Visible());
         QVERIFY(!exportLoaded());
     }
@@ -404,7 +404,7 @@ void TestSettingsPage::percentageModeNeedsAPercentage() {
     user::click(main.cmdProcced);
     QCOMPARE(fx.messages().back().prompt, kMissingScale);
     QCOMPARE(fx.messages().back().style, 0);
-    QVERIFY(main.widget()->isVisible());
+    QVERIFY(Testing::Widget(main)->isVisible());
     QVERIFY(!exportLoaded());
     QCOMPARE(user::items(main.lstScales), (QStringList{"10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%"}));
     QVERIFY(user::clickItem(main.lstScales, "30%"));
@@ -415,7 +415,7 @@ void TestSettingsPage::percentageModeNeedsAPercentage() {
     user::click(main.cmdProcced);
     for (size_t i = before; i < fx.messages().size(); ++i)
         QVERIFY(fx.messages()[i].prompt != kMissingScale && fx.messages()[i].prompt != kMissingSize);
-    QVERIFY(!main.widget()->isVisible());
+    QVERIFY(!Testing::Widget(main)->isVisible());
     QVERIFY(exportLoaded());
 }
 
@@ -436,19 +436,19 @@ void TestSettingsPage::optionButtonsSwitchThePanelAndTheList() {
     QVERIFY(main.optScale.Value());
     QVERIFY(!main.optManually.Value());
     for (Control* c : panel)
-        QVERIFY2(!c->widget()->isEnabled(), c->Name().c_str());
+        QVERIFY2(!Testing::Widget(*c)->isEnabled(), c->Name().c_str());
     QVERIFY(main.lstScales.Enabled());
-    QVERIFY(main.picManually.widget()->isEnabled());
+    QVERIFY(Testing::Widget(main.picManually)->isEnabled());
     QVERIFY(user::clickItem(main.lstScales, "50%"));
     // A disabled box takes no typing.
-    QTest::keyClicks(main.txtWidth.widget(), "9");
+    QTest::keyClicks(Testing::Widget(main.txtWidth), "9");
     QCOMPARE(main.txtWidth.Text(), std::string("1.5"));
 
     user::click(main.optManually);
     QVERIFY(main.optManually.Value());
     QVERIFY(!main.optScale.Value());
     for (Control* c : panel)
-        QVERIFY2(c->widget()->isEnabled(), c->Name().c_str());
+        QVERIFY2(Testing::Widget(*c)->isEnabled(), c->Name().c_str());
     QVERIFY(!main.lstScales.Enabled());
     // Neither switch touched a text, a choice or the stored size.
     QCOMPARE(main.txtWidth.Text(), std::string("1.5"));
@@ -465,7 +465,7 @@ void TestSettingsPage::createWebsiteCannotBeTicked() {
     frmMain& main = openSettings(fx);
     QVERIFY(!main.chkWebsite.Enabled());
     user::click(main.chkWebsite);
-    QTest::keyClick(main.chkWebsite.widget(), Qt::Key_Space);
+    QTest::keyClick(Testing::Widget(main.chkWebsite), Qt::Key_Space);
     QCOMPARE(main.chkWebsite.Value(), 0);
     QCOMPARE(fx.messages().size(), size_t(1));
     QVERIFY(main.fraSettings.Visible());

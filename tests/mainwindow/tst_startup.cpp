@@ -30,7 +30,7 @@ public:
 };
 
 QPoint placeInWindow(const Control& c) {
-    return c.widget()->mapTo(c.widget()->window(), QPoint(0, 0));
+    return Testing::Widget(c)->mapTo(Testing::Widget(c)->window(), QPoint(0, 0));
 }
 
 QWidget* focusedAfterTab() {
@@ -72,8 +72,8 @@ void TestStartUp::unitListIsSortedWithPixelsChosen() {
     QCOMPARE(user::items(main.cmbMeasurement),
              (QStringList{"Centimeters", "Inches", "Millimeters", "Pixels", "Twips"}));
     QCOMPARE(main.cmbMeasurement.Text(), std::string("Pixels"));
-    QCOMPARE(qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->currentText(), QString("Pixels"));
-    QVERIFY(!qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->isEditable());
+    QCOMPARE(qobject_cast<QComboBox*>(Testing::Widget(main.cmbMeasurement))->currentText(), QString("Pixels"));
+    QVERIFY(!qobject_cast<QComboBox*>(Testing::Widget(main.cmbMeasurement))->isEditable());
     // Choosing Pixels from code raises no Click in this build, so the boxes start empty rather than at 0.
     QCOMPARE(main.txtWidth.Text(), std::string());
     QCOMPARE(main.txtHeight.Text(), std::string());
@@ -89,8 +89,8 @@ void TestStartUp::welcomeBoxOpensOverTheVisibleWindow() {
     QString unitWhenShown;
     fx.onNextMessage([&] {
         frmMain& main = Instance<frmMain>();
-        windowShown = main.widget()->isVisible();
-        selectionShown = main.fraBrowse.widget()->isVisible();
+        windowShown = Testing::Widget(main)->isVisible();
+        selectionShown = Testing::Widget(main.fraBrowse)->isVisible();
         settingsHidden = !main.fraSettings.Visible();
         unitWhenShown = QString::fromStdString(main.cmbMeasurement.Text());
     });
@@ -104,8 +104,8 @@ void TestStartUp::welcomeBoxOpensOverTheVisibleWindow() {
     QVERIFY(selectionShown);
     QVERIFY(settingsHidden);
     QCOMPARE(unitWhenShown, QString("Pixels"));
-    QVERIFY(main.widget()->isVisible());
-    QCOMPARE(main.widget()->windowTitle(), QString("Quavrel Thumbnailer"));
+    QVERIFY(Testing::Widget(main)->isVisible());
+    QCOMPARE(Testing::Widget(main)->windowTitle(), QString("Quavrel Thumbnailer"));
     QVERIFY(!fx.ended());
 }
 
@@ -120,7 +120,7 @@ void TestStartUp::selectionPageStartsAtTheRootOfDriveC() {
     QCOMPARE(user::items(main.File1), QStringList{"hopper.jpg"});
     QCOMPARE(user::items(main.Dir1), (QStringList{"c:\\", "Photos"}));
     QCOMPARE(main.chkPreview.Value(), 0);
-    QCOMPARE(main.Dir1.widget()->height(), 5190 / 15);
+    QCOMPARE(Testing::Widget(main.Dir1)->height(), 5190 / 15);
     QVERIFY(main.optManually.Value());
     QVERIFY(!main.optScale.Value());
     QVERIFY(!main.lstScales.Enabled());
@@ -169,8 +169,8 @@ void TestStartUp::helpKeyOpensHelpAndLeavesTheKey() {
     Control& target = onSettingsPage ? static_cast<Control&>(main.txtWidth) : static_cast<Control&>(main.File1);
     target.SetFocus();
     KeySpy spy;
-    target.widget()->installEventFilter(&spy);
-    QTest::keyClick(target.widget(), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+    Testing::Widget(target)->installEventFilter(&spy);
+    QTest::keyClick(Testing::Widget(target), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(fx.helpRequests(), 1);
     QCOMPARE(fx.helpFiles()[0], main.CommonDialog1.HelpFile);
     QCOMPARE(std::count(spy.keys.begin(), spy.keys.end(), int(Qt::Key_F1)), 1);
@@ -180,9 +180,9 @@ void TestStartUp::helpKeyOpensHelpAndLeavesTheKey() {
 void TestStartUp::otherKeysOpenNoHelp() {
     ProgramFixture fx;
     frmMain& main = user::start();
-    QTest::keyClick(main.File1.widget(), Qt::Key_F2);
-    QTest::keyClick(main.cmdOK.widget(), Qt::Key_P);
-    QTest::keyClick(main.chkPreview.widget(), Qt::Key_F12);
+    QTest::keyClick(Testing::Widget(main.File1), Qt::Key_F2);
+    QTest::keyClick(Testing::Widget(main.cmdOK), Qt::Key_P);
+    QTest::keyClick(Testing::Widget(main.chkPreview), Qt::Key_F12);
     QCOMPARE(fx.helpRequests(), 0);
 }
 
@@ -199,7 +199,7 @@ void TestStartUp::closingTheWindowEndsTheProgram() {
     frmMain& main = user::start();
     if (onSettingsPage)
         QVERIFY(user::toSettingsPage(main, {"hopper.jpg"}));
-    QWidget* window = main.widget();
+    QWidget* window = Testing::Widget(main);
     const size_t boxes = fx.messages().size();
     QVERIFY(!fx.ended());
     window->close();
@@ -251,12 +251,12 @@ void TestStartUp::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QRect, place);
     ProgramFixture fx;
     frmMain& main = user::start();
-    QCOMPARE(main.widget()->size(), QSize(6435 / 15, 6675 / 15));
+    QCOMPARE(Testing::Widget(main)->size(), QSize(6435 / 15, 6675 / 15));
     // A fixed single border: the user cannot resize the window.
-    QCOMPARE(main.widget()->minimumSize(), main.widget()->maximumSize());
+    QCOMPARE(Testing::Widget(main)->minimumSize(), Testing::Widget(main)->maximumSize());
     const Control* c = main.FindControl(name.toStdString());
     QVERIFY(c);
-    QCOMPARE(QRect(placeInWindow(*c), c->widget()->size()), place);
+    QCOMPARE(QRect(placeInWindow(*c), Testing::Widget(*c)->size()), place);
 }
 
 void TestStartUp::fontsAreTheLayoutsFonts_data() {
@@ -308,7 +308,7 @@ void TestStartUp::fontsAreTheLayoutsFonts() {
     frmMain& main = user::start();
     const Control* c = main.FindControl(name.toStdString());
     QVERIFY(c);
-    const QFont f = c->widget()->font();
+    const QFont f = Testing::Widget(*c)->font();
     QCOMPARE(f.family(), face);
     QCOMPARE(f.pointSizeF(), size);
     QCOMPARE(f.bold(), bold);
@@ -327,17 +327,17 @@ void TestStartUp::coloursAreTheLayoutsColours() {
     for (Control* frame : {static_cast<Control*>(&main.fraBrowse), static_cast<Control*>(&main.fraSize),
                            static_cast<Control*>(&main.fraDestination), static_cast<Control*>(&main.chkWebsite)})
         for (auto group : {QPalette::Active, QPalette::Inactive})
-            QCOMPARE(frame->widget()->palette().color(group, QPalette::WindowText), blue);
+            QCOMPARE(Testing::Widget(*frame)->palette().color(group, QPalette::WindowText), blue);
     for (Control* list :
          {static_cast<Control*>(&main.Drive1), static_cast<Control*>(&main.Dir1), static_cast<Control*>(&main.File1)}) {
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            QCOMPARE(list->widget()->palette().color(group, QPalette::Text), darkBlue);
-            QCOMPARE(list->widget()->palette().color(group, QPalette::Base), white);
+            QCOMPARE(Testing::Widget(*list)->palette().color(group, QPalette::Text), darkBlue);
+            QCOMPARE(Testing::Widget(*list)->palette().color(group, QPalette::Base), white);
         }
     }
     // The settings page's own caption and the controls inside the blue frames keep the default text colour.
     const auto shown = [](const Control& c, QPalette::ColorRole role) {
-        return c.widget()->palette().color(QPalette::Active, role);
+        return Testing::Widget(c)->palette().color(QPalette::Active, role);
     };
     const QColor plain = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
     QCOMPARE(shown(main.fraSettings, QPalette::WindowText), plain);
@@ -350,8 +350,8 @@ void TestStartUp::tabKeyFollowsTheTabOrder() {
     ProgramFixture fx;
     QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
     frmMain& main = user::start();
-    QApplication::setActiveWindow(main.widget());
-    QVERIFY(QTest::qWaitForWindowActive(main.widget()));
+    QApplication::setActiveWindow(Testing::Widget(main));
+    QVERIFY(QTest::qWaitForWindowActive(Testing::Widget(main)));
 
     const auto chainFrom = [](Control& first, int steps) {
         first.SetFocus();
@@ -384,7 +384,7 @@ void TestStartUp::everyControlHasAnAccessibleName() {
     ProgramFixture fx;
     frmMain& main = user::start();
     for (const Control* c : main.Controls())
-        QVERIFY2(!c->widget()->accessibleName().isEmpty(), c->Name().c_str());
+        QVERIFY2(!Testing::Widget(*c)->accessibleName().isEmpty(), c->Name().c_str());
     const std::pair<const Control*, QString> named[] = {{&main.txtWidth, "Width"},
                                                         {&main.txtHeight, "Height"},
                                                         {&main.File1, "Files"},
@@ -398,7 +398,7 @@ void TestStartUp::everyControlHasAnAccessibleName() {
                                                         {&main.chkRatio, "Preserve Aspect Ratio"},
                                                         {&main.fraSettings, "Thumbnail  Settings"}};
     for (const auto& [c, name] : named)
-        QCOMPARE(c->widget()->accessibleName(), name);
+        QCOMPARE(Testing::Widget(*c)->accessibleName(), name);
 }
 
 void TestStartUp::screenshotsOfBothPages() {
@@ -409,24 +409,24 @@ void TestStartUp::screenshotsOfBothPages() {
         QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", QString::fromUtf8(name)));
     QVERIFY(fx.copyFixture("images/gif/hopper.gif", QString::fromUtf8("日本.gif")));
     frmMain& main = user::start();
-    QVERIFY(QTest::qWaitForWindowExposed(main.widget()));
+    QVERIFY(QTest::qWaitForWindowExposed(Testing::Widget(main)));
     const QString dir = QCoreApplication::applicationDirPath();
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_selection.png"));
     QVERIFY(user::clickFile(main, "hopper.jpg"));
     user::click(main.chkPreview);
     QVERIFY(user::clickFile(main, "hopper.jpg"));
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection_preview.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_selection_preview.png"));
     user::click(main.cmdOK);
     QVERIFY(main.fraSettings.Visible());
-    const QImage settings = main.widget()->grab().toImage();
+    const QImage settings = Testing::Widget(main)->grab().toImage();
     QVERIFY(settings.save(dir + "/mainwindow_settings.png"));
     // The borderless manual panel shows no patch of its own: beside its controls it looks like the frame around it.
-    QWidget* panel = main.picManually.widget();
-    const QPoint inPanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, panel->height() / 2));
-    const QPoint abovePanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, -4));
+    QWidget* panel = Testing::Widget(main.picManually);
+    const QPoint inPanel = panel->mapTo(Testing::Widget(main), QPoint(panel->width() - 3, panel->height() / 2));
+    const QPoint abovePanel = panel->mapTo(Testing::Widget(main), QPoint(panel->width() - 3, -4));
     QCOMPARE(settings.pixelColor(inPanel), settings.pixelColor(abovePanel));
     user::click(main.optScale);
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_settings_scale.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_settings_scale.png"));
 }
 
 QTEST_MAIN(TestStartUp)

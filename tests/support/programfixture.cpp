@@ -28,14 +28,14 @@ ProgramFixture::ProgramFixture(float tppX, float tppY)
         }
         return (m.style & 7) == forms::vbYesNo ? forms::vbNo : forms::vbOK;
     });
-    forms::CommonDialog::SetLauncher([this](const std::string& file, int) { helpFiles_.push_back(file); });
+    forms::Testing::SetHelpLauncher([this](const std::string& file, int) { helpFiles_.push_back(file); });
 }
 
 ProgramFixture::~ProgramFixture() {
     forms::Testing::Reset();
     forms::Testing::SetMessageResponder(nullptr);
     forms::Testing::SetEndHook(nullptr);
-    forms::CommonDialog::SetLauncher(nullptr);
+    forms::Testing::SetHelpLauncher(nullptr);
     files::setDriveTable(nullptr);
 }
 

@@ -2,7 +2,7 @@
 // answered without a dialog, help requests recorded, and an end of the program that the test can observe.
 #pragma once
 
-#include "forms.h"
+#include "forms_testing.h"
 
 #include <QString>
 #include <QTemporaryDir>
