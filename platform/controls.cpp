@@ -224,9 +224,10 @@ Label::Label(Container& in, std::string name, std::string caption, Place place, 
     SetCaption(caption);
 }
 std::string Label::Caption() const {
-    return ss(static_cast<QLabel*>(peer_->widget)->text());
+    return caption_;
 }
 void Label::SetCaption(const std::string& text) {
+    caption_ = text;
     QString t = qs(text);
     t.replace("\r\n", "\n");
     auto* l = static_cast<QLabel*>(peer_->widget);
@@ -458,33 +459,50 @@ void StatusBar::SetSimpleText(const std::string& text) {
 
 struct Timer::Impl {
     QTimer timer;
+    Form* owner = nullptr;
     int interval = 0;
+    bool enabled = false;
 };
 
 Timer::Timer(Form& owner, std::string name, int intervalMs, bool enabled) : impl_(std::make_unique<Impl>()) {
     impl_->timer.setObjectName(qs(name));
-    impl_->timer.setParent(nullptr);
-    (void)owner;
+    impl_->owner = &owner;
+    impl_->enabled = enabled;
+    owner.timers_.push_back(this);
     QObject::connect(&impl_->timer, &QTimer::timeout, &impl_->timer, [this] { fire(Tick); });
     SetInterval(intervalMs);
-    SetEnabled(enabled);
 }
-Timer::~Timer() = default;
+Timer::~Timer() {
+    if (impl_->owner) {
+        auto& timers = impl_->owner->timers_;
+        timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+    }
+}
 void Timer::SetInterval(int ms) {
     impl_->interval = ms;
     impl_->timer.setInterval(std::max(1, int(std::lround(ms * state().timeScale))));
+    follow();
 }
 int Timer::Interval() const {
     return impl_->interval;
 }
 void Timer::SetEnabled(bool on) {
-    if (on && impl_->interval > 0)
-        impl_->timer.start();
-    else
-        impl_->timer.stop();
+    impl_->enabled = on;
+    follow();
 }
 bool Timer::Enabled() const {
-    return impl_->timer.isActive();
+    return impl_->enabled;
+}
+void Timer::ownerGone() {
+    impl_->owner = nullptr;
+    follow();
+}
+void Timer::follow() {
+    const bool run = impl_->enabled && impl_->interval > 0 && impl_->owner && impl_->owner->IsLoaded();
+    if (!run)
+        impl_->timer.stop();
+    else if (!impl_->timer.isActive())
+        impl_->timer.start();
 }
 
 // ---- CommonDialog ---------------------------------------------------------------------------------------------

@@ -135,6 +135,8 @@ Form::Form(std::string name) : name_(std::move(name)), impl_(std::make_unique<Im
 }
 
 Form::~Form() {
+    for (Timer* t : timers_)
+        t->ownerGone();
     auto& loaded = state().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (impl_->modalLoop)
@@ -171,6 +173,8 @@ void Form::Load() {
         return;
     loaded_ = true;
     state().loaded.push_back(this);
+    for (Timer* t : timers_)
+        t->follow();
     fire(FormLoad);
     checkEnded();
 }
@@ -234,6 +238,8 @@ void Form::Unload() {
     fire(FormUnload);
     checkEnded();
     loaded_ = false;
+    for (Timer* t : timers_)
+        t->follow();
     auto& loaded = state().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (impl_->widget)

@@ -114,6 +114,7 @@ int MsgBox(const std::string& prompt, int style = vbOKOnly);
 // ---- controls -------------------------------------------------------------------------------------------------
 
 class Container;
+class Timer;
 
 class Control {
 public:
@@ -262,6 +263,7 @@ protected:
 private:
     struct Impl;
     friend class Control;
+    friend class Timer;
     friend struct detail::Access;
     void registerControl(Control* c);
     void unregisterControl(Control* c);
@@ -269,6 +271,7 @@ private:
     std::string name_;
     std::unique_ptr<Impl> impl_;
     std::vector<Control*> controls_;
+    std::vector<Timer*> timers_;
     bool loaded_ = false;
     bool centered_ = false;
     bool maximized_ = false;
@@ -324,6 +327,8 @@ public:
 
 private:
     void fit();
+    // The caption as it was given, line breaks (CR LF) and all.
+    std::string caption_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
 };
@@ -461,10 +466,13 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
 // of that name only once the new one is complete. On failure returns false with a reason.
 bool SavePicture(const PictureBox& box, const std::string& path, std::string* error);
 
+// Ticks while its window is loaded and the timer is enabled: from the window's load to its unload.
 class Timer {
 public:
     Timer(Form& owner, std::string name, int intervalMs, bool enabled = true);
     ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
     std::function<void()> Tick;
     void SetInterval(int ms);
     int Interval() const;
@@ -472,6 +480,10 @@ public:
     bool Enabled() const;
 
 private:
+    friend class Form;
+    // Starts or stops the ticking after the window was loaded or unloaded, or the timer changed.
+    void follow();
+    void ownerGone();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

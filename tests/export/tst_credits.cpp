@@ -57,6 +57,8 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QVERIFY(w.IsVisible());
     QCOMPARE(w.Caption(), std::string("Brelvanta - Thumbnailer"));
     QCOMPARE(w.Label2.Caption(), std::string("10"));
+    QCOMPARE(w.Label1.Caption(), std::string("Thanx for using our thumbnailer! Watch this URL for more free stuff from "
+                                             "the friendly folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta"));
     auto* credits = static_cast<QLabel*>(Testing::Widget(w.Label1));
     QCOMPARE(credits->text().split('\n'),
              QStringList({"Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -69,7 +70,7 @@ private slots:
     void messageBoxesCarryTheTitleAndStyle();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
-    void timersTick();
+    void timersTickWhileTheirWindowIsLoaded();
     void unloadedWindowComesBackFresh();
 };
 
@@ -360,6 +361,11 @@ void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
     QVERIFY(f.lbl.Width() > 600);
     QCOMPARE(Testing::Widget(f.lbl)->x(), 3300 / 15);
     QCOMPARE(Testing::Widget(f.lbl)->width(), qRound(f.lbl.Width() / 15));
+
+    // A caption reads back as it was given; its CR LF pairs show as line breaks.
+    f.lbl.SetCaption("two\r\nlines");
+    QCOMPARE(f.lbl.Caption(), std::string("two\r\nlines"));
+    QCOMPARE(static_cast<QLabel*>(Testing::Widget(f.lbl))->text(), QString("two\nlines"));
 }
 
 void TestForms::tabOrderFollowsTabIndexes() {
@@ -379,16 +385,29 @@ void TestForms::tabOrderFollowsTabIndexes() {
     QVERIFY(chain.indexOf("cmd") > chain.indexOf("lst"));
 }
 
-void TestForms::timersTick() {
+void TestForms::timersTickWhileTheirWindowIsLoaded() {
     ProgramFixture fx;
     Testing::SetTimeScale(0.01);
     auto& f = Instance<TestForm>();
     Timer t(f, "t", 1000);
     int ticks = 0;
     t.Tick = [&] { ++ticks; };
+    // Built with its window but not yet loaded: no tick.
+    QTest::qWait(50);
+    QCOMPARE(ticks, 0);
+    QVERIFY(t.Enabled());
+
+    f.Load();
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 2000);
     t.SetEnabled(false);
-    const int stopped = ticks;
+    int stopped = ticks;
+    QTest::qWait(50);
+    QCOMPARE(ticks, stopped);
+
+    t.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > stopped, 2000);
+    f.Unload();
+    stopped = ticks;
     QTest::qWait(50);
     QCOMPARE(ticks, stopped);
 }
