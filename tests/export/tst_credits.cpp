@@ -149,23 +149,51 @@ void TestCredits::countdownEndsTheProgramAfterTenTicks() {
 }
 
 void TestCredits::endsAtOnce_data() {
-    QTest::addColumn<bool>("closeBox"); // or a click on the logo
-    QTest::newRow("click on the logo") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("how");
+    // How often the credits window's own unload handler runs: only when the user closes that window itself.
+    QTest::addColumn<int>("creditsUnloads");
+    QTest::newRow("click on the logo") << "logo" << 0;
+    QTest::newRow("close box") << "close" << 1;
+    QTest::newRow("last tick of the count") << "count" << 0;
 }
 
 void TestCredits::endsAtOnce() {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
+    QFETCH(int, creditsUnloads);
     ProgramFixture fx;
     frmAbout& w = openCredits(fx);
+    // Every window is unloaded in load order, and unloading the main window, the first, ends the program: the
+    // export and credits windows are never reached, so none of their unload handlers runs.
+    frmExport& exportWindow = Instance<frmExport>();
+    int exportUnloads = 0, aboutUnloads = 0;
+    const auto exportUnload = exportWindow.FormUnload;
+    exportWindow.FormUnload = [&] {
+        ++exportUnloads;
+        exportUnload();
+    };
+    const auto aboutUnload = w.FormUnload;
+    w.FormUnload = [&] {
+        ++aboutUnloads;
+        aboutUnload();
+    };
 
-    if (closeBox)
+    if (how == "close") {
         Testing::Widget(w)->close();
-    else
+    } else if (how == "logo") {
         QTest::mouseClick(Testing::Widget(w.Image1), Qt::LeftButton);
+    } else {
+        w.Label2.SetCaption(" 1");
+        try {
+            w.Timer1_Timer();
+        } catch (const ProgramEnded&) {
+        }
+    }
 
     QVERIFY(fx.ended());
-    QCOMPARE(w.Label2.Caption(), std::string("10"));
+    QCOMPARE(exportUnloads, 0);
+    QCOMPARE(aboutUnloads, creditsUnloads);
+    if (how != "count")
+        QCOMPARE(w.Label2.Caption(), std::string("10"));
     QVERIFY(everyWindowHidden());
     QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box only
 }
