@@ -57,6 +57,8 @@ private slots:
     void fractionalUnitsKeepTheSizeExactly();
     void eachAxisUsesItsOwnTwipsPerPixel();
     void choosingAUnitRewritesEmptyBoxesToo();
+    void aUnitThatGivesAnExponentEmptiesThatBox_data();
+    void aUnitThatGivesAnExponentEmptiesThatBox();
     void manualSizeIsCheckedByNext_data();
     void manualSizeIsCheckedByNext();
     void percentageModeNeedsAPercentage();
@@ -333,6 +335,53 @@ void TestSettingsPage::choosingAUnitRewritesEmptyBoxesToo() {
     QCOMPARE(textOf(main.txtWidth), QString("0"));
     QCOMPARE(textOf(main.txtHeight), QString("0"));
     QCOMPARE(main.lblMeasurement.Caption(), std::string("Twips"));
+}
+
+void TestSettingsPage::aUnitThatGivesAnExponentEmptiesThatBox_data() {
+    QTest::addColumn<QString>("width");  // typed in twips
+    QTest::addColumn<QString>("height"); // typed in twips
+    QTest::addColumn<QString>("unit");   // then chosen
+    QTest::addColumn<QString>("widthShown");
+    QTest::addColumn<int>("widthStored");
+    QTest::addColumn<QString>("heightShown");
+    QTest::addColumn<int>("heightStored");
+    // A pixel count is written with 7 significant digits, so ten million pixels and more take the exponent form,
+    // while the fractional units' 15 digits hold every size that fits in whole twips.
+    QTest::newRow("the largest width: 1.431656E+08 pixels") << "2147483647"
+                                                            << "15"
+                                                            << "Pixels"
+                                                            << "" << 0 << "1" << 15;
+    QTest::newRow("ten million pixels high: 1E+07") << "1440"
+                                                    << "150000000"
+                                                    << "Pixels"
+                                                    << "96" << 1440 << "" << 0;
+}
+
+// The new unit's text of a stored size is in exponent form, which is no size: that box is emptied and its size
+// becomes 0, while the other box keeps its size.
+void TestSettingsPage::aUnitThatGivesAnExponentEmptiesThatBox() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, unit);
+    QFETCH(QString, widthShown);
+    QFETCH(int, widthStored);
+    QFETCH(QString, heightShown);
+    QFETCH(int, heightStored);
+    ProgramFixture fx;
+    frmMain& main = openSettings(fx);
+    QVERIFY(user::pick(main.cmbMeasurement, "Twips"));
+    user::typeInto(main.txtWidth, width);
+    user::typeInto(main.txtHeight, height);
+    QCOMPARE(modGlobals.TargetWidthTwips, width.toInt());
+    QCOMPARE(modGlobals.TargetHeightTwips, height.toInt());
+
+    QVERIFY(user::pick(main.cmbMeasurement, unit));
+    QCOMPARE(textOf(main.txtWidth), widthShown);
+    QCOMPARE(modGlobals.TargetWidthTwips, widthStored);
+    QCOMPARE(textOf(main.txtHeight), heightShown);
+    QCOMPARE(modGlobals.TargetHeightTwips, heightStored);
+    QCOMPARE(main.lblMeasurement.Caption(), unit.toStdString());
+    QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box only
 }
 
 void TestSettingsPage::manualSizeIsCheckedByNext_data() {
