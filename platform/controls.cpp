@@ -52,10 +52,12 @@ Form& Control::Parent() const {
 }
 
 void Control::applyGeometry() {
-    const int x = container_->toPixelsX(place_.left) + container_->childOffsetX();
-    const int y = container_->toPixelsY(place_.top) + container_->childOffsetY();
-    peer_->widget->setGeometry(x, y, std::max(0, container_->toPixelsX(place_.width)),
-                               std::max(0, container_->toPixelsY(place_.height)));
+    // Each edge on its nearest pixel, so that no edge strays by more than half a pixel from its place.
+    const int left = container_->toPixelsX(place_.left), top = container_->toPixelsY(place_.top);
+    const int right = container_->toPixelsX(place_.left + place_.width);
+    const int bottom = container_->toPixelsY(place_.top + place_.height);
+    peer_->widget->setGeometry(left + container_->childOffsetX(), top + container_->childOffsetY(),
+                               std::max(0, right - left), std::max(0, bottom - top));
 }
 
 void Control::applyColors() {

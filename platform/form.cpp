@@ -362,15 +362,18 @@ void Form::ApplyTabOrder() {
 
 // ---- coordinates ----------------------------------------------------------------------------------------------
 
+namespace {
+// The one rounding of a length in a container's scale to whole pixels: to the nearest, halves away from zero.
+int wholePixels(ScaleMode scale, double v, float twipsPerPixel) {
+    return int(std::lround(scale == ScaleMode::Pixels ? v : v / twipsPerPixel));
+}
+} // namespace
+
 int Container::toPixelsX(double v) const {
-    if (ContainerScale() == ScaleMode::Pixels)
-        return int(std::lround(v));
-    return int(std::lround(v / Screen::TwipsPerPixelX()));
+    return wholePixels(ContainerScale(), v, Screen::TwipsPerPixelX());
 }
 int Container::toPixelsY(double v) const {
-    if (ContainerScale() == ScaleMode::Pixels)
-        return int(std::lround(v));
-    return int(std::lround(v / Screen::TwipsPerPixelY()));
+    return wholePixels(ContainerScale(), v, Screen::TwipsPerPixelY());
 }
 double Container::fromPixelsX(int px) const {
     return ContainerScale() == ScaleMode::Pixels ? px : px * double(Screen::TwipsPerPixelX());

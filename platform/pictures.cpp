@@ -307,15 +307,13 @@ double PictureBox::ScaleHeight() const {
 bool PictureBox::SetImageWidth(double v) {
     if (!(v >= 0))
         return false;
-    const int px =
-        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelX()));
+    const int px = container_->toPixelsX(v);
     return SetWidth(container_->fromPixelsX(px + 2 * pimpl_->w->inset()));
 }
 bool PictureBox::SetImageHeight(double v) {
     if (!(v >= 0))
         return false;
-    const int px =
-        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelY()));
+    const int px = container_->toPixelsY(v);
     return SetHeight(container_->fromPixelsY(px + 2 * pimpl_->w->inset()));
 }
 

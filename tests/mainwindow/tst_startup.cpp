@@ -29,10 +29,6 @@ public:
     }
 };
 
-QPoint placeInWindow(const Control& c) {
-    return Testing::Widget(c)->mapTo(Testing::Widget(c)->window(), QPoint(0, 0));
-}
-
 QWidget* focusedAfterTab() {
     QWidget* from = QApplication::focusWidget();
     if (!from)
@@ -211,52 +207,76 @@ void TestStartUp::closingTheWindowEndsTheProgram() {
 }
 
 void TestStartUp::controlsSitWhereTheLayoutPutsThem_data() {
-    // Places in the window's inner area, in pixels at 15 twips per pixel: each container's place added to its
-    // control's, as the layout gives them in twips.
+    // Each control's place in its container, in twips as the layout gives it, at three screen densities: 96 dpi,
+    // and 120 and 192 dpi, where a place in twips falls between two pixels.
     QTest::addColumn<QString>("name");
+    QTest::addColumn<float>("tpp");
     QTest::addColumn<QRect>("place");
-    const auto px = [](int left, int top, int width, int height) {
-        return QRect(left / 15, top / 15, width / 15, height / 15);
-    };
-    QTest::newRow("fraBrowse") << "fraBrowse" << px(90, 135, 6225, 6405);
-    QTest::newRow("Drive1") << "Drive1" << px(90 + 135, 135 + 225, 2490, 345);
-    QTest::newRow("Dir1") << "Dir1" << px(90 + 135, 135 + 720, 2490, 5190);
-    QTest::newRow("imgPreview") << "imgPreview" << px(90 + 135, 135 + 3285, 2490, 2625);
-    QTest::newRow("File1") << "File1" << px(90 + 2700, 135 + 225, 3390, 5715);
-    QTest::newRow("chkPreview") << "chkPreview" << px(90 + 135, 135 + 6075, 2490, 240);
-    QTest::newRow("cmdOK") << "cmdOK" << px(90 + 2745, 135 + 5985, 3300, 330);
-    QTest::newRow("fraSettings") << "fraSettings" << px(90, 90, 6225, 6450);
-    QTest::newRow("fraSize") << "fraSize" << px(90 + 45, 90 + 315, 2760, 5100);
-    QTest::newRow("optScale") << "optScale" << px(135 + 90, 405 + 225, 1905, 285);
-    QTest::newRow("lstScales") << "lstScales" << px(135 + 90, 405 + 495, 1725, 1425);
-    QTest::newRow("optManually") << "optManually" << px(135 + 90, 405 + 2880, 2130, 285);
-    QTest::newRow("picManually") << "picManually" << px(135 + 90, 405 + 3240, 2625, 1725);
-    QTest::newRow("Label2") << "Label2" << px(225 + 0, 3645 + 45, 870, 285);
-    QTest::newRow("txtWidth") << "txtWidth" << px(225 + 495, 3645 + 0, 1230, 240);
-    QTest::newRow("Label3") << "Label3" << px(225 + 0, 3645 + 270, 600, 195);
-    QTest::newRow("txtHeight") << "txtHeight" << px(225 + 495, 3645 + 225, 1230, 240);
-    QTest::newRow("cmdGraphical") << "cmdGraphical" << px(225 + 45, 3645 + 540, 1680, 375);
-    QTest::newRow("cmbMeasurement") << "cmbMeasurement" << px(225 + 45, 3645 + 990, 1680, 315);
-    QTest::newRow("chkRatio") << "chkRatio" << px(225 + 45, 3645 + 1395, 2265, 240);
-    QTest::newRow("fraDestination") << "fraDestination" << px(90 + 2880, 90 + 315, 3300, 5100);
-    QTest::newRow("Drive2") << "Drive2" << px(2970 + 135, 405 + 270, 3030, 315);
-    QTest::newRow("Dir2") << "Dir2" << px(2970 + 135, 405 + 630, 3030, 4365);
-    QTest::newRow("chkWebsite") << "chkWebsite" << px(90 + 135, 90 + 5490, 2265, 330);
-    QTest::newRow("cmdPrevious") << "cmdPrevious" << px(90 + 990, 90 + 5940, 2175, 375);
-    QTest::newRow("cmdProcced") << "cmdProcced" << px(90 + 3195, 90 + 5940, 2085, 375);
+    const std::pair<QString, float> densities[] = {{"96 dpi", 15.0f}, {"120 dpi", 12.0f}, {"192 dpi", 7.5f}};
+    for (const auto& [density, tpp] : densities) {
+        QTest::newRow(qPrintable(density + " " + "fraBrowse")) << "fraBrowse" << tpp << QRect(90, 135, 6225, 6405);
+        QTest::newRow(qPrintable(density + " " + "Drive1")) << "Drive1" << tpp << QRect(135, 225, 2490, 345);
+        QTest::newRow(qPrintable(density + " " + "Dir1")) << "Dir1" << tpp << QRect(135, 720, 2490, 5190);
+        QTest::newRow(qPrintable(density + " " + "imgPreview")) << "imgPreview" << tpp << QRect(135, 3285, 2490, 2625);
+        QTest::newRow(qPrintable(density + " " + "File1")) << "File1" << tpp << QRect(2700, 225, 3390, 5715);
+        QTest::newRow(qPrintable(density + " " + "chkPreview")) << "chkPreview" << tpp << QRect(135, 6075, 2490, 240);
+        QTest::newRow(qPrintable(density + " " + "cmdOK")) << "cmdOK" << tpp << QRect(2745, 5985, 3300, 330);
+        QTest::newRow(qPrintable(density + " " + "fraSettings")) << "fraSettings" << tpp << QRect(90, 90, 6225, 6450);
+        QTest::newRow(qPrintable(density + " " + "fraSize")) << "fraSize" << tpp << QRect(45, 315, 2760, 5100);
+        QTest::newRow(qPrintable(density + " " + "optScale")) << "optScale" << tpp << QRect(90, 225, 1905, 285);
+        QTest::newRow(qPrintable(density + " " + "lstScales")) << "lstScales" << tpp << QRect(90, 495, 1725, 1425);
+        QTest::newRow(qPrintable(density + " " + "optManually")) << "optManually" << tpp << QRect(90, 2880, 2130, 285);
+        QTest::newRow(qPrintable(density + " " + "picManually")) << "picManually" << tpp << QRect(90, 3240, 2625, 1725);
+        QTest::newRow(qPrintable(density + " " + "Label2")) << "Label2" << tpp << QRect(0, 45, 870, 285);
+        QTest::newRow(qPrintable(density + " " + "txtWidth")) << "txtWidth" << tpp << QRect(495, 0, 1230, 240);
+        QTest::newRow(qPrintable(density + " " + "Label3")) << "Label3" << tpp << QRect(0, 270, 600, 195);
+        QTest::newRow(qPrintable(density + " " + "txtHeight")) << "txtHeight" << tpp << QRect(495, 225, 1230, 240);
+        QTest::newRow(qPrintable(density + " " + "cmdGraphical")) << "cmdGraphical" << tpp << QRect(45, 540, 1680, 375);
+        QTest::newRow(qPrintable(density + " " + "cmbMeasurement"))
+            << "cmbMeasurement" << tpp << QRect(45, 990, 1680, 315);
+        QTest::newRow(qPrintable(density + " " + "chkRatio")) << "chkRatio" << tpp << QRect(45, 1395, 2265, 240);
+        QTest::newRow(qPrintable(density + " " + "fraDestination"))
+            << "fraDestination" << tpp << QRect(2880, 315, 3300, 5100);
+        QTest::newRow(qPrintable(density + " " + "Drive2")) << "Drive2" << tpp << QRect(135, 270, 3030, 315);
+        QTest::newRow(qPrintable(density + " " + "Dir2")) << "Dir2" << tpp << QRect(135, 630, 3030, 4365);
+        QTest::newRow(qPrintable(density + " " + "chkWebsite")) << "chkWebsite" << tpp << QRect(135, 5490, 2265, 330);
+        QTest::newRow(qPrintable(density + " " + "cmdPrevious")) << "cmdPrevious" << tpp << QRect(990, 5940, 2175, 375);
+        QTest::newRow(qPrintable(density + " " + "cmdProcced")) << "cmdProcced" << tpp << QRect(3195, 5940, 2085, 375);
+    }
 }
 
 void TestStartUp::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QString, name);
+    QFETCH(float, tpp);
     QFETCH(QRect, place);
-    ProgramFixture fx;
+    ProgramFixture fx(tpp, tpp);
     frmMain& main = user::start();
-    QCOMPARE(Testing::Widget(main)->size(), QSize(6435 / 15, 6675 / 15));
+    QCOMPARE(Testing::Widget(main)->size(), QSize(qRound(6435 / tpp), qRound(6675 / tpp)));
     // A fixed single border: the user cannot resize the window.
     QCOMPARE(Testing::Widget(main)->minimumSize(), Testing::Widget(main)->maximumSize());
     const Control* c = main.FindControl(name.toStdString());
     QVERIFY(c);
-    QCOMPARE(QRect(placeInWindow(*c), Testing::Widget(*c)->size()), place);
+    const QWidget* w = Testing::Widget(*c);
+    const QRect shown = w->geometry();
+    // Every edge on the pixel nearest to where the layout puts it.
+    const double left = place.x() / tpp, top = place.y() / tpp;
+    const double right = (place.x() + place.width()) / tpp, bottom = (place.y() + place.height()) / tpp;
+    QVERIFY2(std::abs(shown.x() - left) <= 0.5 && std::abs(shown.y() - top) <= 0.5,
+             qPrintable(QString("at %1, %2 for %3, %4").arg(shown.x()).arg(shown.y()).arg(left).arg(top)));
+    QVERIFY2(std::abs(shown.x() + shown.width() - right) <= 0.5 && std::abs(shown.y() + shown.height() - bottom) <= 0.5,
+             qPrintable(QString("ends at %1, %2 for %3, %4")
+                            .arg(shown.x() + shown.width())
+                            .arg(shown.y() + shown.height())
+                            .arg(right)
+                            .arg(bottom)));
+    QVERIFY2(w->parentWidget()->rect().contains(shown),
+             qPrintable(QString("%1 x %2 at %3, %4 outside its container of %5 x %6")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(w->parentWidget()->width())
+                            .arg(w->parentWidget()->height())));
 }
 
 void TestStartUp::fontsAreTheLayoutsFonts_data() {
