@@ -252,6 +252,11 @@ void TestExport::thumbnailHasTheExactSizeAndTheWholePicture_data() {
         << "p.bmp" << QSize(640, 480) << "" << QSize(4800, 3600) << true << QSize(320, 240) << 0;
     QTest::newRow("keep 100 x 194 into 50 x 97")
         << "p.bmp" << QSize(100, 194) << "" << QSize(750, 1455) << true << QSize(49, 97) << 0;
+    // 49.6 pixels: the canvas takes 50, and the other side follows the 50 (25), not the 49.6 (24.8, so 24).
+    QTest::newRow("keep 200 x 100 into 49.6 pixels wide")
+        << "p.bmp" << QSize(200, 100) << "" << QSize(744, 3000) << true << QSize(50, 25) << 0;
+    QTest::newRow("keep 100 x 200 into 49.6 pixels high")
+        << "p.bmp" << QSize(100, 200) << "" << QSize(3000, 744) << true << QSize(25, 50) << 0;
     // 66.67 x 33.33 pixels: the canvas takes whole pixels, the nearest ones.
     QTest::newRow("1000 x 500 twips, proportions not kept")
         << "p.bmp" << QSize(640, 480) << "" << QSize(1000, 500) << false << QSize(67, 33) << 0;
