@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +208,16 @@ void Form::Show(int modal) {
             w->show();
         bringToFront(w);
         QEventLoop loop;
+        QTimer watchdog;
+        if (state().modalWatchdogMs > 0) {
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, &loop, [this, &loop] {
+                if (state().modalExpired)
+                    state().modalExpired(name_);
+                loop.exit();
+            });
+            watchdog.start(state().modalWatchdogMs);
+        }
         impl_->modalLoop = &loop;
         struct Reset {
             QEventLoop*& slot;

@@ -52,6 +52,8 @@ struct State {
     std::optional<std::pair<float, float>> twipsPerPixel;
     std::function<void(const std::string&, int)> helpLauncher;
     double timeScale = 1.0;
+    int modalWatchdogMs = 0;
+    std::function<void(const std::string&)> modalExpired;
 };
 State& state();
 

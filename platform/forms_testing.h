@@ -33,6 +33,10 @@ void SetTwipsPerPixel(float x, float y);
 void SetTimeScale(double factor);
 // Receives each help request instead of a viewer starting.
 void SetHelpLauncher(std::function<void(const std::string& file, int command)> launcher);
+// Leaves a modal show that is still running after `ms` milliseconds, once `expired` was told the window's name,
+// so that a test whose modal window never closes fails at once rather than at the test runner's time limit.
+// 0 turns it off.
+void SetModalWatchdog(int ms, std::function<void(const std::string& window)> expired);
 // Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
 void Reset();
 

@@ -314,6 +314,10 @@ void SetTwipsPerPixel(float x, float y) {
 void SetTimeScale(double factor) {
     state().timeScale = factor;
 }
+void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
+    state().modalWatchdogMs = ms;
+    state().modalExpired = std::move(expired);
+}
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
     state().helpLauncher = std::move(launcher);
 }
