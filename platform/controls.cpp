@@ -45,6 +45,13 @@ Control::Control(Container& in, std::string name, Place place, int tabIndex, New
 
 Control::~Control() {
     container_->OwnerForm().unregisterControl(this);
+    // The widget's events lead into this control, which is going: cut them first, so that nothing the widget's own
+    // end sets off reaches a control that is gone, then let the widget go with its control (unless its container's
+    // widget took it along already).
+    if (QWidget* w = peer_->alive) {
+        QObject::disconnect(w, nullptr, w, nullptr);
+        delete w;
+    }
 }
 
 Form& Control::Parent() const {

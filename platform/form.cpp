@@ -142,7 +142,7 @@ Form::~Form() {
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (impl_->modalLoop)
         impl_->modalLoop->exit();
-    // Controls are members of the window class and are already gone; their widgets die with the window's.
+    // Controls are members of the window class and are already gone, and their widgets with them.
     delete impl_->widget.data();
 }
 

@@ -72,6 +72,7 @@ private slots:
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
     void unloadedWindowComesBackFresh();
+    void aControlTakesItsWidgetAlong();
 };
 
 void TestForms::changeEventsNestOnEveryChangeOfTheText() {
@@ -422,6 +423,31 @@ void TestForms::unloadedWindowComesBackFresh() {
     auto& second = Instance<SecondForm>();
     QCOMPARE(second.txt.Text(), std::string());
     QVERIFY(!second.IsLoaded());
+}
+
+void TestForms::aControlTakesItsWidgetAlong() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    QPointer<QWidget> boxLeft, frameLeft;
+    int changes = 0;
+    {
+        Frame extraFrame{f, "extraFrame", "Extra", {150, 3300, 3000, 1000}};
+        TextBox extra{extraFrame, "extra", "", {150, 300, 1500, 300}, 9};
+        extra.Change = [&] { ++changes; };
+        boxLeft = Testing::Widget(extra);
+        frameLeft = Testing::Widget(extraFrame);
+        QTest::keyClicks(boxLeft, "1");
+        QCOMPARE(changes, 1);
+    }
+    // Nothing of the controls stays on screen to be typed into, its events leading to a control that is gone.
+    QVERIFY(boxLeft.isNull());
+    QVERIFY(frameLeft.isNull());
+    QVERIFY(!f.FindControl("extra"));
+    QCOMPARE(changes, 1);
+    // The window's own controls are still there and still answer.
+    QTest::keyClicks(Testing::Widget(f.txt), "2");
+    QCOMPARE(f.txt.Text(), std::string("2"));
 }
 
 QTEST_MAIN(TestForms)
