@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -278,6 +279,20 @@ void Label::fit() {
     place_.width = container_->fromPixelsX(px.width());
     place_.height = container_->fromPixelsY(px.height());
     l->resize(px);
+}
+
+// ---- Image --------------------------------------------------------------------------------------------------
+
+bool Image::SetPictureResource(const std::string& name, std::string* error) {
+    QFile file(":/pictures/" + qs(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = "the program holds no picture named " + name + ".";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    SetPictureData(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    return true;
 }
 
 // ---- ListBox --------------------------------------------------------------------------------------------------

@@ -407,7 +407,11 @@ public:
     // Shows the picture at the control's size; false with a reason (and nothing shown) when it cannot be read.
     bool SetPicture(const Picture& p, std::string* error = nullptr);
     const Picture& GetPicture() const;
-    // A picture stored with the program (the bytes of a BMP file).
+    // Shows a picture built into the program, by its name ("logo"); false with a reason when there is none.
+    bool SetPictureResource(const std::string& name, std::string* error = nullptr);
+
+private:
+    // The bytes of a picture file (BMP, PNG...).
     void SetPictureData(const unsigned char* data, unsigned long size);
 };
 

@@ -3,7 +3,6 @@
 #include "exportsetup.h"
 
 #include "frmAbout.h"
-#include "frmAbout_logo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,8 +86,10 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     // The logo stretched over the picture's whole place (4605 x 3480 twips), so not kept square.
     const QImage shown = Testing::Widget(w.Image1)->grab().toImage();
     QCOMPARE(shown.size(), QSize(307, 232));
-    const QImage logo = QImage::fromData(kLogoBmp, int(kLogoBmpSize))
-                            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The logo built into the program, as resources/logo.bmp holds it.
+    const QImage builtIn(":/pictures/logo");
+    QCOMPARE(builtIn.size(), QSize(49, 49));
+    const QImage logo = builtIn.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (QPoint p : {QPoint(0, 0), QPoint(306, 0), QPoint(0, 231), QPoint(306, 231), QPoint(153, 116), QPoint(60, 116)})
         QVERIFY2(near(shown.pixelColor(p), logo.pixelColor(p), 48),
                  qPrintable(shown.pixelColor(p).name() + " for " + logo.pixelColor(p).name()));
