@@ -112,6 +112,54 @@ void bringToFront(QWidget* w) {
     w->activateWindow();
 }
 
+// The frame that the window system last put around one of our windows. A window that has not been on screen yet has
+// no frame, so a window about to open is centred as if it had this one.
+QMargins lastFrameMargins;
+
+QMargins frameMarginsOf(const QWidget* w) {
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// Puts the window with a frame of these margins in the middle of its screen's available area.
+void centreOnScreen(QWidget* w, const QMargins& frame) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect outer = QRect(QPoint(0, 0), w->size()).marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    // A window's position is that of its frame.
+    w->move(outer.topLeft());
+}
+
+// The first window opens before its frame is known: once the window system has framed it, a frame other than the
+// one it was centred with centres it again. Without a frame (no window manager, the offscreen platform) it stays.
+class CentreWithFrame : public QObject {
+public:
+    CentreWithFrame(QWidget* w, QMargins assumed) : QObject(w), assumed_(assumed) {
+        // Long after any window manager has framed the window; later moves are the user's.
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize && event->type() != QEvent::Show)
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const QMargins frame = frameMarginsOf(w);
+        if (frame.isNull())
+            return false;
+        lastFrameMargins = frame;
+        if (frame != assumed_)
+            centreOnScreen(w, frame);
+        w->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QMargins assumed_;
+};
+
 } // namespace
 
 struct Form::Impl {
@@ -193,11 +241,8 @@ void Form::Show(int modal) {
     if (!shownOnce_) {
         shownOnce_ = true;
         if (centered_) {
-            if (const QScreen* s = QGuiApplication::primaryScreen()) {
-                QRect frame = w->frameGeometry();
-                frame.moveCenter(s->availableGeometry().center());
-                w->move(frame.topLeft() + (w->pos() - w->frameGeometry().topLeft()));
-            }
+            centreOnScreen(w, lastFrameMargins);
+            w->installEventFilter(new CentreWithFrame(w, lastFrameMargins));
         }
     }
     if (modal == vbModal) {
