@@ -13,6 +13,8 @@ packages=(
     libwmf-dev libjpeg-dev libzimg-dev
     # look-alikes for the window fonts, and the fonts libwmf draws metafile text with
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
+    # a virtual X display with a small window manager, for the tests of window frames (tests/display)
+    xvfb openbox x11-utils
 )
 # Further packages a caller needs (the benchmark's tools) are named on the command line.
 packages+=("$@")
