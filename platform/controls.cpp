@@ -439,10 +439,11 @@ public:
     }
 };
 
-// Keeps a bar on the bottom edge of its window, across its width.
+// Keeps a bar on the bottom edge of its window, across its width. It goes with the bar, and so stops watching the
+// window when the bar's control goes.
 class BottomAligner : public QObject {
 public:
-    explicit BottomAligner(QWidget* bar) : bar_(bar) {}
+    explicit BottomAligner(QWidget* bar) : QObject(bar), bar_(bar) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
             auto* w = static_cast<QWidget*>(o);
