@@ -100,4 +100,3 @@ void TestDriveTable::hostTable() {
     QVERIFY(!table.isReady(absent, &error));
     QVERIFY(!error.isEmpty());
 }
-
