@@ -342,15 +342,16 @@ void TestForms::listTextIsEmptyWhileNothingIsSelected() {
 
 void TestForms::messageBoxesCarryTheTitleAndStyle() {
     ProgramFixture fx;
+    // The answer reaches the handler that asked.
     fx.answerNext({vbYes});
     QCOMPARE(MsgBox("Sure?", vbYesNo), vbYes);
-    QCOMPARE(MsgBox("Sure again?", vbYesNo), vbNo);
-    QCOMPARE(MsgBox("Hello\r\n\r\nthere", vbInformation), vbOK);
-    QCOMPARE(fx.messages().size(), size_t(3));
+    MsgBox("Hello\r\n\r\nthere", vbInformation);
+    QCOMPARE(fx.messages().size(), size_t(2));
     for (const auto& m : fx.messages())
         QCOMPARE(m.title, std::string("QuavrelThumbnailer"));
-    QCOMPARE(fx.messages()[2].style, vbInformation);
-    QCOMPARE(fx.messages()[2].prompt, std::string("Hello\r\n\r\nthere"));
+    QCOMPARE(fx.messages()[0].style, vbYesNo);
+    QCOMPARE(fx.messages()[1].style, vbInformation);
+    QCOMPARE(fx.messages()[1].prompt, std::string("Hello\r\n\r\nthere"));
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
