@@ -2,6 +2,7 @@
 // them (the offscreen platform has no frames, so these run on a virtual X display with openbox).
 #include "forms_testing.h"
 #include "frmAbout.h"
+#include "frmExport.h"
 #include "frmMain.h"
 #include "programfixture.h"
 
@@ -49,23 +50,30 @@ private slots:
 };
 
 void TestDisplay::windowsStartCentredWithTheirFrame_data() {
-    QTest::addColumn<bool>("credits");
-    QTest::newRow("main window") << false;
-    QTest::newRow("credits window, after the main window") << true;
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window") << "frmMain";
+    QTest::newRow("export window, after the main window") << "frmExport";
+    QTest::newRow("credits window, after the main window") << "frmAbout";
 }
 
 void TestDisplay::windowsStartCentredWithTheirFrame() {
-    QFETCH(bool, credits);
+    QFETCH(QString, window);
     ProgramFixture fx;
     frmMain& main = Instance<frmMain>();
     main.Load();
     QWidget* w = Testing::Widget(main);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
-    if (credits) {
+    if (window != "frmMain") {
         main.Hide();
-        Instance<frmAbout>().Show();
-        w = Testing::Widget(Instance<frmAbout>());
+        if (window == "frmExport") {
+            // With nothing selected, the export run that its loading starts is over at once.
+            Instance<frmExport>().Load();
+            w = Testing::Widget(Instance<frmExport>());
+        } else {
+            Instance<frmAbout>().Show();
+            w = Testing::Widget(Instance<frmAbout>());
+        }
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
     }
