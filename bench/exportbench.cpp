@@ -3,7 +3,7 @@
 // (loading, sizing, stretching, showing and saving each thumbnail, with one yield per picture). Prints the time of
 // each run and the peak memory of the process.
 #include "files/drivetable.h"
-#include "forms.h"
+#include "forms_testing.h"
 #include "frmExport.h"
 #include "frmMain.h"
 #include "wizard_state.h"

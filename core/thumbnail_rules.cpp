@@ -7,16 +7,6 @@
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 SizePlan PercentageSize(const SizeInputs& inputs) {
     const std::string_view entry = inputs.scaleEntry;
     const double percent = LeadingNumber(TrimBlanks(entry.substr(0, CodePointOffset(entry, 2))));

@@ -149,6 +149,16 @@ bool IsSizeText(std::string_view text) {
     return true;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 double LeadingNumber(std::string_view text) {
     std::size_t end = 0;
     while (end < text.size() && text[end] == ' ') {

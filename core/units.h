@@ -35,6 +35,8 @@ float DrawnLengthInUnit(float positionTwips, MeasurementUnit unit, SizeAxis axis
 
 // Looks at bytes: every one must lie in 44..57 (",-./0123456789"); any byte of a non-ASCII character fails.
 bool IsSizeText(std::string_view text);
+// The text without the blanks (spaces only) at both of its ends.
+std::string_view TrimBlanks(std::string_view text);
 // The longest number at the start: blanks, an optional minus, digits with at most one full stop. 0 without a digit.
 double LeadingNumber(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,26 +25,34 @@ using namespace detail;
 
 // ---- Control --------------------------------------------------------------------------------------------------
 
-Control::Control(Container& in, std::string name, Place place, int tabIndex, QWidget* widget)
-    : name_(std::move(name)), container_(&in), place_(place), tabIndex_(tabIndex), widget_(widget) {
+Control::Control(Container& in, std::string name, Place place, int tabIndex, NewWidget widget)
+    : name_(std::move(name)), container_(&in), place_(place), tabIndex_(tabIndex),
+      peer_(std::make_unique<Peer>(widget.widget)) {
     if (in.ContainerScale() == ScaleMode::Pixels) {
         const double tx = Screen::TwipsPerPixelX(), ty = Screen::TwipsPerPixelY();
         place_ = Place{place.left / tx, place.top / ty, place.width / tx, place.height / ty};
     }
-    widget_->setParent(in.containerWidget());
-    widget_->setObjectName(qs(name_));
+    peer_->widget->setParent(containerWidget(in));
+    peer_->widget->setObjectName(qs(name_));
     Form& form = in.OwnerForm();
     form.registerControl(this);
     // Controls take the window's font and the system colours unless given their own, never their container's.
     font_ = form.GetFont();
-    widget_->setFont(qfont(font_));
+    peer_->widget->setFont(qfont(font_));
     applyColors();
     applyGeometry();
-    widget_->show();
+    peer_->widget->show();
 }
 
 Control::~Control() {
     container_->OwnerForm().unregisterControl(this);
+    // The widget's events lead into this control, which is going: cut them first, so that nothing the widget's own
+    // end sets off reaches a control that is gone, then let the widget go with its control (unless its container's
+    // widget took it along already).
+    if (QWidget* w = peer_->alive) {
+        QObject::disconnect(w, nullptr, w, nullptr);
+        delete w;
+    }
 }
 
 Form& Control::Parent() const {
@@ -51,19 +60,21 @@ Form& Control::Parent() const {
 }
 
 void Control::applyGeometry() {
-    const int x = container_->toPixelsX(place_.left) + container_->childOffsetX();
-    const int y = container_->toPixelsY(place_.top) + container_->childOffsetY();
-    widget_->setGeometry(x, y, std::max(0, container_->toPixelsX(place_.width)),
-                         std::max(0, container_->toPixelsY(place_.height)));
+    // Each edge on its nearest pixel, so that no edge strays by more than half a pixel from its place.
+    const int left = container_->toPixelsX(place_.left), top = container_->toPixelsY(place_.top);
+    const int right = container_->toPixelsX(place_.left + place_.width);
+    const int bottom = container_->toPixelsY(place_.top + place_.height);
+    peer_->widget->setGeometry(left + container_->childOffsetX(), top + container_->childOffsetY(),
+                               std::max(0, right - left), std::max(0, bottom - top));
 }
 
 void Control::applyColors() {
-    QPalette p = fullPalette(widget_);
+    QPalette p = fullPalette(peer_->widget);
     if (!foreColor_.system)
-        setForeground(p, qcolor(foreColor_, widget_));
+        setForeground(p, qcolor(foreColor_, peer_->widget));
     if (!backColor_.system)
-        setBackground(p, qcolor(backColor_, widget_));
-    widget_->setPalette(p);
+        setBackground(p, qcolor(backColor_, peer_->widget));
+    peer_->widget->setPalette(p);
 }
 
 void Control::setPlace(Place p) {
@@ -94,25 +105,25 @@ bool Control::SetHeight(double v) {
 }
 
 bool Control::Enabled() const {
-    return widget_->isEnabled();
+    return peer_->widget->isEnabled();
 }
 void Control::SetEnabled(bool on) {
-    widget_->setEnabled(on);
+    peer_->widget->setEnabled(on);
 }
 bool Control::Visible() const {
-    return !widget_->isHidden();
+    return !peer_->widget->isHidden();
 }
 void Control::SetVisible(bool on) {
-    widget_->setVisible(on);
+    peer_->widget->setVisible(on);
 }
 void Control::SetFocus() {
-    widget_->setFocus(Qt::OtherFocusReason);
+    peer_->widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::SetFont(const Font& font) {
     font_ = font;
     ownFont_ = true;
-    widget_->setFont(qfont(font));
+    peer_->widget->setFont(qfont(font));
 }
 void Control::SetForeColor(Color c) {
     foreColor_ = c;
@@ -123,10 +134,10 @@ void Control::SetBackColor(Color c) {
     applyColors();
 }
 void Control::SetAccessibleName(const std::string& text) {
-    widget_->setAccessibleName(qs(text));
+    peer_->widget->setAccessibleName(qs(text));
 }
 void Control::SetToolTipText(const std::string& text) {
-    widget_->setToolTip(qs(text));
+    peer_->widget->setToolTip(qs(text));
 }
 
 // ---- Frame ----------------------------------------------------------------------------------------------------
@@ -134,13 +145,13 @@ void Control::SetToolTipText(const std::string& text) {
 Frame::Frame(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QGroupBox) {
     SetCaption(caption);
-    widget_->setFocusPolicy(Qt::NoFocus);
+    peer_->widget->setFocusPolicy(Qt::NoFocus);
 }
 std::string Frame::Caption() const {
-    return ss(static_cast<QGroupBox*>(widget_)->title());
+    return ss(static_cast<QGroupBox*>(peer_->widget)->title());
 }
 void Frame::SetCaption(const std::string& text) {
-    auto* g = static_cast<QGroupBox*>(widget_);
+    auto* g = static_cast<QGroupBox*>(peer_->widget);
     g->setTitle(qs(text));
     g->setAccessibleName(qs(text));
 }
@@ -149,17 +160,17 @@ void Frame::SetCaption(const std::string& text) {
 
 CommandButton::CommandButton(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QPushButton) {
-    auto* b = static_cast<QPushButton*>(widget_);
+    auto* b = static_cast<QPushButton*>(peer_->widget);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::StrongFocus);
     SetCaption(caption);
     QObject::connect(b, &QPushButton::clicked, b, [this] { fire(Click); });
 }
 std::string CommandButton::Caption() const {
-    return ss(static_cast<QPushButton*>(widget_)->text());
+    return ss(static_cast<QPushButton*>(peer_->widget)->text());
 }
 void CommandButton::SetCaption(const std::string& text) {
-    auto* b = static_cast<QPushButton*>(widget_);
+    auto* b = static_cast<QPushButton*>(peer_->widget);
     // An ampersand in a caption is shown, not taken as a mnemonic marker.
     QString t = qs(text);
     t.replace("&", "&&");
@@ -171,29 +182,30 @@ void CommandButton::SetCaption(const std::string& text) {
 
 TextBox::TextBox(Container& in, std::string name, std::string text, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QLineEdit) {
-    auto* e = static_cast<QLineEdit*>(widget_);
+    auto* e = static_cast<QLineEdit*>(peer_->widget);
     e->setText(qs(text));
     e->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(e, &QLineEdit::textChanged, e, [this] { fire(Change); });
 }
 std::string TextBox::Text() const {
-    return ss(static_cast<QLineEdit*>(widget_)->text());
+    return ss(static_cast<QLineEdit*>(peer_->widget)->text());
 }
 void TextBox::SetText(const std::string& text) {
     checkEnded();
-    static_cast<QLineEdit*>(widget_)->setText(qs(text));
+    static_cast<QLineEdit*>(peer_->widget)->setText(qs(text));
     checkEnded();
 }
 void TextBox::SetLocked(bool readOnly) {
-    static_cast<QLineEdit*>(widget_)->setReadOnly(readOnly);
+    static_cast<QLineEdit*>(peer_->widget)->setReadOnly(readOnly);
 }
 void TextBox::SetAlignment(Alignment a) {
-    static_cast<QLineEdit*>(widget_)->setAlignment(a == Alignment::Center  ? Qt::AlignCenter
-                                                   : a == Alignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
-                                                                           : (Qt::AlignLeft | Qt::AlignVCenter));
+    static_cast<QLineEdit*>(peer_->widget)
+        ->setAlignment(a == Alignment::Center  ? Qt::AlignCenter
+                       : a == Alignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
+                                               : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 void TextBox::SetBorder(bool on) {
-    static_cast<QLineEdit*>(widget_)->setFrame(on);
+    static_cast<QLineEdit*>(peer_->widget)->setFrame(on);
 }
 
 // ---- Label ----------------------------------------------------------------------------------------------------
@@ -214,7 +226,7 @@ protected:
 
 Label::Label(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new ClickLabel) {
-    auto* l = static_cast<ClickLabel*>(widget_);
+    auto* l = static_cast<ClickLabel*>(peer_->widget);
     l->click = &Click;
     l->setTextFormat(Qt::PlainText);
     l->setFocusPolicy(Qt::NoFocus);
@@ -222,12 +234,13 @@ Label::Label(Container& in, std::string name, std::string caption, Place place, 
     SetCaption(caption);
 }
 std::string Label::Caption() const {
-    return ss(static_cast<QLabel*>(widget_)->text());
+    return caption_;
 }
 void Label::SetCaption(const std::string& text) {
+    caption_ = text;
     QString t = qs(text);
     t.replace("\r\n", "\n");
-    auto* l = static_cast<QLabel*>(widget_);
+    auto* l = static_cast<QLabel*>(peer_->widget);
     l->setText(t);
     l->setAccessibleName(t);
     fit();
@@ -238,23 +251,24 @@ void Label::SetAutoSize(bool on) {
 }
 void Label::SetWordWrap(bool on) {
     wordWrap_ = on;
-    static_cast<QLabel*>(widget_)->setWordWrap(on);
+    static_cast<QLabel*>(peer_->widget)->setWordWrap(on);
     fit();
 }
 void Label::SetAlignment(Alignment a) {
-    static_cast<QLabel*>(widget_)->setAlignment((a == Alignment::Center  ? Qt::AlignHCenter
-                                                 : a == Alignment::Right ? Qt::AlignRight
-                                                                         : Qt::AlignLeft) |
-                                                Qt::AlignTop);
+    static_cast<QLabel*>(peer_->widget)
+        ->setAlignment((a == Alignment::Center  ? Qt::AlignHCenter
+                        : a == Alignment::Right ? Qt::AlignRight
+                                                : Qt::AlignLeft) |
+                       Qt::AlignTop);
 }
 void Label::SetTransparent(bool on) {
-    widget_->setAutoFillBackground(!on);
+    peer_->widget->setAutoFillBackground(!on);
     applyColors();
 }
 void Label::fit() {
     if (!autoSize_)
         return;
-    auto* l = static_cast<QLabel*>(widget_);
+    auto* l = static_cast<QLabel*>(peer_->widget);
     QSize px;
     if (wordWrap_) {
         const int w = l->width();
@@ -267,33 +281,47 @@ void Label::fit() {
     l->resize(px);
 }
 
+// ---- Image --------------------------------------------------------------------------------------------------
+
+bool Image::SetPictureResource(const std::string& name, std::string* error) {
+    QFile file(":/pictures/" + qs(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = "the program holds no picture named " + name + ".";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    SetPictureData(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    return true;
+}
+
 // ---- ListBox --------------------------------------------------------------------------------------------------
 
 ListBox::ListBox(Container& in, std::string name, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QListWidget) {
-    auto* l = static_cast<QListWidget*>(widget_);
+    auto* l = static_cast<QListWidget*>(peer_->widget);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] { fire(Click); });
 }
 void ListBox::AddItem(const std::string& item) {
-    static_cast<QListWidget*>(widget_)->addItem(qs(item));
+    static_cast<QListWidget*>(peer_->widget)->addItem(qs(item));
 }
 int ListBox::ListCount() const {
-    return static_cast<QListWidget*>(widget_)->count();
+    return static_cast<QListWidget*>(peer_->widget)->count();
 }
 std::string ListBox::List(int index) const {
-    auto* it = static_cast<QListWidget*>(widget_)->item(index);
+    auto* it = static_cast<QListWidget*>(peer_->widget)->item(index);
     return it ? ss(it->text()) : std::string();
 }
 int ListBox::ListIndex() const {
-    auto* l = static_cast<QListWidget*>(widget_);
+    auto* l = static_cast<QListWidget*>(peer_->widget);
     const auto sel = l->selectedItems();
     return sel.isEmpty() ? -1 : l->row(sel.first());
 }
 void ListBox::SetListIndex(int index) {
     checkEnded();
-    auto* l = static_cast<QListWidget*>(widget_);
+    auto* l = static_cast<QListWidget*>(peer_->widget);
     if (index < 0)
         l->clearSelection();
     else
@@ -309,14 +337,14 @@ std::string ListBox::Text() const {
 
 ComboBox::ComboBox(Container& in, std::string name, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QComboBox) {
-    auto* c = static_cast<QComboBox*>(widget_);
+    auto* c = static_cast<QComboBox*>(peer_->widget);
     c->setEditable(false);
     c->setFocusPolicy(Qt::StrongFocus);
     c->setCurrentIndex(-1);
     QObject::connect(c, &QComboBox::activated, c, [this](int) { fire(Click); });
 }
 void ComboBox::AddItem(const std::string& item) {
-    auto* c = static_cast<QComboBox*>(widget_);
+    auto* c = static_cast<QComboBox*>(peer_->widget);
     const QString t = qs(item);
     int at = 0;
     while (at < c->count() && QString::compare(c->itemText(at), t, Qt::CaseInsensitive) <= 0)
@@ -328,18 +356,18 @@ void ComboBox::AddItem(const std::string& item) {
     c->setCurrentIndex(current < 0 ? -1 : (current >= at ? current + 1 : current));
 }
 int ComboBox::ListCount() const {
-    return static_cast<QComboBox*>(widget_)->count();
+    return static_cast<QComboBox*>(peer_->widget)->count();
 }
 std::string ComboBox::List(int index) const {
-    return ss(static_cast<QComboBox*>(widget_)->itemText(index));
+    return ss(static_cast<QComboBox*>(peer_->widget)->itemText(index));
 }
 std::string ComboBox::Text() const {
-    auto* c = static_cast<QComboBox*>(widget_);
+    auto* c = static_cast<QComboBox*>(peer_->widget);
     return c->currentIndex() < 0 ? std::string() : ss(c->currentText());
 }
 void ComboBox::SetText(const std::string& text) {
     checkEnded();
-    auto* c = static_cast<QComboBox*>(widget_);
+    auto* c = static_cast<QComboBox*>(peer_->widget);
     const int i = c->findText(qs(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0)
         c->setCurrentIndex(i);
@@ -350,18 +378,18 @@ void ComboBox::SetText(const std::string& text) {
 
 CheckBox::CheckBox(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QCheckBox) {
-    auto* c = static_cast<QCheckBox*>(widget_);
+    auto* c = static_cast<QCheckBox*>(peer_->widget);
     c->setText(qs(caption));
     c->setAccessibleName(qs(caption));
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QCheckBox::toggled, c, [this](bool) { fire(Click); });
 }
 int CheckBox::Value() const {
-    return static_cast<QCheckBox*>(widget_)->isChecked() ? 1 : 0;
+    return static_cast<QCheckBox*>(peer_->widget)->isChecked() ? 1 : 0;
 }
 void CheckBox::SetValue(int v) {
     checkEnded();
-    static_cast<QCheckBox*>(widget_)->setChecked(v != 0);
+    static_cast<QCheckBox*>(peer_->widget)->setChecked(v != 0);
     checkEnded();
 }
 
@@ -369,7 +397,7 @@ void CheckBox::SetValue(int v) {
 
 OptionButton::OptionButton(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QRadioButton) {
-    auto* r = static_cast<QRadioButton*>(widget_);
+    auto* r = static_cast<QRadioButton*>(peer_->widget);
     r->setText(qs(caption));
     r->setAccessibleName(qs(caption));
     r->setFocusPolicy(Qt::StrongFocus);
@@ -385,11 +413,11 @@ OptionButton::OptionButton(Container& in, std::string name, std::string caption,
     });
 }
 bool OptionButton::Value() const {
-    return static_cast<QRadioButton*>(widget_)->isChecked();
+    return static_cast<QRadioButton*>(peer_->widget)->isChecked();
 }
 void OptionButton::SetValue(bool on) {
     checkEnded();
-    static_cast<QRadioButton*>(widget_)->setChecked(on);
+    static_cast<QRadioButton*>(peer_->widget)->setChecked(on);
     checkEnded();
 }
 
@@ -411,10 +439,11 @@ public:
     }
 };
 
-// Keeps a bar on the bottom edge of its window, across its width.
+// Keeps a bar on the bottom edge of its window, across its width. It goes with the bar, and so stops watching the
+// window when the bar's control goes.
 class BottomAligner : public QObject {
 public:
-    explicit BottomAligner(QWidget* bar) : bar_(bar) {}
+    explicit BottomAligner(QWidget* bar) : QObject(bar), bar_(bar) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
             auto* w = static_cast<QWidget*>(o);
@@ -431,64 +460,77 @@ private:
 
 StatusBar::StatusBar(Form& in, std::string name, Place place)
     : Control(in, std::move(name), place, -1, new StatusWidget) {
-    widget_->setFocusPolicy(Qt::NoFocus);
-    widget_->setAccessibleName("Status");
-    in.widget()->installEventFilter(new BottomAligner(widget_));
+    peer_->widget->setFocusPolicy(Qt::NoFocus);
+    peer_->widget->setAccessibleName("Status");
+    Access::widget(in)->installEventFilter(new BottomAligner(peer_->widget));
     applyGeometry();
 }
 void StatusBar::applyGeometry() {
     Control::applyGeometry();
-    if (QWidget* p = widget_->parentWidget()) {
-        const int h = widget_->height();
-        widget_->setGeometry(0, p->height() - h, p->width(), h);
+    if (QWidget* p = peer_->widget->parentWidget()) {
+        const int h = peer_->widget->height();
+        peer_->widget->setGeometry(0, p->height() - h, p->width(), h);
     }
 }
 std::string StatusBar::SimpleText() const {
-    return ss(static_cast<QLabel*>(widget_)->text());
+    return ss(static_cast<QLabel*>(peer_->widget)->text());
 }
 void StatusBar::SetSimpleText(const std::string& text) {
-    static_cast<QLabel*>(widget_)->setText(qs(text));
-    widget_->setAccessibleDescription(qs(text));
+    static_cast<QLabel*>(peer_->widget)->setText(qs(text));
+    peer_->widget->setAccessibleDescription(qs(text));
 }
 
 // ---- Timer ----------------------------------------------------------------------------------------------------
 
 struct Timer::Impl {
     QTimer timer;
+    Form* owner = nullptr;
     int interval = 0;
+    bool enabled = false;
 };
 
 Timer::Timer(Form& owner, std::string name, int intervalMs, bool enabled) : impl_(std::make_unique<Impl>()) {
     impl_->timer.setObjectName(qs(name));
-    impl_->timer.setParent(nullptr);
-    (void)owner;
+    impl_->owner = &owner;
+    impl_->enabled = enabled;
+    owner.timers_.push_back(this);
     QObject::connect(&impl_->timer, &QTimer::timeout, &impl_->timer, [this] { fire(Tick); });
     SetInterval(intervalMs);
-    SetEnabled(enabled);
 }
-Timer::~Timer() = default;
+Timer::~Timer() {
+    if (impl_->owner) {
+        auto& timers = impl_->owner->timers_;
+        timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+    }
+}
 void Timer::SetInterval(int ms) {
     impl_->interval = ms;
     impl_->timer.setInterval(std::max(1, int(std::lround(ms * state().timeScale))));
+    follow();
 }
 int Timer::Interval() const {
     return impl_->interval;
 }
 void Timer::SetEnabled(bool on) {
-    if (on && impl_->interval > 0)
-        impl_->timer.start();
-    else
-        impl_->timer.stop();
+    impl_->enabled = on;
+    follow();
 }
 bool Timer::Enabled() const {
-    return impl_->timer.isActive();
+    return impl_->enabled;
+}
+void Timer::ownerGone() {
+    impl_->owner = nullptr;
+    follow();
+}
+void Timer::follow() {
+    const bool run = impl_->enabled && impl_->interval > 0 && impl_->owner && impl_->owner->IsLoaded();
+    if (!run)
+        impl_->timer.stop();
+    else if (!impl_->timer.isActive())
+        impl_->timer.start();
 }
 
 // ---- CommonDialog ---------------------------------------------------------------------------------------------
-
-void CommonDialog::SetLauncher(std::function<void(const std::string&, int)> launcher) {
-    state().helpLauncher = std::move(launcher);
-}
 
 void CommonDialog::ShowHelp() {
     if (state().helpLauncher) {

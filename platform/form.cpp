@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,54 @@ void bringToFront(QWidget* w) {
     w->activateWindow();
 }
 
+// The frame that the window system last put around one of our windows. A window that has not been on screen yet has
+// no frame, so a window about to open is centred as if it had this one.
+QMargins lastFrameMargins;
+
+QMargins frameMarginsOf(const QWidget* w) {
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// Puts the window with a frame of these margins in the middle of its screen's available area.
+void centreOnScreen(QWidget* w, const QMargins& frame) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect outer = QRect(QPoint(0, 0), w->size()).marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    // A window's position is that of its frame.
+    w->move(outer.topLeft());
+}
+
+// The first window opens before its frame is known: once the window system has framed it, a frame other than the
+// one it was centred with centres it again. Without a frame (no window manager, the offscreen platform) it stays.
+class CentreWithFrame : public QObject {
+public:
+    CentreWithFrame(QWidget* w, QMargins assumed) : QObject(w), assumed_(assumed) {
+        // Long after any window manager has framed the window; later moves are the user's.
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize && event->type() != QEvent::Show)
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const QMargins frame = frameMarginsOf(w);
+        if (frame.isNull())
+            return false;
+        lastFrameMargins = frame;
+        if (frame != assumed_)
+            centreOnScreen(w, frame);
+        w->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QMargins assumed_;
+};
+
 } // namespace
 
 struct Form::Impl {
@@ -135,24 +184,29 @@ Form::Form(std::string name) : name_(std::move(name)), impl_(std::make_unique<Im
 }
 
 Form::~Form() {
+    for (Timer* t : timers_)
+        t->ownerGone();
     auto& loaded = state().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (impl_->modalLoop)
         impl_->modalLoop->exit();
-    // Controls are members of the window class and are already gone; their widgets die with the window's.
+    // Controls are members of the window class and are already gone, and their widgets with them.
     delete impl_->widget.data();
 }
 
-QWidget* Form::containerWidget() const {
-    return impl_->widget;
+QWidget* Access::widget(const Form& f) {
+    return f.impl_->widget;
+}
+
+QWidget* detail::containerWidget(const Container& c) {
+    if (const auto* form = dynamic_cast<const Form*>(&c))
+        return Access::widget(*form);
+    return Access::widget(dynamic_cast<const Control&>(c));
 }
 
 void detail::quitModalLoop(Form* form) {
-    if (form->impl().modalLoop)
-        form->impl().modalLoop->exit();
-}
-QWidget* Form::widget() const {
-    return impl_->widget;
+    if (Access::impl(*form).modalLoop)
+        Access::impl(*form).modalLoop->exit();
 }
 
 void Form::registerControl(Control* c) {
@@ -168,6 +222,8 @@ void Form::Load() {
         return;
     loaded_ = true;
     state().loaded.push_back(this);
+    for (Timer* t : timers_)
+        t->follow();
     fire(FormLoad);
     checkEnded();
 }
@@ -185,11 +241,8 @@ void Form::Show(int modal) {
     if (!shownOnce_) {
         shownOnce_ = true;
         if (centered_) {
-            if (const QScreen* s = QGuiApplication::primaryScreen()) {
-                QRect frame = w->frameGeometry();
-                frame.moveCenter(s->availableGeometry().center());
-                w->move(frame.topLeft() + (w->pos() - w->frameGeometry().topLeft()));
-            }
+            centreOnScreen(w, lastFrameMargins);
+            w->installEventFilter(new CentreWithFrame(w, lastFrameMargins));
         }
     }
     if (modal == vbModal) {
@@ -200,6 +253,16 @@ void Form::Show(int modal) {
             w->show();
         bringToFront(w);
         QEventLoop loop;
+        QTimer watchdog;
+        if (state().modalWatchdogMs > 0) {
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, &loop, [this, &loop] {
+                if (state().modalExpired)
+                    state().modalExpired(name_);
+                loop.exit();
+            });
+            watchdog.start(state().modalWatchdogMs);
+        }
         impl_->modalLoop = &loop;
         struct Reset {
             QEventLoop*& slot;
@@ -231,6 +294,8 @@ void Form::Unload() {
     fire(FormUnload);
     checkEnded();
     loaded_ = false;
+    for (Timer* t : timers_)
+        t->follow();
     auto& loaded = state().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
     if (impl_->widget)
@@ -344,24 +409,27 @@ void Form::Line(float x1, float y1, float x2, float y2, Color color, LineKind ki
 void Form::ApplyTabOrder() {
     std::vector<Control*> order;
     for (Control* c : controls_)
-        if (c->TabIndex() >= 0 && c->widget() && c->widget()->focusPolicy() != Qt::NoFocus)
+        if (c->TabIndex() >= 0 && Access::widget(*c)->focusPolicy() != Qt::NoFocus)
             order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
     for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+        QWidget::setTabOrder(Access::widget(*order[i - 1]), Access::widget(*order[i]));
 }
 
 // ---- coordinates ----------------------------------------------------------------------------------------------
 
+namespace {
+// The one rounding of a length in a container's scale to whole pixels: to the nearest, halves away from zero.
+int wholePixels(ScaleMode scale, double v, float twipsPerPixel) {
+    return int(std::lround(scale == ScaleMode::Pixels ? v : v / twipsPerPixel));
+}
+} // namespace
+
 int Container::toPixelsX(double v) const {
-    if (ContainerScale() == ScaleMode::Pixels)
-        return int(std::lround(v));
-    return int(std::lround(v / Screen::TwipsPerPixelX()));
+    return wholePixels(ContainerScale(), v, Screen::TwipsPerPixelX());
 }
 int Container::toPixelsY(double v) const {
-    if (ContainerScale() == ScaleMode::Pixels)
-        return int(std::lround(v));
-    return int(std::lround(v / Screen::TwipsPerPixelY()));
+    return wholePixels(ContainerScale(), v, Screen::TwipsPerPixelY());
 }
 double Container::fromPixelsX(int px) const {
     return ContainerScale() == ScaleMode::Pixels ? px : px * double(Screen::TwipsPerPixelX());

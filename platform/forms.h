@@ -1,6 +1,6 @@
 // The forms run time: windows, controls, message boxes, the event pump and the screen, as the program's windows
 // use them. Places and sizes are in twips unless a container measures in pixels. No Qt type appears here, so the
-// windows are written against this layer alone.
+// windows are written against this layer alone; what only tests reach for is in forms_testing.h.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <string>
 #include <typeindex>
 #include <vector>
-
-class QWidget;
 
 namespace forms {
 
@@ -79,6 +77,10 @@ class Form;
 namespace detail {
 Form* liveInstance(std::type_index type);
 void adoptInstance(std::type_index type, std::unique_ptr<Form> form);
+// Inside the run time (forms_p.h): a control's widget, a new control's widget, and the run time's way in to both.
+struct Peer;
+struct NewWidget;
+struct Access;
 } // namespace detail
 
 // The window of class T, created on first use (and again after it was unloaded).
@@ -119,6 +121,7 @@ int MsgBox(const std::string& prompt, int style = vbOKOnly);
 // ---- controls -------------------------------------------------------------------------------------------------
 
 class Container;
+class Timer;
 
 class Control {
 public:
@@ -157,11 +160,9 @@ public:
     void SetAccessibleName(const std::string& text);
     void SetToolTipText(const std::string& text);
 
-    QWidget* widget() const { return widget_; }
-
 protected:
     // `place` is in twips, as window layouts are written; in a container that measures in pixels it is converted.
-    Control(Container& in, std::string name, Place place, int tabIndex, QWidget* widget);
+    Control(Container& in, std::string name, Place place, int tabIndex, detail::NewWidget widget);
     virtual void applyGeometry();
     virtual void applyColors();
     void setPlace(Place p);
@@ -170,7 +171,7 @@ protected:
     Container* container_;
     Place place_;
     int tabIndex_;
-    QWidget* widget_;
+    std::unique_ptr<detail::Peer> peer_;
     Font font_;
     bool ownFont_ = false;
     Color foreColor_{0, 0, 0, true, 1};
@@ -178,13 +179,13 @@ protected:
     bool ownColors_ = false;
     friend class Container;
     friend class Form;
+    friend struct detail::Access;
 };
 
 // A control that holds others: the window itself, a frame or a picture box.
 class Container {
 public:
     virtual ~Container() = default;
-    virtual QWidget* containerWidget() const = 0;
     virtual ScaleMode ContainerScale() const = 0;
     virtual Form& OwnerForm() = 0;
     // Origin of the child area inside the container widget, in pixels (a border shifts it).
@@ -259,26 +260,25 @@ public:
         return nullptr;
     }
 
-    QWidget* containerWidget() const override;
     ScaleMode ContainerScale() const override { return scaleMode_; }
     Form& OwnerForm() override { return *this; }
-    QWidget* widget() const;
-
-    struct Impl;
-    Impl& impl() const { return *impl_; }
 
 protected:
     // Sets the keyboard order from the controls' tab indexes; call once after the controls exist.
     void ApplyTabOrder();
 
 private:
+    struct Impl;
     friend class Control;
+    friend class Timer;
+    friend struct detail::Access;
     void registerControl(Control* c);
     void unregisterControl(Control* c);
 
     std::string name_;
     std::unique_ptr<Impl> impl_;
     std::vector<Control*> controls_;
+    std::vector<Timer*> timers_;
     bool loaded_ = false;
     bool centered_ = false;
     bool maximized_ = false;
@@ -295,7 +295,6 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& text);
 
-    QWidget* containerWidget() const override { return widget_; }
     ScaleMode ContainerScale() const override { return ScaleMode::Twips; }
     Form& OwnerForm() override { return Parent(); }
 };
@@ -335,6 +334,8 @@ public:
 
 private:
     void fit();
+    // The caption as it was given, line breaks (CR LF) and all.
+    std::string caption_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
 };
@@ -413,7 +414,11 @@ public:
     // Shows the picture at the control's size; false with a reason (and nothing shown) when it cannot be read.
     bool SetPicture(const Picture& p, std::string* error = nullptr);
     const Picture& GetPicture() const;
-    // A picture stored with the program (the bytes of a BMP file).
+    // Shows a picture built into the program, by its name ("logo"); false with a reason when there is none.
+    bool SetPictureResource(const std::string& name, std::string* error = nullptr);
+
+private:
+    // The bytes of a picture file (BMP, PNG...).
     void SetPictureData(const unsigned char* data, unsigned long size);
 };
 
@@ -443,20 +448,21 @@ public:
     void Cls();
     void Line(double x1, double y1, double x2, double y2, Color color, LineKind kind = LineKind::Line);
 
-    QWidget* containerWidget() const override { return widget_; }
     ScaleMode ContainerScale() const override { return scale_; }
     Form& OwnerForm() override { return Parent(); }
     int childOffsetX() const override;
     int childOffsetY() const override;
-
-    struct Impl;
-    Impl& impl() const { return *pimpl_; }
 
 protected:
     void applyGeometry() override;
     void applyColors() override;
 
 private:
+    struct Impl;
+    Impl& impl() const { return *pimpl_; }
+    friend bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw,
+                           int sh, uint32_t rop, std::string* error);
+    friend bool SavePicture(const PictureBox& box, const std::string& path, std::string* error);
     std::unique_ptr<Impl> pimpl_;
     ScaleMode scale_ = ScaleMode::Twips;
 };
@@ -471,19 +477,24 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
 // of that name only once the new one is complete. On failure returns false with a reason.
 bool SavePicture(const PictureBox& box, const std::string& path, std::string* error);
 
+// Ticks while its window is loaded and the timer is enabled: from the window's load to its unload.
 class Timer {
 public:
     Timer(Form& owner, std::string name, int intervalMs, bool enabled = true);
     ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
     std::function<void()> Tick;
     void SetInterval(int ms);
     int Interval() const;
     void SetEnabled(bool on);
     bool Enabled() const;
-    // Tests shorten every timer by this factor (1 in the program).
-    static void SetTimeScale(double factor);
 
 private:
+    friend class Form;
+    // Starts or stops the ticking after the window was loaded or unloaded, or the timer changed.
+    void follow();
+    void ownerGone();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -505,8 +516,6 @@ public:
     int HelpCommand = 0;
     std::string HelpFile;
     void ShowHelp();
-    // Tests see the request instead of a viewer starting.
-    static void SetLauncher(std::function<void(const std::string& file, int command)> launcher);
 };
 
 // ---- drive, folder and file lists -----------------------------------------------------------------------------
@@ -550,27 +559,6 @@ public:
     // The file that holds the focus; empty when none does.
     std::string FileName() const;
 };
-
-// ---- tests ----------------------------------------------------------------------------------------------------
-
-namespace Testing {
-struct MessageRecord {
-    std::string prompt;
-    int style;
-    std::string title;
-};
-// The message boxes shown since the last Reset.
-const std::vector<MessageRecord>& Messages();
-// Answers every message box instead of showing it (the function returns vbOK, vbYes or vbNo).
-void SetMessageResponder(std::function<int(const MessageRecord&)> responder);
-// Replaces what End() does after it stopped the handlers (the program quits its event loop).
-void SetEndHook(std::function<void()> hook);
-void SetTwipsPerPixel(float x, float y);
-// The command line's files as the host names them, for App::CommandArguments (the program takes its own).
-void SetCommandArguments(std::vector<std::string> hostPaths);
-// Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
-void Reset();
-} // namespace Testing
 
 // Sets up the run time once (fonts, locale-independent texts); safe to call again.
 void InitRuntime();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms.h"
+#include "forms_testing.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,30 @@
 
 namespace forms::detail {
 
+// A new control's widget, as the control's constructor receives it.
+struct NewWidget {
+    NewWidget(QWidget* w) : widget(w) {}
+    QWidget* widget;
+};
+
+// A control's widget.
+struct Peer {
+    explicit Peer(QWidget* w) : widget(w), alive(w) {}
+    QWidget* widget;
+    // Cleared when the widget goes first, with the widget of its container.
+    QPointer<QWidget> alive;
+};
+
+// The run time's way in to the insides of windows and controls.
+struct Access {
+    static QWidget* widget(const Control& c) { return c.peer_->widget; }
+    static QWidget* widget(const Form& f);
+    static Form::Impl& impl(const Form& f) { return *f.impl_; }
+};
+
+// The widget that holds a container's controls: the window's, a frame's or a picture box's own.
+QWidget* containerWidget(const Container& c);
+
 struct State {
     bool ended = false;
     std::function<void()> endHook;
@@ -29,6 +54,8 @@ struct State {
     double timeScale = 1.0;
     // The files named on the command line, as the host gave them.
     std::vector<QString> commandArguments;
+    int modalWatchdogMs = 0;
+    std::function<void(const std::string&)> modalExpired;
 };
 State& state();
 

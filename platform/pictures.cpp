@@ -124,20 +124,20 @@ protected:
 
 Image::Image(Container& in, std::string name, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new ImageWidget) {
-    auto* w = static_cast<ImageWidget*>(widget_);
+    auto* w = static_cast<ImageWidget*>(peer_->widget);
     w->click = &Click;
     w->setFocusPolicy(Qt::NoFocus);
 }
 void Image::SetStretch(bool on) {
-    static_cast<ImageWidget*>(widget_)->stretch = on;
-    static_cast<ImageWidget*>(widget_)->refresh(nullptr);
+    static_cast<ImageWidget*>(peer_->widget)->stretch = on;
+    static_cast<ImageWidget*>(peer_->widget)->refresh(nullptr);
 }
 void Image::SetBorder(bool on) {
-    static_cast<ImageWidget*>(widget_)->border = on;
-    widget_->update();
+    static_cast<ImageWidget*>(peer_->widget)->border = on;
+    peer_->widget->update();
 }
 bool Image::SetPicture(const Picture& p, std::string* error) {
-    auto* w = static_cast<ImageWidget*>(widget_);
+    auto* w = static_cast<ImageWidget*>(peer_->widget);
     w->picture = p;
     QString why;
     const bool ok = w->refresh(&why);
@@ -150,10 +150,10 @@ bool Image::SetPicture(const Picture& p, std::string* error) {
     return ok;
 }
 const Picture& Image::GetPicture() const {
-    return static_cast<ImageWidget*>(widget_)->picture;
+    return static_cast<ImageWidget*>(peer_->widget)->picture;
 }
 void Image::SetPictureData(const unsigned char* data, unsigned long size) {
-    auto* w = static_cast<ImageWidget*>(widget_);
+    auto* w = static_cast<ImageWidget*>(peer_->widget);
     const QImage img = QImage::fromData(data, int(size)).convertToFormat(QImage::Format_RGB32);
     w->picture = Picture();
     w->shown = img.isNull() || w->area().isEmpty() ? QImage() : imaging::Stretch(img, w->area().size());
@@ -244,10 +244,10 @@ struct PictureBox::Impl {
 PictureBox::PictureBox(Container& in, std::string name, Place place, int tabIndex, ScaleMode scale)
     : Control(in, std::move(name), place, tabIndex, new PictureWidget), pimpl_(std::make_unique<Impl>()),
       scale_(scale) {
-    pimpl_->w = static_cast<PictureWidget*>(widget_);
+    pimpl_->w = static_cast<PictureWidget*>(peer_->widget);
     pimpl_->w->click = &Click;
     pimpl_->w->setFocusPolicy(Qt::NoFocus);
-    pimpl_->w->back = qcolor(SystemButtonFaceColor(), widget_);
+    pimpl_->w->back = qcolor(SystemButtonFaceColor(), peer_->widget);
     applyGeometry();
 }
 PictureBox::~PictureBox() = default;
@@ -264,16 +264,16 @@ void PictureBox::applyGeometry() {
     if (!pimpl_)
         return;
     const int b = 2 * pimpl_->w->inset();
-    pimpl_->w->area = QSize(std::max(0, widget_->width() - b), std::max(0, widget_->height() - b));
-    if (pimpl_->w->autoRedraw && widget_->isVisible())
+    pimpl_->w->area = QSize(std::max(0, peer_->widget->width() - b), std::max(0, peer_->widget->height() - b));
+    if (pimpl_->w->autoRedraw && peer_->widget->isVisible())
         pimpl_->w->ensureImage();
-    widget_->update();
+    peer_->widget->update();
 }
 
 void PictureBox::applyColors() {
     Control::applyColors();
     if (pimpl_)
-        pimpl_->w->back = qcolor(backColor_, widget_);
+        pimpl_->w->back = qcolor(backColor_, peer_->widget);
 }
 
 void PictureBox::SetBorder(bool on) {
@@ -282,7 +282,7 @@ void PictureBox::SetBorder(bool on) {
 }
 void PictureBox::SetAutoRedraw(bool on) {
     pimpl_->w->autoRedraw = on;
-    widget_->update();
+    peer_->widget->update();
 }
 void PictureBox::SetAutoSize(bool on) {
     pimpl_->autoSize = on;
@@ -290,9 +290,9 @@ void PictureBox::SetAutoSize(bool on) {
 void PictureBox::SetBackColor(Color c) {
     Control::SetBackColor(c);
     pimpl_->w->ownBack = true;
-    pimpl_->w->back = qcolor(c, widget_);
+    pimpl_->w->back = qcolor(c, peer_->widget);
     pimpl_->w->clearImage();
-    widget_->update();
+    peer_->widget->update();
 }
 
 double PictureBox::ScaleWidth() const {
@@ -307,15 +307,13 @@ double PictureBox::ScaleHeight() const {
 bool PictureBox::SetImageWidth(double v) {
     if (!(v >= 0))
         return false;
-    const int px =
-        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelX()));
+    const int px = container_->toPixelsX(v);
     return SetWidth(container_->fromPixelsX(px + 2 * pimpl_->w->inset()));
 }
 bool PictureBox::SetImageHeight(double v) {
     if (!(v >= 0))
         return false;
-    const int px =
-        int(std::lround(container_->ContainerScale() == ScaleMode::Pixels ? v : v / Screen::TwipsPerPixelY()));
+    const int px = container_->toPixelsY(v);
     return SetHeight(container_->fromPixelsY(px + 2 * pimpl_->w->inset()));
 }
 
@@ -331,7 +329,7 @@ void PictureBox::SetPicture(const Picture& p) {
         w->image = QImage();
         applyGeometry();
     }
-    widget_->update();
+    peer_->widget->update();
 }
 const Picture& PictureBox::GetPicture() const {
     return pimpl_->w->picture;
@@ -339,7 +337,7 @@ const Picture& PictureBox::GetPicture() const {
 
 void PictureBox::Cls() {
     pimpl_->w->clearImage();
-    widget_->update();
+    peer_->widget->update();
 }
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, Color color, LineKind kind) {
@@ -353,7 +351,7 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color color, L
     if (img.isNull())
         return;
     QPainter p(&img);
-    const QColor c = qcolor(color, widget_);
+    const QColor c = qcolor(color, peer_->widget);
     const QRectF r = QRectF(px(x1, y1), px(x2, y2)).normalized();
     switch (kind) {
     case LineKind::Line:
@@ -371,7 +369,7 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color color, L
                    c);
         break;
     }
-    widget_->update();
+    peer_->widget->update();
 }
 
 bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw, int sh,
@@ -409,7 +407,7 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     QPainter p(&target);
     p.drawImage(dx, dy, piece);
     p.end();
-    dst.widget()->update();
+    dst.peer_->widget->update();
     return true;
 }
 

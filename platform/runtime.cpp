@@ -210,7 +210,7 @@ void End() {
     if (!s.ended) {
         s.ended = true;
         for (auto& [t, f] : s.instances) {
-            if (QWidget* w = f->widget())
+            if (QWidget* w = Access::widget(*f))
                 w->hide();
             quitModalLoop(f.get());
         }
@@ -327,10 +327,6 @@ int MsgBox(const std::string& prompt, int style) {
     return answer;
 }
 
-void Timer::SetTimeScale(double factor) {
-    state().timeScale = factor;
-}
-
 namespace Testing {
 const std::vector<MessageRecord>& Messages() {
     return state().messages;
@@ -348,6 +344,22 @@ void SetCommandArguments(std::vector<std::string> hostPaths) {
     state().commandArguments.clear();
     for (const std::string& p : hostPaths)
         state().commandArguments.push_back(qs(p));
+}
+void SetTimeScale(double factor) {
+    state().timeScale = factor;
+}
+void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
+    state().modalWatchdogMs = ms;
+    state().modalExpired = std::move(expired);
+}
+void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
+    state().helpLauncher = std::move(launcher);
+}
+QWidget* Widget(const Control& control) {
+    return Access::widget(control);
+}
+QWidget* Widget(const Form& form) {
+    return Access::widget(form);
 }
 void Reset() {
     State& s = state();

@@ -1,7 +1,6 @@
 #include "frmAbout.h"
 
 #include "common.h"
-#include "frmAbout_logo.h"
 #include "units.h"
 
 using namespace forms;
@@ -22,7 +21,7 @@ frmAbout::frmAbout() : Form("frmAbout") {
 
     Image1.SetStretch(true);
     Image1.SetBorder(false);
-    Image1.SetPictureData(kLogoBmp, kLogoBmpSize);
+    Image1.SetPictureResource("logo");
     Image1.SetAccessibleName("Logo");
     Label2.SetForeColor(RGB(255, 255, 255));
     Label2.SetTransparent(true);

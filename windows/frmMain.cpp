@@ -15,14 +15,6 @@ const Color kDarkBlue = RGB(0, 0, 192);
 const Color kWhite = RGB(255, 255, 255);
 const Font kBold825{"MS Sans Serif", 8.25, true};
 const Font kListFont{"Comic Sans MS", 8.25};
-
-std::string TrimBlanks(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
 } // namespace
 
 TwipsPerPixel ScreenTwipsPerPixel() {
@@ -265,7 +257,7 @@ void frmMain::cmdProcced_Click() {
 
 void frmMain::SizeBoxChange(TextBox& box, SizeAxis axis, int32_t& storedTwips) {
     // Each write below raises this handler again, nested, when it changes the text.
-    box.SetText(TrimBlanks(box.Text()));
+    box.SetText(std::string(TrimBlanks(box.Text())));
     const std::string text = box.Text();
     if (!IsSizeText(text)) {
         box.SetText("");

@@ -55,13 +55,13 @@ DirListWidget::DirListWidget(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new IndentDelegate(this));
     const QString start = currentFolder();
     if (!setPath(start)) {
-        m_path = start;
+        path_ = start;
         fill();
     }
 }
 
 QString DirListWidget::path() const {
-    return m_path;
+    return path_;
 }
 
 bool DirListWidget::setPath(const QString& path, QString* error) {
@@ -75,7 +75,7 @@ bool DirListWidget::setPath(const QString& path, QString* error) {
     if (const std::optional<QChar> letter = driveLetter(path); letter && (path.size() == 2 || path[2] == u' '))
         wanted = QString(*letter) + QStringLiteral(":\\");
     else if (path.startsWith(u'\\'))
-        wanted = m_path.left(2) + path;
+        wanted = path_.left(2) + path;
 
     const std::optional<QString> normal = normalSystemPath(wanted);
     if (!normal)
@@ -86,11 +86,11 @@ bool DirListWidget::setPath(const QString& path, QString* error) {
     if (!host || !QFileInfo(*host).isDir())
         return fail(QStringLiteral("Path not found: %1").arg(*normal));
 
-    const bool changed = *normal != m_path;
-    m_path = *normal;
+    const bool changed = *normal != path_;
+    path_ = *normal;
     fill();
     if (changed)
-        emit pathChanged(m_path);
+        emit pathChanged(path_);
     return true;
 }
 
@@ -100,7 +100,7 @@ void DirListWidget::refresh() {
 
 void DirListWidget::fill() {
     clear();
-    if (m_path.size() < 3)
+    if (path_.size() < 3)
         return;
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -113,16 +113,16 @@ void DirListWidget::fill() {
         return item;
     };
 
-    QString folder = m_path.left(3);
-    QListWidgetItem* current = add(rootText(m_path[0]), folder, 0, openIcon, true);
-    const QStringList names = m_path.mid(3).split(u'\\', Qt::SkipEmptyParts);
+    QString folder = path_.left(3);
+    QListWidgetItem* current = add(rootText(path_[0]), folder, 0, openIcon, true);
+    const QStringList names = path_.mid(3).split(u'\\', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < names.size(); ++i) {
         folder = joinSystemPath(folder, names[i]);
         current = add(names[i], folder, int(i) + 1, openIcon, true);
     }
-    if (const std::optional<QString> host = toHostPath(m_path)) {
+    if (const std::optional<QString> host = toHostPath(path_)) {
         for (const QString& name : detail::subFolders(*host))
-            add(name, joinSystemPath(m_path, name), int(names.size()) + 1, closedIcon, false);
+            add(name, joinSystemPath(path_, name), int(names.size()) + 1, closedIcon, false);
     }
     setCurrentItem(current);
     scrollToItem(current);

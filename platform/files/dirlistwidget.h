@@ -41,7 +41,7 @@ private:
     void fill();
     void open(QListWidgetItem* item);
 
-    QString m_path;
+    QString path_;
 };
 
 } // namespace files

@@ -33,7 +33,7 @@ DriveListWidget::DriveListWidget(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
+        if (!filling_)
             emit driveChanged(drive());
     });
     fill(driveLetter(currentFolder()).value_or(u'C'));
@@ -79,7 +79,7 @@ void DriveListWidget::fill(QChar keep) {
     const QString keptText = currentText();
     const QVariant keptIcon = count() > 0 ? itemData(currentIndex(), Qt::DecorationRole) : QVariant();
 
-    m_filling = true;
+    filling_ = true;
     clear();
     const QList<Drive> drives = driveTable().drives();
     bool kept = false;
@@ -96,7 +96,7 @@ void DriveListWidget::fill(QChar keep) {
         addItem(qvariant_cast<QIcon>(keptIcon), keptText, keep);
     int index = findData(keep);
     setCurrentIndex(index >= 0 ? index : 0);
-    m_filling = false;
+    filling_ = false;
 }
 
 } // namespace files

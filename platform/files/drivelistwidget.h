@@ -32,7 +32,7 @@ private:
     void fill(QChar keep);
     QChar currentLetter() const;
 
-    bool m_filling = false;
+    bool filling_ = false;
 };
 
 } // namespace files

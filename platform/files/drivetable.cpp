@@ -223,7 +223,7 @@ HostDriveTable::HostDriveTable() {
 }
 
 QList<Drive> HostDriveTable::drives() const {
-    return m_drives;
+    return drives_;
 }
 
 void HostDriveTable::refresh() {
@@ -241,7 +241,7 @@ void HostDriveTable::refresh() {
     // A volume keeps its letter for the whole run; new volumes take the lowest free letter.
     QSet<QChar> taken = {u'C'};
     for (Drive& v : volumes) {
-        for (const Drive& old : std::as_const(m_drives)) {
+        for (const Drive& old : std::as_const(drives_)) {
             if (old.letter != u'C' && old.hostRoot == v.hostRoot) {
                 v.letter = old.letter;
                 taken.insert(old.letter);
@@ -270,7 +270,7 @@ void HostDriveTable::refresh() {
         drives.append(v);
     }
     std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-    m_drives = drives;
+    drives_ = drives;
 }
 
 bool HostDriveTable::isReady(QChar letter, QString* error) const {
@@ -304,14 +304,14 @@ void TestDriveTable::addDrive(QChar letter, const QString& hostRoot, const QStri
     e.drive.label = label;
     e.drive.kind = kind;
     e.ready = ready;
-    m_entries.removeIf([&](const Entry& old) { return old.drive.letter == e.drive.letter; });
-    m_entries.append(e);
-    std::sort(m_entries.begin(), m_entries.end(),
+    entries_.removeIf([&](const Entry& old) { return old.drive.letter == e.drive.letter; });
+    entries_.append(e);
+    std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.drive.letter < b.drive.letter; });
 }
 
 void TestDriveTable::setReady(QChar letter, bool ready) {
-    for (Entry& e : m_entries) {
+    for (Entry& e : entries_) {
         if (e.drive.letter == letter.toUpper())
             e.ready = ready;
     }
@@ -319,13 +319,13 @@ void TestDriveTable::setReady(QChar letter, bool ready) {
 
 QList<Drive> TestDriveTable::drives() const {
     QList<Drive> drives;
-    for (const Entry& e : m_entries)
+    for (const Entry& e : entries_)
         drives.append(e.drive);
     return drives;
 }
 
 bool TestDriveTable::isReady(QChar letter, QString* error) const {
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : entries_) {
         if (e.drive.letter != letter.toUpper())
             continue;
         if (!e.ready) {

@@ -56,7 +56,7 @@ public:
     static QList<Drive> volumesFromMountInfo(const QByteArray& mountInfo);
 
 private:
-    QList<Drive> m_drives;
+    QList<Drive> drives_;
 };
 
 // A table given by its owner, for tests that map their own folders as drives.
@@ -75,7 +75,7 @@ private:
         Drive drive;
         bool ready = true;
     };
-    QList<Entry> m_entries;
+    QList<Entry> entries_;
 };
 
 // The table every path conversion and list widget uses. Starts as a HostDriveTable.

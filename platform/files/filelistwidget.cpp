@@ -17,18 +17,18 @@ namespace {
 // thousands of files slow to list.
 class FileIconDelegate : public QStyledItemDelegate {
 public:
-    FileIconDelegate(const QIcon& icon, QObject* parent) : QStyledItemDelegate(parent), m_icon(icon) {}
+    FileIconDelegate(const QIcon& icon, QObject* parent) : QStyledItemDelegate(parent), icon_(icon) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->icon = m_icon;
+        option->icon = icon_;
         option->decorationSize = option->decorationSize.isValid() ? option->decorationSize : QSize(16, 16);
     }
 
 private:
-    QIcon m_icon;
+    QIcon icon_;
 };
 
 } // namespace
@@ -48,25 +48,25 @@ FileListWidget::FileListWidget(QWidget* parent) : QListWidget(parent) {
 }
 
 QString FileListWidget::pattern() const {
-    return m_pattern;
+    return pattern_;
 }
 
 void FileListWidget::setPattern(const QString& pattern) {
-    m_pattern = pattern;
+    pattern_ = pattern;
     fill(nullptr);
 }
 
 QString FileListWidget::path() const {
-    return m_path;
+    return path_;
 }
 
 bool FileListWidget::setPath(const QString& folder, QString* error) {
     const QString normal = normalSystemPath(folder).value_or(folder);
-    const bool changed = normal != m_path;
-    m_path = normal;
+    const bool changed = normal != path_;
+    path_ = normal;
     const bool listed = fill(error);
     if (changed)
-        emit pathChanged(m_path);
+        emit pathChanged(path_);
     return listed;
 }
 
@@ -76,26 +76,26 @@ void FileListWidget::refresh() {
 
 bool FileListWidget::fill(QString* error) {
     clear();
-    const std::optional<QString> host = toHostPath(m_path);
+    const std::optional<QString> host = toHostPath(path_);
     if (!host) {
         if (error)
-            *error = QStringLiteral("Bad path: %1").arg(m_path);
+            *error = QStringLiteral("Bad path: %1").arg(path_);
         return false;
     }
-    if (!driveTable().isReady(m_path[0], error))
+    if (!driveTable().isReady(path_[0], error))
         return false;
     const QFileInfo info(*host);
     if (!info.isDir()) {
         if (error)
-            *error = QStringLiteral("Path not found: %1").arg(m_path);
+            *error = QStringLiteral("Path not found: %1").arg(path_);
         return false;
     }
     if (!info.isReadable() || !info.isExecutable()) {
         if (error)
-            *error = QStringLiteral("Folder cannot be read: %1").arg(m_path);
+            *error = QStringLiteral("Folder cannot be read: %1").arg(path_);
         return false;
     }
-    QStringList names = detail::matchingFiles(*host, detail::splitPatterns(m_pattern));
+    QStringList names = detail::matchingFiles(*host, detail::splitPatterns(pattern_));
     if (names.size() > MaxItems)
         names.resize(MaxItems);
 

@@ -48,8 +48,8 @@ protected:
 private:
     bool fill(QString* error);
 
-    QString m_pattern = QStringLiteral("*.*");
-    QString m_path;
+    QString pattern_ = QStringLiteral("*.*");
+    QString path_;
 };
 
 } // namespace files

@@ -2,7 +2,7 @@
 // end: `endprobe close-main` closes the main window after the welcome box; `endprobe close-every-window`
 // opens the credits window and then closes every window. It prints what ran after the program ended.
 #include "common.h"
-#include "forms.h"
+#include "forms_testing.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                     std::printf("handler went on after the end\n");
                 } else {
                     // The close box, as the window system delivers it.
-                    forms::Instance<frmMain>().widget()->close();
+                    forms::Testing::Widget(forms::Instance<frmMain>())->close();
                 }
             } catch (const forms::ProgramEnded&) {
                 std::printf("handler stopped at the end\n");

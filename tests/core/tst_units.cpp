@@ -67,6 +67,8 @@ private slots:
 
     void isSizeText_data();
     void isSizeText();
+    void trimBlanks_data();
+    void trimBlanks();
 
     void leadingNumber_data();
     void leadingNumber();
@@ -353,6 +355,24 @@ void TestUnits::isSizeText() {
     QFETCH(QByteArray, text);
     QFETCH(bool, expected);
     QCOMPARE(IsSizeText(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))), expected);
+}
+
+void TestUnits::trimBlanks_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("both ends") << QByteArray("  12 ") << QByteArray("12");
+    QTest::newRow("blanks inside stay") << QByteArray(" 1 2 ") << QByteArray("1 2");
+    QTest::newRow("only blanks") << QByteArray("   ") << QByteArray("");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("a tab is no blank") << QByteArray("\t12 ") << QByteArray("\t12");
+    QTest::newRow("a no-break space is no blank") << QByteArray("\xc2\xa012") << QByteArray("\xc2\xa012");
+}
+
+void TestUnits::trimBlanks() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    const std::string_view trimmed = TrimBlanks(std::string_view(text.constData(), std::size_t(text.size())));
+    QCOMPARE(QByteArray(trimmed.data(), qsizetype(trimmed.size())), expected);
 }
 
 void TestUnits::leadingNumber_data() {

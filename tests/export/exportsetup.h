@@ -2,7 +2,7 @@
 // makes pictures whose corners show whether a thumbnail holds the whole picture.
 #pragma once
 
-#include "forms.h"
+#include "forms_testing.h"
 #include "frmExport.h"
 #include "frmMain.h"
 #include "programfixture.h"
@@ -56,7 +56,7 @@ inline void chooseDestination(frmMain& main, const ProgramFixture& fx, const QSt
 }
 
 inline void pressNext(frmMain& main) {
-    QTest::mouseClick(main.cmdProcced.widget(), Qt::LeftButton);
+    QTest::mouseClick(forms::Testing::Widget(main.cmdProcced), Qt::LeftButton);
 }
 
 // Loads the export window the way Next does, without Next's own checks of the size boxes.

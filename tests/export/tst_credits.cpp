@@ -3,7 +3,6 @@
 #include "exportsetup.h"
 
 #include "frmAbout.h"
-#include "frmAbout_logo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,7 +22,7 @@ frmAbout& openCredits(ProgramFixture& fx) {
     chooseScale(main, "50%");
     chooseDestination(main, fx, "Thumbs");
     pressNext(main);
-    QTest::mouseClick(Instance<frmExport>().cmdAbort.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(Instance<frmExport>().cmdAbort), Qt::LeftButton);
     return Instance<frmAbout>();
 }
 
@@ -57,7 +56,9 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QVERIFY(w.IsVisible());
     QCOMPARE(w.Caption(), std::string("Brelvanta - Thumbnailer"));
     QCOMPARE(w.Label2.Caption(), std::string("10"));
-    auto* credits = static_cast<QLabel*>(w.Label1.widget());
+    QCOMPARE(w.Label1.Caption(), std::string("Thanx for using our thumbnailer! Watch this URL for more free stuff from "
+                                             "the friendly folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta"));
+    auto* credits = static_cast<QLabel*>(Testing::Widget(w.Label1));
     QCOMPARE(credits->text().split('\n'),
              QStringList({"Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
                           "folks at Brelvanta.",
@@ -69,10 +70,10 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QCOMPARE(w.Label1.Top(), 3060.0);
     QVERIFY(w.Label1.Height() > 4 * QFontMetrics(credits->font()).height() * 15);
     QCOMPARE(credits->palette().color(QPalette::WindowText), QColor(192, 192, 255));
-    QCOMPARE(w.Label2.widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QCOMPARE(Testing::Widget(w.Label2)->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     QCOMPARE(w.Label2.GetFont().size, 24.0);
 
-    auto* address = static_cast<QLineEdit*>(w.Text1.widget());
+    auto* address = static_cast<QLineEdit*>(Testing::Widget(w.Text1));
     QCOMPARE(address->text(), QString(kAddress));
     QVERIFY(address->isReadOnly());
     QVERIFY(address->isEnabled());
@@ -80,13 +81,15 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
     QCOMPARE(address->palette().color(QPalette::Text), QColor(Qt::white));
     QCOMPARE(address->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(address->accessibleName(), QString("Web address"));
-    QCOMPARE(w.Image1.widget()->accessibleName(), QString("Logo"));
+    QCOMPARE(Testing::Widget(w.Image1)->accessibleName(), QString("Logo"));
 
     // The logo stretched over the picture's whole place (4605 x 3480 twips), so not kept square.
-    const QImage shown = w.Image1.widget()->grab().toImage();
+    const QImage shown = Testing::Widget(w.Image1)->grab().toImage();
     QCOMPARE(shown.size(), QSize(307, 232));
-    const QImage logo = QImage::fromData(kLogoBmp, int(kLogoBmpSize))
-                            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The logo built into the program, as resources/logo.bmp holds it.
+    const QImage builtIn(":/pictures/logo");
+    QCOMPARE(builtIn.size(), QSize(49, 49));
+    const QImage logo = builtIn.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (QPoint p : {QPoint(0, 0), QPoint(306, 0), QPoint(0, 231), QPoint(306, 231), QPoint(153, 116), QPoint(60, 116)})
         QVERIFY2(near(shown.pixelColor(p), logo.pixelColor(p), 48),
                  qPrintable(shown.pixelColor(p).name() + " for " + logo.pixelColor(p).name()));
@@ -95,7 +98,7 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
 void TestCredits::addressCanBeCopiedButNotChanged() {
     ProgramFixture fx;
     frmAbout& w = openCredits(fx);
-    QWidget* box = w.Text1.widget();
+    QWidget* box = Testing::Widget(w.Text1);
     box->setFocus();
 
     QTest::keyClicks(box, "xyz");
@@ -130,7 +133,7 @@ void TestCredits::eachTickCountsDownByOne() {
 
 void TestCredits::countdownEndsTheProgramAfterTenTicks() {
     ProgramFixture fx;
-    Timer::SetTimeScale(0.01);
+    Testing::SetTimeScale(0.01);
     frmAbout& w = openCredits(fx);
     int ticks = 0;
     const auto countdown = w.Timer1.Tick;
@@ -147,23 +150,51 @@ void TestCredits::countdownEndsTheProgramAfterTenTicks() {
 }
 
 void TestCredits::endsAtOnce_data() {
-    QTest::addColumn<bool>("closeBox"); // or a click on the logo
-    QTest::newRow("click on the logo") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("how");
+    // How often the credits window's own unload handler runs: only when the user closes that window itself.
+    QTest::addColumn<int>("creditsUnloads");
+    QTest::newRow("click on the logo") << "logo" << 0;
+    QTest::newRow("close box") << "close" << 1;
+    QTest::newRow("last tick of the count") << "count" << 0;
 }
 
 void TestCredits::endsAtOnce() {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
+    QFETCH(int, creditsUnloads);
     ProgramFixture fx;
     frmAbout& w = openCredits(fx);
+    // Every window is unloaded in load order, and unloading the main window, the first, ends the program: the
+    // export and credits windows are never reached, so none of their unload handlers runs.
+    frmExport& exportWindow = Instance<frmExport>();
+    int exportUnloads = 0, aboutUnloads = 0;
+    const auto exportUnload = exportWindow.FormUnload;
+    exportWindow.FormUnload = [&] {
+        ++exportUnloads;
+        exportUnload();
+    };
+    const auto aboutUnload = w.FormUnload;
+    w.FormUnload = [&] {
+        ++aboutUnloads;
+        aboutUnload();
+    };
 
-    if (closeBox)
-        w.widget()->close();
-    else
-        QTest::mouseClick(w.Image1.widget(), Qt::LeftButton);
+    if (how == "close") {
+        Testing::Widget(w)->close();
+    } else if (how == "logo") {
+        QTest::mouseClick(Testing::Widget(w.Image1), Qt::LeftButton);
+    } else {
+        w.Label2.SetCaption(" 1");
+        try {
+            w.Timer1_Timer();
+        } catch (const ProgramEnded&) {
+        }
+    }
 
     QVERIFY(fx.ended());
-    QCOMPARE(w.Label2.Caption(), std::string("10"));
+    QCOMPARE(exportUnloads, 0);
+    QCOMPARE(aboutUnloads, creditsUnloads);
+    if (how != "count")
+        QCOMPARE(w.Label2.Caption(), std::string("10"));
     QVERIFY(everyWindowHidden());
     QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box only
 }
@@ -173,8 +204,8 @@ void TestCredits::helpKeyLeavesTheCountGoing() {
     frmAbout& w = openCredits(fx);
     w.Timer1_Timer();
 
-    QTest::keyClick(w.widget(), Qt::Key_F1);
-    QTest::keyClick(w.Text1.widget(), Qt::Key_F1, Qt::ControlModifier);
+    QTest::keyClick(Testing::Widget(w), Qt::Key_F1);
+    QTest::keyClick(Testing::Widget(w.Text1), Qt::Key_F1, Qt::ControlModifier);
 
     QCOMPARE(fx.helpRequests(), 2);
     QCOMPARE(w.Label2.Caption(), std::string(" 9"));

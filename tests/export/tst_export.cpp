@@ -40,7 +40,7 @@ frmExport* loadedExportWindow() {
 
 // How many pixels of the bar's middle row are black, left to right: the bar as drawn, without the line over it.
 int blackBarPixels(const PictureBox& bar) {
-    QWidget* w = bar.widget();
+    QWidget* w = Testing::Widget(bar);
     QImage shot(w->size(), QImage::Format_RGB32);
     shot.fill(Qt::magenta);
     w->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -216,15 +216,15 @@ void TestExport::finishedStateAfterOnePicture() {
     QCOMPARE(w.fraProgress.Caption(), std::string());
     QCOMPARE(w.lblBar.Caption(), std::string("Procedure Completed"));
     QCOMPARE(w.lblBar.ForeColor(), RGB(0, 128, 0));
-    QCOMPARE(w.lblBar.widget()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QCOMPARE(Testing::Widget(w.lblBar)->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     // Not centred again: it starts where the last progress line started and grows to the right.
     QCOMPARE(w.lblBar.Left(), probe.seen[0].lineLeft);
     QVERIFY(w.lblBar.Width() > probe.seen[0].lineWidth);
     QCOMPARE(blackBarPixels(w.picBar), 0);
     QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
-    QCOMPARE(w.cmdAbort.widget()->accessibleName(), QString("Thanx !"));
-    QCOMPARE(w.picBar.widget()->accessibleName(), QString("Progress"));
-    QCOMPARE(w.picThumbnail.widget()->accessibleName(), QString("Thumbnail"));
+    QCOMPARE(Testing::Widget(w.cmdAbort)->accessibleName(), QString("Thanx !"));
+    QCOMPARE(Testing::Widget(w.picBar)->accessibleName(), QString("Progress"));
+    QCOMPARE(Testing::Widget(w.picThumbnail)->accessibleName(), QString("Thumbnail"));
     QVERIFY(messagesOtherThanWelcome(fx).empty());
     QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_beach.bmp"}));
 }
@@ -253,6 +253,11 @@ void TestExport::thumbnailHasTheExactSizeAndTheWholePicture_data() {
         << "p.bmp" << QSize(640, 480) << "" << QSize(4800, 3600) << true << QSize(320, 240) << 0;
     QTest::newRow("keep 100 x 194 into 50 x 97")
         << "p.bmp" << QSize(100, 194) << "" << QSize(750, 1455) << true << QSize(49, 97) << 0;
+    // 49.6 pixels: the canvas takes 50, and the other side follows the 50 (25), not the 49.6 (24.8, so 24).
+    QTest::newRow("keep 200 x 100 into 49.6 pixels wide")
+        << "p.bmp" << QSize(200, 100) << "" << QSize(744, 3000) << true << QSize(50, 25) << 0;
+    QTest::newRow("keep 100 x 200 into 49.6 pixels high")
+        << "p.bmp" << QSize(100, 200) << "" << QSize(3000, 744) << true << QSize(25, 50) << 0;
     // 66.67 x 33.33 pixels: the canvas takes whole pixels, the nearest ones.
     QTest::newRow("1000 x 500 twips, proportions not kept")
         << "p.bmp" << QSize(640, 480) << "" << QSize(1000, 500) << false << QSize(67, 33) << 0;
@@ -441,7 +446,7 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     QVERIFY2(report.startsWith("1 of 3 thumbnails could not be made:\r\n"), qPrintable(report));
     QVERIFY2(report.contains(badName + " - the picture could not be read: "), qPrintable(report));
     QVERIFY(!report.contains("good"));
-    QCOMPARE(w.lblBar.widget()->toolTip(), QString(report).replace("\r\n", "\n"));
+    QCOMPARE(Testing::Widget(w.lblBar)->toolTip(), QString(report).replace("\r\n", "\n"));
 }
 
 void TestExport::unwritableDestinationIsReported_data() {
@@ -607,7 +612,7 @@ void TestExport::abortAtAYield() {
             return;
         QCOMPARE(w.cmdAbort.Caption(), std::string("Abort"));
         fx.answerNext({answer});
-        QTest::mouseClick(w.cmdAbort.widget(), Qt::LeftButton);
+        QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
     };
     pressNext(main);
 
@@ -650,12 +655,12 @@ void TestExport::closeBoxEndsTheProgram() {
     YieldProbe probe(fx, "Thumbs");
     probe.atEntry = [&](int k, frmExport& w) {
         if (k == entry)
-            w.widget()->close();
+            Testing::Widget(w)->close();
     };
     pressNext(main);
     if (entry == 0) {
         QVERIFY(!fx.ended());
-        Instance<frmExport>().widget()->close();
+        Testing::Widget(Instance<frmExport>())->close();
     }
 
     QVERIFY(fx.ended());
@@ -675,7 +680,7 @@ void TestExport::helpKeyDuringAndAfterTheRun() {
     std::optional<int> helpAtSecondYield;
     probe.atEntry = [&](int k, frmExport& w) {
         if (k == 1)
-            QTest::keyClick(w.widget(), Qt::Key_F1);
+            QTest::keyClick(Testing::Widget(w), Qt::Key_F1);
         if (k == 2)
             helpAtSecondYield = fx.helpRequests();
     };
@@ -683,7 +688,7 @@ void TestExport::helpKeyDuringAndAfterTheRun() {
 
     QCOMPARE(helpAtSecondYield, std::optional<int>(1));
     QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
-    QTest::keyClick(Instance<frmExport>().cmdAbort.widget(), Qt::Key_F1, Qt::ShiftModifier);
+    QTest::keyClick(Testing::Widget(Instance<frmExport>().cmdAbort), Qt::Key_F1, Qt::ShiftModifier);
     QCOMPARE(fx.helpRequests(), 2);
     QVERIFY(QString::fromStdString(fx.helpFiles().back()).endsWith("\\Quavrel_Thumbnailer.hlp"));
     QVERIFY(!fx.ended());
@@ -700,7 +705,7 @@ void TestExport::thanxOpensTheCreditsAndHidesTheOtherWindows() {
     frmExport& w = Instance<frmExport>();
     QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
 
-    QTest::mouseClick(w.cmdAbort.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
 
     QVERIFY(!fx.ended());
     const std::vector<Form*> loaded = LoadedForms();

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-TestTree::TestTree() : m_table(std::make_shared<files::TestDriveTable>()) {
-    if (!m_dir.isValid())
+TestTree::TestTree() : table_(std::make_shared<files::TestDriveTable>()) {
+    if (!dir_.isValid())
         return;
     bool ok = true;
     for (const char* folder :
@@ -20,12 +20,12 @@ TestTree::TestTree() : m_table(std::make_shared<files::TestDriveTable>()) {
     ok = ok && makeLink(QStringLiteral("c/Photos/dangling.jpg"), host(QStringLiteral("c/Photos/gone.jpg")));
     ok = ok && makeLink(QStringLiteral("c/Photos/broken"), host(QStringLiteral("c/Photos/gone")));
 
-    m_table->addDrive(u'C', host(QStringLiteral("c")));
-    m_table->addDrive(u'D', host(QStringLiteral("d")), QStringLiteral("USBSTICK"), true, files::DriveKind::Removable);
-    m_table->addDrive(u'E', host(QStringLiteral("e")), {}, false, files::DriveKind::CdRom);
-    m_table->addDrive(u'F', host(QStringLiteral("c/mnt/f")), QStringLiteral("Nested"));
-    files::setDriveTable(m_table);
-    m_valid = ok;
+    table_->addDrive(u'C', host(QStringLiteral("c")));
+    table_->addDrive(u'D', host(QStringLiteral("d")), QStringLiteral("USBSTICK"), true, files::DriveKind::Removable);
+    table_->addDrive(u'E', host(QStringLiteral("e")), {}, false, files::DriveKind::CdRom);
+    table_->addDrive(u'F', host(QStringLiteral("c/mnt/f")), QStringLiteral("Nested"));
+    files::setDriveTable(table_);
+    valid_ = ok;
 }
 
 TestTree::~TestTree() {
@@ -33,7 +33,7 @@ TestTree::~TestTree() {
 }
 
 QString TestTree::host(const QString& relative) const {
-    return m_dir.path() + u'/' + relative;
+    return dir_.path() + u'/' + relative;
 }
 
 bool TestTree::makeFolder(const QString& relative) const {

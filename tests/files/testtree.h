@@ -22,17 +22,17 @@ public:
     TestTree();
     ~TestTree();
 
-    bool isValid() const { return m_valid; }
+    bool isValid() const { return valid_; }
     // Host path of a path relative to the temporary folder ("c/Photos").
     QString host(const QString& relative) const;
     bool makeFolder(const QString& relative) const;
     bool makeFile(const QString& relative) const;
     bool makeLink(const QString& relative, const QString& target) const;
 
-    files::TestDriveTable& table() { return *m_table; }
+    files::TestDriveTable& table() { return *table_; }
 
 private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<files::TestDriveTable> m_table;
-    bool m_valid = false;
+    QTemporaryDir dir_;
+    std::shared_ptr<files::TestDriveTable> table_;
+    bool valid_ = false;
 };

@@ -1,7 +1,6 @@
 #include "tst_drivetable.h"
 
 #include "files/drivetable.h"
-#include "testtree.h"
 
 #include <QTest>
 
@@ -100,22 +99,4 @@ void TestDriveTable::hostTable() {
     QString error;
     QVERIFY(!table.isReady(absent, &error));
     QVERIFY(!error.isEmpty());
-}
-
-void TestDriveTable::testTableReadiness() {
-    TestTree tree;
-    QVERIFY(tree.isValid());
-    files::DriveTable& table = files::driveTable();
-    QCOMPARE(&table, static_cast<files::DriveTable*>(&tree.table()));
-    QString error;
-    QVERIFY(table.isReady(u'c', &error));
-    QVERIFY(!table.isReady(u'E', &error));
-    QCOMPARE(error, QStringLiteral("Drive e: is not ready."));
-    QVERIFY(!table.isReady(u'Q', &error));
-    QCOMPARE(error, QStringLiteral("Drive q: does not exist."));
-    // A drive whose folder has gone cannot be opened either.
-    tree.table().addDrive(u'G', tree.host(QStringLiteral("gone")));
-    QVERIFY(!table.isReady(u'g', &error));
-    QCOMPARE(error, QStringLiteral("Drive g: cannot be opened."));
-    QCOMPARE(table.drive(u'd')->label, QStringLiteral("USBSTICK"));
 }

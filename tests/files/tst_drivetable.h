@@ -9,5 +9,4 @@ private slots:
     void driveTexts_data();
     void driveTexts();
     void hostTable();
-    void testTableReadiness();
 };

@@ -25,7 +25,7 @@ frmMain& openSettingsPage(ProgramFixture& fx, const QString& unit) {
     frmMain& main = forms::Instance<frmMain>();
     main.Load();
     main.File1.SetSelected(0, true);
-    QTest::mouseClick(main.cmdOK.widget(), Qt::LeftButton);
+    QTest::mouseClick(forms::Testing::Widget(main.cmdOK), Qt::LeftButton);
     main.cmbMeasurement.SetText(unit.toStdString());
     main.cmbMeasurement_Click();
     return main;
@@ -44,14 +44,14 @@ bool whileOpen(frmMain& main, const std::function<void(frmGraphical&)>& inside) 
     bool leftOpen = false;
     QTimer::singleShot(0, [&] {
         frmGraphical& g = forms::Instance<frmGraphical>();
-        ranInOpenWindow = g.IsLoaded() && waitUntilOnScreen(g.widget());
+        ranInOpenWindow = g.IsLoaded() && waitUntilOnScreen(forms::Testing::Widget(g));
         inside(g);
         if (g.IsLoaded()) {
             leftOpen = true;
-            g.widget()->close();
+            forms::Testing::Widget(g)->close();
         }
     });
-    QTest::mouseClick(main.cmdGraphical.widget(), Qt::LeftButton);
+    QTest::mouseClick(forms::Testing::Widget(main.cmdGraphical), Qt::LeftButton);
     return ranInOpenWindow && !leftOpen;
 }
 
@@ -61,10 +61,10 @@ QPoint pixelsOf(double xTwips, double yTwips) {
 
 // A pointer move, delivered as the window system delivers it: to the control under the pointer, if any.
 void moveTo(frmGraphical& g, QPointF pixels) {
-    QWidget* target = g.widget()->childAt(pixels.toPoint());
+    QWidget* target = forms::Testing::Widget(g)->childAt(pixels.toPoint());
     if (!target)
-        target = g.widget();
-    const QPointF local = pixels - QPointF(target->mapTo(g.widget(), QPoint(0, 0)));
+        target = forms::Testing::Widget(g);
+    const QPointF local = pixels - QPointF(target->mapTo(forms::Testing::Widget(g), QPoint(0, 0)));
     QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
 }
@@ -75,7 +75,7 @@ void moveToTwips(frmGraphical& g, double xTwips, double yTwips) {
 }
 
 void clickAt(frmGraphical& g, QPoint pixels) {
-    QTest::mouseClick(g.widget(), Qt::LeftButton, {}, pixels);
+    QTest::mouseClick(forms::Testing::Widget(g), Qt::LeftButton, {}, pixels);
 }
 
 QString status(const frmGraphical& g) {
@@ -159,7 +159,7 @@ void TestGraphical::windowOpensMaximisedWithoutFigure() {
     bool drawnAtOpening = true;
     QSize normalSize;
     QVERIFY(whileOpen(main, [&](frmGraphical& g) {
-        QWidget* w = g.widget();
+        QWidget* w = forms::Testing::Widget(g);
         caption = QString::fromStdString(g.Caption());
         maximised = w->isMaximized() && w->frameGeometry() == w->screen()->availableGeometry();
         normalSize = w->normalGeometry().size();
@@ -167,7 +167,7 @@ void TestGraphical::windowOpensMaximisedWithoutFigure() {
         sizable = w->minimumSize() != w->maximumSize() && (w->windowFlags() & Qt::WindowMinimizeButtonHint) &&
                   (w->windowFlags() & Qt::WindowMaximizeButtonHint);
         keyPreview = g.KeyPreview();
-        const QWidget* bar = g.StatusBar1.widget();
+        const QWidget* bar = forms::Testing::Widget(g.StatusBar1);
         barAlongBottom = bar->geometry() == QRect(0, w->height() - 19, w->width(), 19);
         shownStatus = status(g);
         drawnAtOpening = anythingDrawn(screenshot(w), bar->y());
@@ -192,8 +192,8 @@ void TestGraphical::figureFollowsPointerWithoutTraces() {
     bool firstShown = false, secondShown = false, firstGone = false, penBlack3 = false;
     bool goneAfterRepaint = false, backAfterMove = false, secondGoneAfterRepaint = false;
     QVERIFY(whileOpen(main, [&](frmGraphical& g) {
-        QWidget* w = g.widget();
-        const int drawingHeight = g.StatusBar1.widget()->y();
+        QWidget* w = forms::Testing::Widget(g);
+        const int drawingHeight = forms::Testing::Widget(g.StatusBar1)->y();
         moveTo(g, first);
         firstShown = outlineTo(screenshot(w), first);
         moveTo(g, second);
@@ -353,7 +353,7 @@ void TestGraphical::figureEndingOnTheCornerIsRefusedByNext() {
     QCOMPARE(modGlobals.TargetHeightTwips, 0);
 
     const size_t before = fx.messages().size();
-    QTest::mouseClick(main.cmdProcced.widget(), Qt::LeftButton);
+    QTest::mouseClick(forms::Testing::Widget(main.cmdProcced), Qt::LeftButton);
     QCOMPARE(fx.messages().size(), before + 1);
     QCOMPARE(QString::fromStdString(fx.messages().back().prompt),
              QString("Missing or invalid dimensions for thumbnail!"));
@@ -436,7 +436,7 @@ void TestGraphical::closeBoxWritesNothing() {
     QVERIFY(whileOpen(main, [&](frmGraphical& g) {
         moveTo(g, QPoint(200, 150));
         moveTo(g, QPoint(100, 100));
-        g.widget()->close();
+        forms::Testing::Widget(g)->close();
         closed = !g.IsLoaded() && !g.IsVisible();
     }));
     QVERIFY(closed);
@@ -454,7 +454,7 @@ void TestGraphical::statusBarIsNotPartOfTheDrawingArea() {
     QString afterMoveOverBar;
     bool openAfterClickOnBar = false;
     QVERIFY(whileOpen(main, [&](frmGraphical& g) {
-        QWidget* bar = g.StatusBar1.widget();
+        QWidget* bar = forms::Testing::Widget(g.StatusBar1);
         moveTo(g, QPoint(100, 100));
         moveTo(g, QPoint(bar->width() / 2, bar->y() + bar->height() / 2));
         afterMoveOverBar = status(g);
@@ -502,12 +502,12 @@ void TestGraphical::f1OpensHelpWhileOpen() {
     int helpWhileOpen = -1;
     bool openAfterOtherKeys = false;
     QVERIFY(whileOpen(main, [&](frmGraphical& g) {
-        QTest::keyClick(g.widget(), Qt::Key_F1, modifiers);
+        QTest::keyClick(forms::Testing::Widget(g), Qt::Key_F1, modifiers);
         helpWhileOpen = g.IsLoaded() ? fx.helpRequests() : -1;
         // No key closes the window, and only F1 asks for help.
-        QTest::keyClick(g.widget(), Qt::Key_Escape);
-        QTest::keyClick(g.widget(), Qt::Key_Return);
-        QTest::keyClick(g.widget(), Qt::Key_F2);
+        QTest::keyClick(forms::Testing::Widget(g), Qt::Key_Escape);
+        QTest::keyClick(forms::Testing::Widget(g), Qt::Key_Return);
+        QTest::keyClick(forms::Testing::Widget(g), Qt::Key_F2);
         openAfterOtherKeys = g.IsLoaded();
         clickAt(g, {300, 300});
     }));

@@ -100,7 +100,7 @@ void TestWholeRun::wholeRunWritesTheThumbnails() {
 
     user::click(main.cmdProcced);
     // The run has finished when Next returns.
-    QVERIFY(!main.widget()->isVisible());
+    QVERIFY(!Testing::Widget(main)->isVisible());
     QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box, nothing else
     QVERIFY(!fx.ended());
 
@@ -117,15 +117,15 @@ void TestWholeRun::wholeRunWritesTheThumbnails() {
     QCOMPARE(Instance<frmExport>().cmdAbort.Caption(), std::string("Thanx !"));
     // How the finished run looks, for whoever checks the windows by eye.
     const QString shots = QCoreApplication::applicationDirPath();
-    QVERIFY(Instance<frmExport>().widget()->grab().save(shots + "/export_" + QTest::currentDataTag() + ".png"));
+    QVERIFY(Testing::Widget(Instance<frmExport>())->grab().save(shots + "/export_" + QTest::currentDataTag() + ".png"));
 
     // Thanx ! leaves the credits window alone on screen; the program goes on until its countdown ends.
     user::click(Instance<frmExport>().cmdAbort);
     QVERIFY(Instance<frmAbout>().IsVisible());
     QVERIFY(!Instance<frmExport>().IsVisible());
-    QVERIFY(!main.widget()->isVisible());
+    QVERIFY(!Testing::Widget(main)->isVisible());
     QVERIFY(!fx.ended());
-    QVERIFY(Instance<frmAbout>().widget()->grab().save(shots + "/credits.png"));
+    QVERIFY(Testing::Widget(Instance<frmAbout>())->grab().save(shots + "/credits.png"));
 }
 
 QTEST_MAIN(TestWholeRun)

@@ -153,13 +153,13 @@ void TestSelectionPage::previewLoadsOnlyWhileTicked() {
     frmMain& main = user::start();
     QVERIFY(user::openFolder(main.Dir1, "Photos"));
     const int tall = 5190 / 15, short_ = 2385 / 15;
-    QCOMPARE(main.Dir1.widget()->height(), tall);
+    QCOMPARE(Testing::Widget(main.Dir1)->height(), tall);
 
     QVERIFY(user::clickFile(main, "a.jpg"));
     QVERIFY(main.imgPreview.GetPicture().IsNothing());
     user::click(main.chkPreview);
     QCOMPARE(main.chkPreview.Value(), 1);
-    QCOMPARE(main.Dir1.widget()->height(), short_);
+    QCOMPARE(Testing::Widget(main.Dir1)->height(), short_);
     // Ticking loads nothing: the file clicked before stays unshown until the next click.
     QVERIFY(main.imgPreview.GetPicture().IsNothing());
 
@@ -168,11 +168,11 @@ void TestSelectionPage::previewLoadsOnlyWhileTicked() {
     QVERIFY(user::clickFile(main, "Photo.JPG"));
     QCOMPARE(previewSize(main), kPhoto);
     // The picture is stretched to the image's own box, whatever its proportions.
-    QCOMPARE(main.imgPreview.widget()->size(), QSize(2490 / 15, 2625 / 15));
+    QCOMPARE(Testing::Widget(main.imgPreview)->size(), QSize(2490 / 15, 2625 / 15));
 
     user::click(main.chkPreview);
     QCOMPARE(main.chkPreview.Value(), 0);
-    QCOMPARE(main.Dir1.widget()->height(), tall);
+    QCOMPARE(Testing::Widget(main.Dir1)->height(), tall);
     QVERIFY(user::clickFile(main, QString::fromUtf8("café.jpg")));
     QCOMPARE(previewSize(main), kPhoto);
     // Ticked again: still the picture loaded last, not the file selected now.
@@ -193,7 +193,7 @@ void TestSelectionPage::aFileThatIsNotAPictureEmptiesThePreview() {
     QCOMPARE(previewSize(main), kA);
     QVERIFY(user::clickFile(main, "fake.jpg"));
     QVERIFY(main.imgPreview.GetPicture().IsNothing());
-    QVERIFY(!main.imgPreview.widget()->toolTip().isEmpty());
+    QVERIFY(!Testing::Widget(main.imgPreview)->toolTip().isEmpty());
     // A file removed since it was listed is no different.
     QVERIFY(QFile::remove(fx.hostPath("Photos/d.gif")));
     QVERIFY(user::clickFile(main, "b.bmp"));
@@ -213,10 +213,10 @@ void TestSelectionPage::movingWithTheKeyboardPreviewsToo() {
     QVERIFY(user::openFolder(main.Dir1, "Photos"));
     user::click(main.chkPreview);
     QVERIFY(user::clickFile(main, "a.jpg"));
-    QTest::keyClick(main.File1.widget(), Qt::Key_Down);
+    QTest::keyClick(Testing::Widget(main.File1), Qt::Key_Down);
     QCOMPARE(main.File1.FileName(), std::string("b.bmp"));
     QCOMPARE(previewSize(main), kB);
-    QTest::keyClick(main.File1.widget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Testing::Widget(main.File1), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(previewSize(main), kCafe);
     user::click(main.cmdOK);
     // Down moved the selection on; Shift+Down widened it from there.
@@ -363,7 +363,7 @@ void TestSelectionPage::nextCopiesTheUnitIntoTheLabel() {
     // The label sizes itself to the longer name.
     QVERIFY(user::pick(main.cmbMeasurement, "Centimeters"));
     QCOMPARE(main.lblMeasurement.Caption(), std::string("Centimeters"));
-    const QLabel* label = qobject_cast<QLabel*>(main.lblMeasurement.widget());
+    const QLabel* label = qobject_cast<QLabel*>(Testing::Widget(main.lblMeasurement));
     QVERIFY(label->width() >= label->sizeHint().width());
 }
 

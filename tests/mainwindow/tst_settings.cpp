@@ -57,6 +57,8 @@ private slots:
     void fractionalUnitsKeepTheSizeExactly();
     void eachAxisUsesItsOwnTwipsPerPixel();
     void choosingAUnitRewritesEmptyBoxesToo();
+    void aUnitThatGivesAnExponentEmptiesThatBox_data();
+    void aUnitThatGivesAnExponentEmptiesThatBox();
     void manualSizeIsCheckedByNext_data();
     void manualSizeIsCheckedByNext();
     void percentageModeNeedsAPercentage();
@@ -163,7 +165,7 @@ void TestSettingsPage::typedSizeIsStoredInTwips() {
 void TestSettingsPage::blanksAtTheEndsDisappear() {
     ProgramFixture fx;
     frmMain& main = openSettings(fx);
-    auto* edit = qobject_cast<QLineEdit*>(main.txtWidth.widget());
+    auto* edit = qobject_cast<QLineEdit*>(Testing::Widget(main.txtWidth));
     user::typeInto(main.txtWidth, "12 ");
     QCOMPARE(textOf(main.txtWidth), QString("12"));
     QTest::keyClick(edit, Qt::Key_Home);
@@ -250,8 +252,8 @@ void TestSettingsPage::aTextThatIsNoSizeEmptiesTheBox() {
     if (!pasted.isEmpty())
         user::paste(b, pasted);
     if (blankInside) {
-        QTest::keyClick(b.widget(), Qt::Key_Left);
-        QTest::keyClick(b.widget(), Qt::Key_Space);
+        QTest::keyClick(Testing::Widget(b), Qt::Key_Left);
+        QTest::keyClick(Testing::Widget(b), Qt::Key_Space);
     }
     QCOMPARE(textOf(b), QString());
     QCOMPARE(storedOf(box), 0);
@@ -335,6 +337,53 @@ void TestSettingsPage::choosingAUnitRewritesEmptyBoxesToo() {
     QCOMPARE(main.lblMeasurement.Caption(), std::string("Twips"));
 }
 
+void TestSettingsPage::aUnitThatGivesAnExponentEmptiesThatBox_data() {
+    QTest::addColumn<QString>("width");  // typed in twips
+    QTest::addColumn<QString>("height"); // typed in twips
+    QTest::addColumn<QString>("unit");   // then chosen
+    QTest::addColumn<QString>("widthShown");
+    QTest::addColumn<int>("widthStored");
+    QTest::addColumn<QString>("heightShown");
+    QTest::addColumn<int>("heightStored");
+    // A pixel count is written with 7 significant digits, so ten million pixels and more take the exponent form,
+    // while the fractional units' 15 digits hold every size that fits in whole twips.
+    QTest::newRow("the largest width: 1.431656E+08 pixels") << "2147483647"
+                                                            << "15"
+                                                            << "Pixels"
+                                                            << "" << 0 << "1" << 15;
+    QTest::newRow("ten million pixels high: 1E+07") << "1440"
+                                                    << "150000000"
+                                                    << "Pixels"
+                                                    << "96" << 1440 << "" << 0;
+}
+
+// The new unit's text of a stored size is in exponent form, which is no size: that box is emptied and its size
+// becomes 0, while the other box keeps its size.
+void TestSettingsPage::aUnitThatGivesAnExponentEmptiesThatBox() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, unit);
+    QFETCH(QString, widthShown);
+    QFETCH(int, widthStored);
+    QFETCH(QString, heightShown);
+    QFETCH(int, heightStored);
+    ProgramFixture fx;
+    frmMain& main = openSettings(fx);
+    QVERIFY(user::pick(main.cmbMeasurement, "Twips"));
+    user::typeInto(main.txtWidth, width);
+    user::typeInto(main.txtHeight, height);
+    QCOMPARE(modGlobals.TargetWidthTwips, width.toInt());
+    QCOMPARE(modGlobals.TargetHeightTwips, height.toInt());
+
+    QVERIFY(user::pick(main.cmbMeasurement, unit));
+    QCOMPARE(textOf(main.txtWidth), widthShown);
+    QCOMPARE(modGlobals.TargetWidthTwips, widthStored);
+    QCOMPARE(textOf(main.txtHeight), heightShown);
+    QCOMPARE(modGlobals.TargetHeightTwips, heightStored);
+    QCOMPARE(main.lblMeasurement.Caption(), unit.toStdString());
+    QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box only
+}
+
 void TestSettingsPage::manualSizeIsCheckedByNext_data() {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -382,7 +431,7 @@ void TestSettingsPage::manualSizeIsCheckedByNext() {
         for (size_t i = before; i < fx.messages().size(); ++i)
             QVERIFY(fx.messages()[i].prompt != kMissingSize);
         // The main window gives way to the export window.
-        QVERIFY(!main.widget()->isVisible());
+        QVERIFY(!Testing::Widget(main)->isVisible());
         QVERIFY(main.IsLoaded());
         QVERIFY(exportLoaded());
     } else {
@@ -390,7 +439,7 @@ void TestSettingsPage::manualSizeIsCheckedByNext() {
         QCOMPARE(fx.messages().back().prompt, kMissingSize);
         QCOMPARE(fx.messages().back().style, 0);
         QCOMPARE(fx.messages().back().title, std::string("QuavrelThumbnailer"));
-        QVERIFY(main.widget()->isVisible());
+        QVERIFY(Testing::Widget(main)->isVisible());
         QVERIFY(main.fraSettings.Visible());
         QVERIFY(!exportLoaded());
     }
@@ -404,7 +453,7 @@ void TestSettingsPage::percentageModeNeedsAPercentage() {
     user::click(main.cmdProcced);
     QCOMPARE(fx.messages().back().prompt, kMissingScale);
     QCOMPARE(fx.messages().back().style, 0);
-    QVERIFY(main.widget()->isVisible());
+    QVERIFY(Testing::Widget(main)->isVisible());
     QVERIFY(!exportLoaded());
     QCOMPARE(user::items(main.lstScales), (QStringList{"10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%"}));
     QVERIFY(user::clickItem(main.lstScales, "30%"));
@@ -415,7 +464,7 @@ void TestSettingsPage::percentageModeNeedsAPercentage() {
     user::click(main.cmdProcced);
     for (size_t i = before; i < fx.messages().size(); ++i)
         QVERIFY(fx.messages()[i].prompt != kMissingScale && fx.messages()[i].prompt != kMissingSize);
-    QVERIFY(!main.widget()->isVisible());
+    QVERIFY(!Testing::Widget(main)->isVisible());
     QVERIFY(exportLoaded());
 }
 
@@ -436,19 +485,19 @@ void TestSettingsPage::optionButtonsSwitchThePanelAndTheList() {
     QVERIFY(main.optScale.Value());
     QVERIFY(!main.optManually.Value());
     for (Control* c : panel)
-        QVERIFY2(!c->widget()->isEnabled(), c->Name().c_str());
+        QVERIFY2(!Testing::Widget(*c)->isEnabled(), c->Name().c_str());
     QVERIFY(main.lstScales.Enabled());
-    QVERIFY(main.picManually.widget()->isEnabled());
+    QVERIFY(Testing::Widget(main.picManually)->isEnabled());
     QVERIFY(user::clickItem(main.lstScales, "50%"));
     // A disabled box takes no typing.
-    QTest::keyClicks(main.txtWidth.widget(), "9");
+    QTest::keyClicks(Testing::Widget(main.txtWidth), "9");
     QCOMPARE(main.txtWidth.Text(), std::string("1.5"));
 
     user::click(main.optManually);
     QVERIFY(main.optManually.Value());
     QVERIFY(!main.optScale.Value());
     for (Control* c : panel)
-        QVERIFY2(c->widget()->isEnabled(), c->Name().c_str());
+        QVERIFY2(Testing::Widget(*c)->isEnabled(), c->Name().c_str());
     QVERIFY(!main.lstScales.Enabled());
     // Neither switch touched a text, a choice or the stored size.
     QCOMPARE(main.txtWidth.Text(), std::string("1.5"));
@@ -465,7 +514,7 @@ void TestSettingsPage::createWebsiteCannotBeTicked() {
     frmMain& main = openSettings(fx);
     QVERIFY(!main.chkWebsite.Enabled());
     user::click(main.chkWebsite);
-    QTest::keyClick(main.chkWebsite.widget(), Qt::Key_Space);
+    QTest::keyClick(Testing::Widget(main.chkWebsite), Qt::Key_Space);
     QCOMPARE(main.chkWebsite.Value(), 0);
     QCOMPARE(fx.messages().size(), size_t(1));
     QVERIFY(main.fraSettings.Visible());

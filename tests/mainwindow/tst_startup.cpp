@@ -30,10 +30,6 @@ public:
     }
 };
 
-QPoint placeInWindow(const Control& c) {
-    return c.widget()->mapTo(c.widget()->window(), QPoint(0, 0));
-}
-
 QWidget* focusedAfterTab() {
     QWidget* from = QApplication::focusWidget();
     if (!from)
@@ -75,8 +71,8 @@ void TestStartUp::unitListIsSortedWithPixelsChosen() {
     QCOMPARE(user::items(main.cmbMeasurement),
              (QStringList{"Centimeters", "Inches", "Millimeters", "Pixels", "Twips"}));
     QCOMPARE(main.cmbMeasurement.Text(), std::string("Pixels"));
-    QCOMPARE(qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->currentText(), QString("Pixels"));
-    QVERIFY(!qobject_cast<QComboBox*>(main.cmbMeasurement.widget())->isEditable());
+    QCOMPARE(qobject_cast<QComboBox*>(Testing::Widget(main.cmbMeasurement))->currentText(), QString("Pixels"));
+    QVERIFY(!qobject_cast<QComboBox*>(Testing::Widget(main.cmbMeasurement))->isEditable());
     // Choosing Pixels from code raises no Click in this build, so the boxes start empty rather than at 0.
     QCOMPARE(main.txtWidth.Text(), std::string());
     QCOMPARE(main.txtHeight.Text(), std::string());
@@ -92,8 +88,8 @@ void TestStartUp::welcomeBoxOpensOverTheVisibleWindow() {
     QString unitWhenShown;
     fx.onNextMessage([&] {
         frmMain& main = Instance<frmMain>();
-        windowShown = main.widget()->isVisible();
-        selectionShown = main.fraBrowse.widget()->isVisible();
+        windowShown = Testing::Widget(main)->isVisible();
+        selectionShown = Testing::Widget(main.fraBrowse)->isVisible();
         settingsHidden = !main.fraSettings.Visible();
         unitWhenShown = QString::fromStdString(main.cmbMeasurement.Text());
     });
@@ -107,8 +103,8 @@ void TestStartUp::welcomeBoxOpensOverTheVisibleWindow() {
     QVERIFY(selectionShown);
     QVERIFY(settingsHidden);
     QCOMPARE(unitWhenShown, QString("Pixels"));
-    QVERIFY(main.widget()->isVisible());
-    QCOMPARE(main.widget()->windowTitle(), QString("Quavrel Thumbnailer"));
+    QVERIFY(Testing::Widget(main)->isVisible());
+    QCOMPARE(Testing::Widget(main)->windowTitle(), QString("Quavrel Thumbnailer"));
     QVERIFY(!fx.ended());
 }
 
@@ -123,7 +119,7 @@ void TestStartUp::selectionPageStartsAtTheRootOfDriveC() {
     QCOMPARE(user::items(main.File1), QStringList{"hopper.jpg"});
     QCOMPARE(user::items(main.Dir1), (QStringList{"c:\\", "Photos"}));
     QCOMPARE(main.chkPreview.Value(), 0);
-    QCOMPARE(main.Dir1.widget()->height(), 5190 / 15);
+    QCOMPARE(Testing::Widget(main.Dir1)->height(), 5190 / 15);
     QVERIFY(main.optManually.Value());
     QVERIFY(!main.optScale.Value());
     QVERIFY(!main.lstScales.Enabled());
@@ -243,8 +239,8 @@ void TestStartUp::helpKeyOpensHelpAndLeavesTheKey() {
     Control& target = onSettingsPage ? static_cast<Control&>(main.txtWidth) : static_cast<Control&>(main.File1);
     target.SetFocus();
     KeySpy spy;
-    target.widget()->installEventFilter(&spy);
-    QTest::keyClick(target.widget(), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+    Testing::Widget(target)->installEventFilter(&spy);
+    QTest::keyClick(Testing::Widget(target), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(fx.helpRequests(), 1);
     QCOMPARE(fx.helpFiles()[0], main.CommonDialog1.HelpFile);
     QCOMPARE(std::count(spy.keys.begin(), spy.keys.end(), int(Qt::Key_F1)), 1);
@@ -254,9 +250,9 @@ void TestStartUp::helpKeyOpensHelpAndLeavesTheKey() {
 void TestStartUp::otherKeysOpenNoHelp() {
     ProgramFixture fx;
     frmMain& main = user::start();
-    QTest::keyClick(main.File1.widget(), Qt::Key_F2);
-    QTest::keyClick(main.cmdOK.widget(), Qt::Key_P);
-    QTest::keyClick(main.chkPreview.widget(), Qt::Key_F12);
+    QTest::keyClick(Testing::Widget(main.File1), Qt::Key_F2);
+    QTest::keyClick(Testing::Widget(main.cmdOK), Qt::Key_P);
+    QTest::keyClick(Testing::Widget(main.chkPreview), Qt::Key_F12);
     QCOMPARE(fx.helpRequests(), 0);
 }
 
@@ -273,7 +269,7 @@ void TestStartUp::closingTheWindowEndsTheProgram() {
     frmMain& main = user::start();
     if (onSettingsPage)
         QVERIFY(user::toSettingsPage(main, {"hopper.jpg"}));
-    QWidget* window = main.widget();
+    QWidget* window = Testing::Widget(main);
     const size_t boxes = fx.messages().size();
     QVERIFY(!fx.ended());
     window->close();
@@ -285,52 +281,76 @@ void TestStartUp::closingTheWindowEndsTheProgram() {
 }
 
 void TestStartUp::controlsSitWhereTheLayoutPutsThem_data() {
-    // Places in the window's inner area, in pixels at 15 twips per pixel: each container's place added to its
-    // control's, as the layout gives them in twips.
+    // Each control's place in its container, in twips as the layout gives it, at three screen densities: 96 dpi,
+    // and 120 and 192 dpi, where a place in twips falls between two pixels.
     QTest::addColumn<QString>("name");
+    QTest::addColumn<float>("tpp");
     QTest::addColumn<QRect>("place");
-    const auto px = [](int left, int top, int width, int height) {
-        return QRect(left / 15, top / 15, width / 15, height / 15);
-    };
-    QTest::newRow("fraBrowse") << "fraBrowse" << px(90, 135, 6225, 6405);
-    QTest::newRow("Drive1") << "Drive1" << px(90 + 135, 135 + 225, 2490, 345);
-    QTest::newRow("Dir1") << "Dir1" << px(90 + 135, 135 + 720, 2490, 5190);
-    QTest::newRow("imgPreview") << "imgPreview" << px(90 + 135, 135 + 3285, 2490, 2625);
-    QTest::newRow("File1") << "File1" << px(90 + 2700, 135 + 225, 3390, 5715);
-    QTest::newRow("chkPreview") << "chkPreview" << px(90 + 135, 135 + 6075, 2490, 240);
-    QTest::newRow("cmdOK") << "cmdOK" << px(90 + 2745, 135 + 5985, 3300, 330);
-    QTest::newRow("fraSettings") << "fraSettings" << px(90, 90, 6225, 6450);
-    QTest::newRow("fraSize") << "fraSize" << px(90 + 45, 90 + 315, 2760, 5100);
-    QTest::newRow("optScale") << "optScale" << px(135 + 90, 405 + 225, 1905, 285);
-    QTest::newRow("lstScales") << "lstScales" << px(135 + 90, 405 + 495, 1725, 1425);
-    QTest::newRow("optManually") << "optManually" << px(135 + 90, 405 + 2880, 2130, 285);
-    QTest::newRow("picManually") << "picManually" << px(135 + 90, 405 + 3240, 2625, 1725);
-    QTest::newRow("Label2") << "Label2" << px(225 + 0, 3645 + 45, 870, 285);
-    QTest::newRow("txtWidth") << "txtWidth" << px(225 + 495, 3645 + 0, 1230, 240);
-    QTest::newRow("Label3") << "Label3" << px(225 + 0, 3645 + 270, 600, 195);
-    QTest::newRow("txtHeight") << "txtHeight" << px(225 + 495, 3645 + 225, 1230, 240);
-    QTest::newRow("cmdGraphical") << "cmdGraphical" << px(225 + 45, 3645 + 540, 1680, 375);
-    QTest::newRow("cmbMeasurement") << "cmbMeasurement" << px(225 + 45, 3645 + 990, 1680, 315);
-    QTest::newRow("chkRatio") << "chkRatio" << px(225 + 45, 3645 + 1395, 2265, 240);
-    QTest::newRow("fraDestination") << "fraDestination" << px(90 + 2880, 90 + 315, 3300, 5100);
-    QTest::newRow("Drive2") << "Drive2" << px(2970 + 135, 405 + 270, 3030, 315);
-    QTest::newRow("Dir2") << "Dir2" << px(2970 + 135, 405 + 630, 3030, 4365);
-    QTest::newRow("chkWebsite") << "chkWebsite" << px(90 + 135, 90 + 5490, 2265, 330);
-    QTest::newRow("cmdPrevious") << "cmdPrevious" << px(90 + 990, 90 + 5940, 2175, 375);
-    QTest::newRow("cmdProcced") << "cmdProcced" << px(90 + 3195, 90 + 5940, 2085, 375);
+    const std::pair<QString, float> densities[] = {{"96 dpi", 15.0f}, {"120 dpi", 12.0f}, {"192 dpi", 7.5f}};
+    for (const auto& [density, tpp] : densities) {
+        QTest::newRow(qPrintable(density + " " + "fraBrowse")) << "fraBrowse" << tpp << QRect(90, 135, 6225, 6405);
+        QTest::newRow(qPrintable(density + " " + "Drive1")) << "Drive1" << tpp << QRect(135, 225, 2490, 345);
+        QTest::newRow(qPrintable(density + " " + "Dir1")) << "Dir1" << tpp << QRect(135, 720, 2490, 5190);
+        QTest::newRow(qPrintable(density + " " + "imgPreview")) << "imgPreview" << tpp << QRect(135, 3285, 2490, 2625);
+        QTest::newRow(qPrintable(density + " " + "File1")) << "File1" << tpp << QRect(2700, 225, 3390, 5715);
+        QTest::newRow(qPrintable(density + " " + "chkPreview")) << "chkPreview" << tpp << QRect(135, 6075, 2490, 240);
+        QTest::newRow(qPrintable(density + " " + "cmdOK")) << "cmdOK" << tpp << QRect(2745, 5985, 3300, 330);
+        QTest::newRow(qPrintable(density + " " + "fraSettings")) << "fraSettings" << tpp << QRect(90, 90, 6225, 6450);
+        QTest::newRow(qPrintable(density + " " + "fraSize")) << "fraSize" << tpp << QRect(45, 315, 2760, 5100);
+        QTest::newRow(qPrintable(density + " " + "optScale")) << "optScale" << tpp << QRect(90, 225, 1905, 285);
+        QTest::newRow(qPrintable(density + " " + "lstScales")) << "lstScales" << tpp << QRect(90, 495, 1725, 1425);
+        QTest::newRow(qPrintable(density + " " + "optManually")) << "optManually" << tpp << QRect(90, 2880, 2130, 285);
+        QTest::newRow(qPrintable(density + " " + "picManually")) << "picManually" << tpp << QRect(90, 3240, 2625, 1725);
+        QTest::newRow(qPrintable(density + " " + "Label2")) << "Label2" << tpp << QRect(0, 45, 870, 285);
+        QTest::newRow(qPrintable(density + " " + "txtWidth")) << "txtWidth" << tpp << QRect(495, 0, 1230, 240);
+        QTest::newRow(qPrintable(density + " " + "Label3")) << "Label3" << tpp << QRect(0, 270, 600, 195);
+        QTest::newRow(qPrintable(density + " " + "txtHeight")) << "txtHeight" << tpp << QRect(495, 225, 1230, 240);
+        QTest::newRow(qPrintable(density + " " + "cmdGraphical")) << "cmdGraphical" << tpp << QRect(45, 540, 1680, 375);
+        QTest::newRow(qPrintable(density + " " + "cmbMeasurement"))
+            << "cmbMeasurement" << tpp << QRect(45, 990, 1680, 315);
+        QTest::newRow(qPrintable(density + " " + "chkRatio")) << "chkRatio" << tpp << QRect(45, 1395, 2265, 240);
+        QTest::newRow(qPrintable(density + " " + "fraDestination"))
+            << "fraDestination" << tpp << QRect(2880, 315, 3300, 5100);
+        QTest::newRow(qPrintable(density + " " + "Drive2")) << "Drive2" << tpp << QRect(135, 270, 3030, 315);
+        QTest::newRow(qPrintable(density + " " + "Dir2")) << "Dir2" << tpp << QRect(135, 630, 3030, 4365);
+        QTest::newRow(qPrintable(density + " " + "chkWebsite")) << "chkWebsite" << tpp << QRect(135, 5490, 2265, 330);
+        QTest::newRow(qPrintable(density + " " + "cmdPrevious")) << "cmdPrevious" << tpp << QRect(990, 5940, 2175, 375);
+        QTest::newRow(qPrintable(density + " " + "cmdProcced")) << "cmdProcced" << tpp << QRect(3195, 5940, 2085, 375);
+    }
 }
 
 void TestStartUp::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QString, name);
+    QFETCH(float, tpp);
     QFETCH(QRect, place);
-    ProgramFixture fx;
+    ProgramFixture fx(tpp, tpp);
     frmMain& main = user::start();
-    QCOMPARE(main.widget()->size(), QSize(6435 / 15, 6675 / 15));
+    QCOMPARE(Testing::Widget(main)->size(), QSize(qRound(6435 / tpp), qRound(6675 / tpp)));
     // A fixed single border: the user cannot resize the window.
-    QCOMPARE(main.widget()->minimumSize(), main.widget()->maximumSize());
+    QCOMPARE(Testing::Widget(main)->minimumSize(), Testing::Widget(main)->maximumSize());
     const Control* c = main.FindControl(name.toStdString());
     QVERIFY(c);
-    QCOMPARE(QRect(placeInWindow(*c), c->widget()->size()), place);
+    const QWidget* w = Testing::Widget(*c);
+    const QRect shown = w->geometry();
+    // Every edge on the pixel nearest to where the layout puts it.
+    const double left = place.x() / tpp, top = place.y() / tpp;
+    const double right = (place.x() + place.width()) / tpp, bottom = (place.y() + place.height()) / tpp;
+    QVERIFY2(std::abs(shown.x() - left) <= 0.5 && std::abs(shown.y() - top) <= 0.5,
+             qPrintable(QString("at %1, %2 for %3, %4").arg(shown.x()).arg(shown.y()).arg(left).arg(top)));
+    QVERIFY2(std::abs(shown.x() + shown.width() - right) <= 0.5 && std::abs(shown.y() + shown.height() - bottom) <= 0.5,
+             qPrintable(QString("ends at %1, %2 for %3, %4")
+                            .arg(shown.x() + shown.width())
+                            .arg(shown.y() + shown.height())
+                            .arg(right)
+                            .arg(bottom)));
+    QVERIFY2(w->parentWidget()->rect().contains(shown),
+             qPrintable(QString("%1 x %2 at %3, %4 outside its container of %5 x %6")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(w->parentWidget()->width())
+                            .arg(w->parentWidget()->height())));
 }
 
 void TestStartUp::fontsAreTheLayoutsFonts_data() {
@@ -382,7 +402,7 @@ void TestStartUp::fontsAreTheLayoutsFonts() {
     frmMain& main = user::start();
     const Control* c = main.FindControl(name.toStdString());
     QVERIFY(c);
-    const QFont f = c->widget()->font();
+    const QFont f = Testing::Widget(*c)->font();
     QCOMPARE(f.family(), face);
     QCOMPARE(f.pointSizeF(), size);
     QCOMPARE(f.bold(), bold);
@@ -401,17 +421,17 @@ void TestStartUp::coloursAreTheLayoutsColours() {
     for (Control* frame : {static_cast<Control*>(&main.fraBrowse), static_cast<Control*>(&main.fraSize),
                            static_cast<Control*>(&main.fraDestination), static_cast<Control*>(&main.chkWebsite)})
         for (auto group : {QPalette::Active, QPalette::Inactive})
-            QCOMPARE(frame->widget()->palette().color(group, QPalette::WindowText), blue);
+            QCOMPARE(Testing::Widget(*frame)->palette().color(group, QPalette::WindowText), blue);
     for (Control* list :
          {static_cast<Control*>(&main.Drive1), static_cast<Control*>(&main.Dir1), static_cast<Control*>(&main.File1)}) {
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            QCOMPARE(list->widget()->palette().color(group, QPalette::Text), darkBlue);
-            QCOMPARE(list->widget()->palette().color(group, QPalette::Base), white);
+            QCOMPARE(Testing::Widget(*list)->palette().color(group, QPalette::Text), darkBlue);
+            QCOMPARE(Testing::Widget(*list)->palette().color(group, QPalette::Base), white);
         }
     }
     // The settings page's own caption and the controls inside the blue frames keep the default text colour.
     const auto shown = [](const Control& c, QPalette::ColorRole role) {
-        return c.widget()->palette().color(QPalette::Active, role);
+        return Testing::Widget(c)->palette().color(QPalette::Active, role);
     };
     const QColor plain = QApplication::palette().color(QPalette::Active, QPalette::WindowText);
     QCOMPARE(shown(main.fraSettings, QPalette::WindowText), plain);
@@ -424,8 +444,8 @@ void TestStartUp::tabKeyFollowsTheTabOrder() {
     ProgramFixture fx;
     QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "hopper.jpg"));
     frmMain& main = user::start();
-    QApplication::setActiveWindow(main.widget());
-    QVERIFY(QTest::qWaitForWindowActive(main.widget()));
+    QApplication::setActiveWindow(Testing::Widget(main));
+    QVERIFY(QTest::qWaitForWindowActive(Testing::Widget(main)));
 
     const auto chainFrom = [](Control& first, int steps) {
         first.SetFocus();
@@ -458,7 +478,7 @@ void TestStartUp::everyControlHasAnAccessibleName() {
     ProgramFixture fx;
     frmMain& main = user::start();
     for (const Control* c : main.Controls())
-        QVERIFY2(!c->widget()->accessibleName().isEmpty(), c->Name().c_str());
+        QVERIFY2(!Testing::Widget(*c)->accessibleName().isEmpty(), c->Name().c_str());
     const std::pair<const Control*, QString> named[] = {{&main.txtWidth, "Width"},
                                                         {&main.txtHeight, "Height"},
                                                         {&main.File1, "Files"},
@@ -472,7 +492,7 @@ void TestStartUp::everyControlHasAnAccessibleName() {
                                                         {&main.chkRatio, "Preserve Aspect Ratio"},
                                                         {&main.fraSettings, "Thumbnail  Settings"}};
     for (const auto& [c, name] : named)
-        QCOMPARE(c->widget()->accessibleName(), name);
+        QCOMPARE(Testing::Widget(*c)->accessibleName(), name);
 }
 
 void TestStartUp::screenshotsOfBothPages() {
@@ -483,24 +503,24 @@ void TestStartUp::screenshotsOfBothPages() {
         QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", QString::fromUtf8(name)));
     QVERIFY(fx.copyFixture("images/gif/hopper.gif", QString::fromUtf8("日本.gif")));
     frmMain& main = user::start();
-    QVERIFY(QTest::qWaitForWindowExposed(main.widget()));
+    QVERIFY(QTest::qWaitForWindowExposed(Testing::Widget(main)));
     const QString dir = QCoreApplication::applicationDirPath();
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_selection.png"));
     QVERIFY(user::clickFile(main, "hopper.jpg"));
     user::click(main.chkPreview);
     QVERIFY(user::clickFile(main, "hopper.jpg"));
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_selection_preview.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_selection_preview.png"));
     user::click(main.cmdOK);
     QVERIFY(main.fraSettings.Visible());
-    const QImage settings = main.widget()->grab().toImage();
+    const QImage settings = Testing::Widget(main)->grab().toImage();
     QVERIFY(settings.save(dir + "/mainwindow_settings.png"));
     // The borderless manual panel shows no patch of its own: beside its controls it looks like the frame around it.
-    QWidget* panel = main.picManually.widget();
-    const QPoint inPanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, panel->height() / 2));
-    const QPoint abovePanel = panel->mapTo(main.widget(), QPoint(panel->width() - 3, -4));
+    QWidget* panel = Testing::Widget(main.picManually);
+    const QPoint inPanel = panel->mapTo(Testing::Widget(main), QPoint(panel->width() - 3, panel->height() / 2));
+    const QPoint abovePanel = panel->mapTo(Testing::Widget(main), QPoint(panel->width() - 3, -4));
     QCOMPARE(settings.pixelColor(inPanel), settings.pixelColor(abovePanel));
     user::click(main.optScale);
-    QVERIFY(main.widget()->grab().save(dir + "/mainwindow_settings_scale.png"));
+    QVERIFY(Testing::Widget(main)->grab().save(dir + "/mainwindow_settings_scale.png"));
 }
 
 QTEST_MAIN(TestStartUp)

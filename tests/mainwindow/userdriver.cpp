@@ -36,11 +36,11 @@ void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 void click(forms::Control& control) {
-    click(control.widget());
+    click(forms::Testing::Widget(control));
 }
 
 void typeInto(forms::TextBox& box, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(box.widget());
+    auto* edit = qobject_cast<QLineEdit*>(forms::Testing::Widget(box));
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty()) {
@@ -51,7 +51,7 @@ void typeInto(forms::TextBox& box, const QString& text) {
 }
 
 void paste(forms::TextBox& box, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(box.widget());
+    auto* edit = qobject_cast<QLineEdit*>(forms::Testing::Widget(box));
     QGuiApplication::clipboard()->setText(text);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -76,11 +76,11 @@ bool pick(QComboBox* combo, const QString& text) {
 }
 
 bool pick(forms::Control& combo, const QString& text) {
-    return pick(qobject_cast<QComboBox*>(combo.widget()), text);
+    return pick(qobject_cast<QComboBox*>(forms::Testing::Widget(combo)), text);
 }
 
 QListWidget* listWidget(forms::Control& list) {
-    return qobject_cast<QListWidget*>(list.widget());
+    return qobject_cast<QListWidget*>(forms::Testing::Widget(list));
 }
 
 QStringList items(forms::Control& list) {
@@ -88,7 +88,7 @@ QStringList items(forms::Control& list) {
     if (auto* l = listWidget(list)) {
         for (int i = 0; i < l->count(); ++i)
             out << l->item(i)->text();
-    } else if (auto* c = qobject_cast<QComboBox*>(list.widget())) {
+    } else if (auto* c = qobject_cast<QComboBox*>(forms::Testing::Widget(list))) {
         for (int i = 0; i < c->count(); ++i)
             out << c->itemText(i);
     }

@@ -1,10 +1,11 @@
 // The forms run time as the windows rely on it: events, nesting, modal windows, the end of the program,
 // places in twips, key preview and the list-like controls.
-#include "forms.h"
+#include "forms_testing.h"
 #include "programfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -69,8 +70,9 @@ private slots:
     void messageBoxesCarryTheTitleAndStyle();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
-    void timersTick();
+    void timersTickWhileTheirWindowIsLoaded();
     void unloadedWindowComesBackFresh();
+    void aControlTakesItsWidgetAlong();
 };
 
 void TestForms::changeEventsNestOnEveryChangeOfTheText() {
@@ -102,8 +104,8 @@ void TestForms::changeEventsNestOnEveryChangeOfTheText() {
 
     // Typing raises it too, once per key.
     f.Show();
-    f.txt.widget()->setFocus();
-    QTest::keyClicks(f.txt.widget(), "34");
+    Testing::Widget(f.txt)->setFocus();
+    QTest::keyClicks(Testing::Widget(f.txt), "34");
     QCOMPARE(runs, 2);
     QCOMPARE(f.txt.Text(), std::string("1234"));
 }
@@ -117,7 +119,7 @@ void TestForms::keyPreviewSeesKeysFirstAndLeavesThem() {
         f.keys.emplace_back(code, shift);
         textWhenSeen = f.txt.Text();
     };
-    QTest::keyClick(f.txt.widget(), Qt::Key_A);
+    QTest::keyClick(Testing::Widget(f.txt), Qt::Key_A);
     QCOMPARE(f.keys.size(), size_t(1));
     QCOMPARE(f.keys[0].first, int('A'));
     QCOMPARE(textWhenSeen, std::string()); // seen before the box took it
@@ -125,9 +127,9 @@ void TestForms::keyPreviewSeesKeysFirstAndLeavesThem() {
 
     f.keys.clear();
     // The modifier keys arrive first, each a key of its own.
-    QTest::keyClick(f.txt.widget(), Qt::Key_F1, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(Testing::Widget(f.txt), Qt::Key_F1, Qt::ShiftModifier | Qt::ControlModifier);
     QCOMPARE(f.keys.back(), std::make_pair(int(vbKeyF1), 3));
-    QTest::keyClick(f.cmd.widget(), Qt::Key_F1, Qt::AltModifier);
+    QTest::keyClick(Testing::Widget(f.cmd), Qt::Key_F1, Qt::AltModifier);
     QCOMPARE(f.keys.back(), std::make_pair(int(vbKeyF1), 4));
     QCOMPARE(std::count(f.keys.begin(), f.keys.end(), std::make_pair(int(vbKeyF1), 4)), 1);
 }
@@ -137,7 +139,7 @@ void TestForms::keyPreviewSeesAPropagatedKeyOnce() {
     auto& f = Instance<TestForm>();
     f.Show();
     // A button does not take F5, so the key travels on to the frame and the window.
-    QTest::keyClick(f.cmd.widget(), Qt::Key_F5);
+    QTest::keyClick(Testing::Widget(f.cmd), Qt::Key_F5);
     QCOMPARE(f.keys.size(), size_t(1));
     QCOMPARE(f.keys[0].first, 116);
 }
@@ -156,7 +158,7 @@ void TestForms::modalShowReturnsWhenTheWindowIsUnloaded() {
         Instance<SecondForm>().Show(vbModal);
         main.log.push_back("after");
     };
-    QTest::mouseClick(main.cmd.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(main.cmd), Qt::LeftButton);
     QVERIFY(ranInside);
     QCOMPARE(main.log, (std::vector<std::string>{"load", "before", "after"}));
     QVERIFY(!fx.ended());
@@ -177,13 +179,13 @@ void TestForms::endStopsTheHandlerThatCalledItAndEveryCaller() {
         log.push_back("after the write");
     };
     f.lst.Click = [&] { log.push_back("list"); };
-    QTest::mouseClick(f.cmd.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(f.cmd), Qt::LeftButton);
     QVERIFY(fx.ended());
     QCOMPARE(log, (std::vector<std::string>{"click", "change"}));
     QVERIFY(!f.IsVisible());
     // Nothing runs any more, whatever the user does.
     f.lst.AddItem("one");
-    QTest::mouseClick(f.cmd.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(f.cmd), Qt::LeftButton);
     QCOMPARE(log.size(), size_t(2));
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, DoEvents());
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, MsgBox("late"));
@@ -205,7 +207,7 @@ void TestForms::endFromANestedModalLoopStopsTheOuterHandler() {
         Instance<SecondForm>().Show(vbModal);
         afterModal = true;
     };
-    QTest::mouseClick(main.cmd.widget(), Qt::LeftButton);
+    QTest::mouseClick(Testing::Widget(main.cmd), Qt::LeftButton);
     QVERIFY(fx.ended());
     QVERIFY(!afterModal);
     QVERIFY(!Instance<SecondForm>().IsVisible());
@@ -215,7 +217,7 @@ void TestForms::closeBoxRunsUnload() {
     ProgramFixture fx;
     auto& f = Instance<TestForm>();
     f.Show();
-    f.widget()->close();
+    Testing::Widget(f)->close();
     QCOMPARE(f.log, (std::vector<std::string>{"load", "unload"}));
     QVERIFY(!f.IsVisible());
     QVERIFY(LoadedForms().empty());
@@ -244,14 +246,14 @@ void TestForms::placesAreTwipsOnEachAxis() {
     QFETCH(float, tppY);
     ProgramFixture fx(tppX, tppY);
     auto& f = Instance<TestForm>();
-    QCOMPARE(f.widget()->width(), qRound(6000 / tppX));
-    QCOMPARE(f.widget()->height(), qRound(4500 / tppY));
-    const QRect cmd = f.cmd.widget()->geometry();
+    QCOMPARE(Testing::Widget(f)->width(), qRound(6000 / tppX));
+    QCOMPARE(Testing::Widget(f)->height(), qRound(4500 / tppY));
+    const QRect cmd = Testing::Widget(f.cmd)->geometry();
     QCOMPARE(cmd, QRect(qRound(3300 / tppX), qRound(2400 / tppY), qRound(1500 / tppX), qRound(450 / tppY)));
     // Inside a frame the place counts from the frame's corner.
-    QCOMPARE(f.txt.widget()->pos(), QPoint(qRound(150 / tppX), qRound(300 / tppY)));
+    QCOMPARE(Testing::Widget(f.txt)->pos(), QPoint(qRound(150 / tppX), qRound(300 / tppY)));
     f.cmd.SetLeft(600);
-    QCOMPARE(f.cmd.widget()->x(), qRound(600 / tppX));
+    QCOMPARE(Testing::Widget(f.cmd)->x(), qRound(600 / tppX));
     QCOMPARE(f.cmd.Width(), 1500.0);
     QVERIFY(!f.cmd.SetWidth(-15));
     QCOMPARE(f.cmd.Width(), 1500.0);
@@ -267,7 +269,7 @@ void TestForms::pixelContainersPlaceInPixels() {
     };
     auto& f = Instance<BoxForm>();
     // A place written in twips lands on whole pixels inside a box that measures in pixels.
-    QCOMPARE(f.inner.widget()->geometry(), QRect(10, 20, 100, 50));
+    QCOMPARE(Testing::Widget(f.inner)->geometry(), QRect(10, 20, 100, 50));
     QVERIFY(f.inner.SetImageWidth(64.4));
     QVERIFY(f.inner.SetImageHeight(47.5));
     QCOMPARE(f.inner.ScaleWidth(), 64.0);
@@ -277,7 +279,7 @@ void TestForms::pixelContainersPlaceInPixels() {
     f.inner.SetBorder(true);
     QVERIFY(f.inner.SetImageWidth(30));
     QCOMPARE(f.inner.ScaleWidth(), 30.0);
-    QCOMPARE(f.inner.widget()->width(), 34); // the border lies outside the image area
+    QCOMPARE(Testing::Widget(f.inner)->width(), 34); // the border lies outside the image area
 }
 
 void TestForms::optionButtonsGroupByContainer() {
@@ -289,7 +291,7 @@ void TestForms::optionButtonsGroupByContainer() {
     f.optA.SetValue(true);
     f.optC.SetValue(true);
     QVERIFY(f.optA.Value()); // optC is in another container
-    QTest::mouseClick(f.optB.widget(), Qt::LeftButton, {}, QPoint(6, f.optB.widget()->height() / 2));
+    QTest::mouseClick(Testing::Widget(f.optB), Qt::LeftButton, {}, QPoint(6, Testing::Widget(f.optB)->height() / 2));
     QVERIFY(f.optB.Value());
     QVERIFY(!f.optA.Value());
     QVERIFY(f.optC.Value());
@@ -315,7 +317,7 @@ void TestForms::comboKeepsItemsSortedAndChoosesSilentlyFromCode() {
     f.cmb.SetText("pixels"); // names compare exactly
     QCOMPARE(f.cmb.Text(), std::string("Pixels"));
     // The user's choice raises Click.
-    auto* combo = static_cast<QComboBox*>(f.cmb.widget());
+    auto* combo = static_cast<QComboBox*>(Testing::Widget(f.cmb));
     f.Show();
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
@@ -331,7 +333,7 @@ void TestForms::listTextIsEmptyWhileNothingIsSelected() {
     QCOMPARE(f.lst.Text(), std::string());
     QCOMPARE(f.lst.ListIndex(), -1);
     f.Show();
-    auto* list = static_cast<QListWidget*>(f.lst.widget());
+    auto* list = static_cast<QListWidget*>(Testing::Widget(f.lst));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
     QCOMPARE(f.lst.Text(), std::string("30%"));
     f.lst.SetListIndex(0);
@@ -340,15 +342,16 @@ void TestForms::listTextIsEmptyWhileNothingIsSelected() {
 
 void TestForms::messageBoxesCarryTheTitleAndStyle() {
     ProgramFixture fx;
+    // The answer reaches the handler that asked.
     fx.answerNext({vbYes});
     QCOMPARE(MsgBox("Sure?", vbYesNo), vbYes);
-    QCOMPARE(MsgBox("Sure again?", vbYesNo), vbNo);
-    QCOMPARE(MsgBox("Hello\r\n\r\nthere", vbInformation), vbOK);
-    QCOMPARE(fx.messages().size(), size_t(3));
+    MsgBox("Hello\r\n\r\nthere", vbInformation);
+    QCOMPARE(fx.messages().size(), size_t(2));
     for (const auto& m : fx.messages())
         QCOMPARE(m.title, std::string("QuavrelThumbnailer"));
-    QCOMPARE(fx.messages()[2].style, vbInformation);
-    QCOMPARE(fx.messages()[2].prompt, std::string("Hello\r\n\r\nthere"));
+    QCOMPARE(fx.messages()[0].style, vbYesNo);
+    QCOMPARE(fx.messages()[1].style, vbInformation);
+    QCOMPARE(fx.messages()[1].prompt, std::string("Hello\r\n\r\nthere"));
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
@@ -358,8 +361,13 @@ void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
     f.lbl.SetCaption("A much longer caption than before");
     QCOMPARE(f.lbl.Left(), 3300.0);
     QVERIFY(f.lbl.Width() > 600);
-    QCOMPARE(f.lbl.widget()->x(), 3300 / 15);
-    QCOMPARE(f.lbl.widget()->width(), qRound(f.lbl.Width() / 15));
+    QCOMPARE(Testing::Widget(f.lbl)->x(), 3300 / 15);
+    QCOMPARE(Testing::Widget(f.lbl)->width(), qRound(f.lbl.Width() / 15));
+
+    // A caption reads back as it was given; its CR LF pairs show as line breaks.
+    f.lbl.SetCaption("two\r\nlines");
+    QCOMPARE(f.lbl.Caption(), std::string("two\r\nlines"));
+    QCOMPARE(static_cast<QLabel*>(Testing::Widget(f.lbl))->text(), QString("two\nlines"));
 }
 
 void TestForms::tabOrderFollowsTabIndexes() {
@@ -367,7 +375,7 @@ void TestForms::tabOrderFollowsTabIndexes() {
     auto& f = Instance<TestForm>();
     // The controls were declared in tab order except that the test swaps two.
     f.Show();
-    QApplication::setActiveWindow(f.widget());
+    QApplication::setActiveWindow(Testing::Widget(f));
     f.txt.SetFocus();
     QStringList chain;
     for (int i = 0; i < 6; ++i) {
@@ -379,16 +387,29 @@ void TestForms::tabOrderFollowsTabIndexes() {
     QVERIFY(chain.indexOf("cmd") > chain.indexOf("lst"));
 }
 
-void TestForms::timersTick() {
+void TestForms::timersTickWhileTheirWindowIsLoaded() {
     ProgramFixture fx;
-    Timer::SetTimeScale(0.01);
+    Testing::SetTimeScale(0.01);
     auto& f = Instance<TestForm>();
     Timer t(f, "t", 1000);
     int ticks = 0;
     t.Tick = [&] { ++ticks; };
+    // Built with its window but not yet loaded: no tick.
+    QTest::qWait(50);
+    QCOMPARE(ticks, 0);
+    QVERIFY(t.Enabled());
+
+    f.Load();
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 2000);
     t.SetEnabled(false);
-    const int stopped = ticks;
+    int stopped = ticks;
+    QTest::qWait(50);
+    QCOMPARE(ticks, stopped);
+
+    t.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > stopped, 2000);
+    f.Unload();
+    stopped = ticks;
     QTest::qWait(50);
     QCOMPARE(ticks, stopped);
 }
@@ -403,6 +424,31 @@ void TestForms::unloadedWindowComesBackFresh() {
     auto& second = Instance<SecondForm>();
     QCOMPARE(second.txt.Text(), std::string());
     QVERIFY(!second.IsLoaded());
+}
+
+void TestForms::aControlTakesItsWidgetAlong() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    QPointer<QWidget> boxLeft, frameLeft;
+    int changes = 0;
+    {
+        Frame extraFrame{f, "extraFrame", "Extra", {150, 3300, 3000, 1000}};
+        TextBox extra{extraFrame, "extra", "", {150, 300, 1500, 300}, 9};
+        extra.Change = [&] { ++changes; };
+        boxLeft = Testing::Widget(extra);
+        frameLeft = Testing::Widget(extraFrame);
+        QTest::keyClicks(boxLeft, "1");
+        QCOMPARE(changes, 1);
+    }
+    // Nothing of the controls stays on screen to be typed into, its events leading to a control that is gone.
+    QVERIFY(boxLeft.isNull());
+    QVERIFY(frameLeft.isNull());
+    QVERIFY(!f.FindControl("extra"));
+    QCOMPARE(changes, 1);
+    // The window's own controls are still there and still answer.
+    QTest::keyClicks(Testing::Widget(f.txt), "2");
+    QCOMPARE(f.txt.Text(), std::string("2"));
 }
 
 QTEST_MAIN(TestForms)

@@ -7,6 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+
+namespace {
+// Far longer than any modal window of a test stays open, far shorter than the test runner's time limit.
+constexpr int kModalWatchdogMs = 10000;
+} // namespace
 
 ProgramFixture::ProgramFixture(float tppX, float tppY)
     : c_(std::make_unique<QTemporaryDir>()), table_(std::make_shared<files::TestDriveTable>()) {
@@ -29,14 +35,20 @@ ProgramFixture::ProgramFixture(float tppX, float tppY)
         }
         return (m.style & 7) == forms::vbYesNo ? forms::vbNo : forms::vbOK;
     });
-    forms::CommonDialog::SetLauncher([this](const std::string& file, int) { helpFiles_.push_back(file); });
+    forms::Testing::SetHelpLauncher([this](const std::string& file, int) { helpFiles_.push_back(file); });
+    forms::Testing::SetModalWatchdog(kModalWatchdogMs, [](const std::string& window) {
+        const std::string why = window + " was still shown modally after " + std::to_string(kModalWatchdogMs / 1000) +
+                                " seconds: the test never closed it";
+        QTest::qFail(why.c_str(), __FILE__, __LINE__);
+    });
 }
 
 ProgramFixture::~ProgramFixture() {
     forms::Testing::Reset();
     forms::Testing::SetMessageResponder(nullptr);
     forms::Testing::SetEndHook(nullptr);
-    forms::CommonDialog::SetLauncher(nullptr);
+    forms::Testing::SetHelpLauncher(nullptr);
+    forms::Testing::SetModalWatchdog(0, nullptr);
     files::setDriveTable(nullptr);
 }
 

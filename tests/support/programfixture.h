@@ -1,8 +1,9 @@
 // A fresh program for each test: its own drives (temporary folders), fixed twips per pixel, message boxes
-// answered without a dialog, help requests recorded, and an end of the program that the test can observe.
+// answered without a dialog, help requests recorded, an end of the program that the test can observe, and a
+// modal window left open failing the test after a few seconds instead of hanging it.
 #pragma once
 
-#include "forms.h"
+#include "forms_testing.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,0 +1,45 @@
+// What only tests (and the benchmark harness) reach for: the widgets behind windows and controls, so that a test
+// can click, type and look as a user does, and hooks that replace the parts of the run time a test cannot wait
+// for or must observe. The program's windows never include this.
+#pragma once
+
+#include "forms.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace forms::Testing {
+
+// The widget a user sees for a control or a window.
+QWidget* Widget(const Control& control);
+QWidget* Widget(const Form& form);
+
+struct MessageRecord {
+    std::string prompt;
+    int style;
+    std::string title;
+};
+// The message boxes shown since the last Reset.
+const std::vector<MessageRecord>& Messages();
+// Answers every message box instead of showing it (the function returns vbOK, vbYes or vbNo).
+void SetMessageResponder(std::function<int(const MessageRecord&)> responder);
+// Replaces what End() does after it stopped the handlers (the program quits its event loop).
+void SetEndHook(std::function<void()> hook);
+void SetTwipsPerPixel(float x, float y);
+// Shortens every timer by this factor (1 in the program); Reset sets it back to 1.
+void SetTimeScale(double factor);
+// Receives each help request instead of a viewer starting.
+void SetHelpLauncher(std::function<void(const std::string& file, int command)> launcher);
+// Leaves a modal show that is still running after `ms` milliseconds, once `expired` was told the window's name,
+// so that a test whose modal window never closes fails at once rather than at the test runner's time limit.
+// 0 turns it off.
+void SetModalWatchdog(int ms, std::function<void(const std::string& window)> expired);
+// The command line's files as the host names them, for App::CommandArguments (the program takes its own).
+void SetCommandArguments(std::vector<std::string> hostPaths);
+// Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
+void Reset();
+
+} // namespace forms::Testing

@@ -1,0 +1,84 @@
+// Windows that start centred sit in the middle of the screen with their frame counted, as a window manager frames
+// them (the offscreen platform has no frames, so these run on a virtual X display with openbox).
+#include "forms_testing.h"
+#include "frmAbout.h"
+#include "frmExport.h"
+#include "frmMain.h"
+#include "programfixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace forms;
+
+namespace {
+
+bool framed(const QWidget* w) {
+    return w->frameGeometry() != w->geometry();
+}
+
+// How far the middle of the window with its frame lies from the middle of the screen's free area, in pixels.
+QPointF offCentre(const QWidget* w) {
+    return QRectF(w->frameGeometry()).center() - QRectF(QGuiApplication::primaryScreen()->availableGeometry()).center();
+}
+
+bool centred(const QWidget* w) {
+    const QPointF off = offCentre(w);
+    return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+}
+
+QString describe(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    return QString("frame %1 x %2 at %3, %4; off the centre by %5, %6")
+        .arg(f.width())
+        .arg(f.height())
+        .arg(f.x())
+        .arg(f.y())
+        .arg(offCentre(w).x())
+        .arg(offCentre(w).y());
+}
+
+} // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void windowsStartCentredWithTheirFrame_data();
+    void windowsStartCentredWithTheirFrame();
+};
+
+void TestDisplay::windowsStartCentredWithTheirFrame_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window") << "frmMain";
+    QTest::newRow("export window, after the main window") << "frmExport";
+    QTest::newRow("credits window, after the main window") << "frmAbout";
+}
+
+void TestDisplay::windowsStartCentredWithTheirFrame() {
+    QFETCH(QString, window);
+    ProgramFixture fx;
+    frmMain& main = Instance<frmMain>();
+    main.Load();
+    QWidget* w = Testing::Widget(main);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
+    if (window != "frmMain") {
+        main.Hide();
+        if (window == "frmExport") {
+            // With nothing selected, the export run that its loading starts is over at once.
+            Instance<frmExport>().Load();
+            w = Testing::Widget(Instance<frmExport>());
+        } else {
+            Instance<frmAbout>().Show();
+            w = Testing::Widget(Instance<frmAbout>());
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(centred(w), qPrintable(describe(w)), 5000);
+}
+
+QTEST_MAIN(TestDisplay)
+#include "tst_display.moc"

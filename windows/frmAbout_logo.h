@@ -1,4 +1,0 @@
-#pragma once
-
-extern const unsigned char kLogoBmp[];
-extern const unsigned long kLogoBmpSize;
