@@ -1,7 +1,7 @@
 // Runs the real program the way main() does, with the command line it was given (`startprobe [picture...]`),
 // answers the welcome box and prints what the user then sees: the folder under the welcome box, the help file,
 // the drive, folder and selected files of the selection page and the page shown. Then it closes the main window.
-#include "forms.h"
+#include "forms_testing.h"
 #include "frmMain.h"
 
 #include <QTimer>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             std::printf("selected: %s\n", selected.c_str());
             std::printf("page: %s\n", main.fraSettings.Visible() ? "settings" : "selection");
             std::fflush(stdout);
-            main.widget()->close();
+            forms::Testing::Widget(main)->close();
         });
         return forms::vbOK;
     });

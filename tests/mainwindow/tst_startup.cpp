@@ -175,7 +175,7 @@ void TestStartUp::startedWithPictureFilesOpensTheirFolder() {
     QCOMPARE(fx.messages().size(), size_t(1));
     QCOMPARE(fx.messages()[0].prompt, std::string("Brelvanta Thumbnailer\r\n\r\nF1 for help"));
     QCOMPARE(folderUnderWelcomeBox, QString("C:\\"));
-    QVERIFY(main.fraBrowse.widget()->isVisible());
+    QVERIFY(Testing::Widget(main.fraBrowse)->isVisible());
     QVERIFY(!main.fraSettings.Visible());
     QCOMPARE(QString::fromStdString(main.Drive1.Drive()), folder.left(2).toLower());
     QCOMPARE(QString::fromStdString(main.Dir1.Path()), folder);
