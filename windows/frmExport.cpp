@@ -140,41 +140,38 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 std::optional<std::string> frmExport::SizeCanvas() {
     const frmMain& settings = Instance<frmMain>();
     const bool scaleMode = settings.ScaleMode();
-    const int32_t pictureWidth = int32_t(picBuffer.ScaleWidth());
-    const int32_t pictureHeight = int32_t(picBuffer.ScaleHeight());
-    const std::optional<SizePlan> plan = ThumbnailSize(SizeInputs{
-        pictureWidth, pictureHeight, scaleMode, scaleMode ? settings.ScaleEntry() : "", modGlobals.TargetWidthTwips,
-        modGlobals.TargetHeightTwips, ScreenTwipsPerPixel(), !scaleMode && settings.KeepProportions()});
-    if (!plan)
+    const SizeInputs inputs{int32_t(picBuffer.ScaleWidth()),
+                            int32_t(picBuffer.ScaleHeight()),
+                            scaleMode,
+                            scaleMode ? settings.ScaleEntry() : "",
+                            modGlobals.TargetWidthTwips,
+                            modGlobals.TargetHeightTwips,
+                            ScreenTwipsPerPixel(),
+                            !scaleMode && settings.KeepProportions()};
+    const CanvasPixels canvas = CanvasSize(inputs);
+    switch (canvas.refusal) {
+    case CanvasRefusal::None:
+        break;
+    case CanvasRefusal::NoProportionalHeight:
         return "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
-
-    // A side the canvas refuses keeps its old value, and a derived side follows the canvas as it stands; the
-    // thumbnail would then have a size nobody asked for, so it is not written.
-    bool widthRefused = false, heightRefused = false;
-    switch (plan->order) {
-    case SizeOrder::WidthThenHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        break;
-    case SizeOrder::WidthThenDerivedHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        picThumbnail.SetImageHeight(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleWidth())));
-        break;
-    case SizeOrder::HeightThenDerivedWidth:
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        picThumbnail.SetImageWidth(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleHeight())));
-        break;
-    }
-    if (widthRefused)
+    case CanvasRefusal::WidthBelowZero:
         return "the width given for the thumbnails is below zero.";
-    if (heightRefused)
+    case CanvasRefusal::HeightBelowZero:
         return "the height given for the thumbnails is below zero.";
-    if (picThumbnail.ScaleWidth() < 1)
-        return "the thumbnail would be 0 pixels wide.";
-    if (picThumbnail.ScaleHeight() < 1)
-        return "the thumbnail would be 0 pixels high.";
+    case CanvasRefusal::ZeroWidth:
+        return "the width given for the thumbnails is 0.";
+    case CanvasRefusal::ZeroHeight:
+        return "the height given for the thumbnails is 0.";
+    }
+    // The sides go to the canvas in the order the size was worked out in: the given side first.
+    const std::optional<SizePlan> plan = ThumbnailSize(inputs);
+    if (plan && plan->order == SizeOrder::HeightThenDerivedWidth) {
+        picThumbnail.SetImageHeight(canvas.height);
+        picThumbnail.SetImageWidth(canvas.width);
+    } else {
+        picThumbnail.SetImageWidth(canvas.width);
+        picThumbnail.SetImageHeight(canvas.height);
+    }
     return std::nullopt;
 }
 

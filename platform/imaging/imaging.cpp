@@ -58,12 +58,19 @@ qint64 MaxPixels() {
     return MaxImageBytes() / 4;
 }
 
-QString TooLarge(qint64 width, qint64 height) {
-    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads pictures "
-                          "of up to %3 million pixels.")
+QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
+    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
+    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
+                          "of up to %4 million pixels%5.")
         .arg(width)
         .arg(height)
-        .arg(MaxPixels() / 1000000);
+        .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
+        .arg(maxPixels / 1000000)
+        .arg(sides);
+}
+
+QString TooLarge(qint64 width, qint64 height) {
+    return TooLarge(width, height, MaxPixels(), 0, QString());
 }
 
 QString Damaged(const QString& why) {
@@ -155,6 +162,17 @@ bool ReadAll(QFile& file, QByteArray* data, QString* error) {
 namespace imaging {
 
 using namespace detail;
+
+QString CanvasRefusal(QSize size) {
+    const qint64 w = size.width(), h = size.height();
+    if (w * h <= MaxPixels())
+        return {};
+    return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
+                          "thumbnails of up to %3 million pixels.")
+        .arg(w)
+        .arg(h)
+        .arg(MaxPixels() / 1000000);
+}
 
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
     Decoded result;

@@ -20,7 +20,10 @@ qint64 MaxImageBytes();
 // The most pixels a picture decoded at its own size may have (four bytes each within MaxImageBytes()).
 qint64 MaxPixels();
 
+// "The picture is too large to load": its size, and the limit it passes, which is what the check refuses.
 QString TooLarge(qint64 width, qint64 height);
+// For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
+QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
 QString Damaged(const QString& why);      // "The file is damaged: <why>."
 QString Unsupported(const QString& what); // "<what> cannot be read by this program."
 

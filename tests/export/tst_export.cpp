@@ -143,6 +143,9 @@ private slots:
     void unwritableDestinationIsReported();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void everyPictureGetsAtLeastOnePixel_data();
+    void everyPictureGetsAtLeastOnePixel();
+    void canvasAboveTheLimitIsRefused();
     void longListOfFailuresStaysReadable();
     void abortAtAYield_data();
     void abortAtAYield();
@@ -515,12 +518,12 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
     QTest::newRow("height 0, proportions kept")
         << QSize(80, 60) << "" << QSize(1500, 0) << true
         << "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
-    QTest::newRow("10% of a 5 x 5 picture")
-        << QSize(5, 5) << "10%" << QSize() << false << "the thumbnail would be 0 pixels wide.";
-    QTest::newRow("a third of a pixel high")
-        << QSize(80, 60) << "" << QSize(1500, 5) << false << "the thumbnail would be 0 pixels high.";
-    QTest::newRow("derived height below a pixel")
-        << QSize(1000, 2) << "" << QSize(3000, 3000) << true << "the thumbnail would be 0 pixels high.";
+    QTest::newRow("width typed as 0") << QSize(80, 60) << "" << QSize(0, 1500) << false
+                                      << "the width given for the thumbnails is 0.";
+    QTest::newRow("height typed as 0") << QSize(80, 60) << "" << QSize(1500, 0) << false
+                                       << "the height given for the thumbnails is 0.";
+    QTest::newRow("width typed as 0, proportions kept")
+        << QSize(80, 60) << "" << QSize(0, 1500) << true << "the width given for the thumbnails is 0.";
 }
 
 void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
@@ -550,6 +553,69 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
+}
+
+void TestExport::everyPictureGetsAtLeastOnePixel_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSize>("thumbnail");
+
+    QTest::newRow("10% of 1 x 1") << QSize(1, 1) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 2 x 1") << QSize(2, 1) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 6 x 6") << QSize(6, 6) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 5 x 40") << QSize(5, 40) << "10%" << QSize() << false << QSize(1, 4);
+    QTest::newRow("a third of a pixel high") << QSize(80, 60) << "" << QSize(1500, 5) << false << QSize(100, 1);
+    QTest::newRow("derived height below a pixel") << QSize(1000, 2) << "" << QSize(3000, 3000) << true << QSize(200, 1);
+    QTest::newRow("derived width below a pixel") << QSize(2, 1000) << "" << QSize(3000, 3000) << true << QSize(1, 200);
+}
+
+// A positive size never rounds away to nothing: the thumbnail has at least one pixel a side, and shows the picture.
+void TestExport::everyPictureGetsAtLeastOnePixel() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(QSize, thumbnail);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", plainPicture(picture.width(), picture.height(), Qt::blue)));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    if (scale.isEmpty())
+        chooseManualSize(main, manualTwips.width(), manualTwips.height(), keep);
+    else
+        chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_p.bmp");
+    QCOMPARE(t.size(), thumbnail);
+    QVERIFY(near(t.pixelColor(0, 0), Qt::blue, 0));
+}
+
+// A size typed by hand far above what a picture may have: refused with the size, before the canvas exists.
+void TestExport::canvasAboveTheLimitIsRefused() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", plainPicture(100, 100, Qt::blue)));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    // 30000 x 30000 pixels at 15 twips a pixel.
+    chooseManualSize(main, 450000, 450000, false);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList());
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("No thumbnails exported..."));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("p.bmp - ") && report.contains("30000 x 30000 pixels"), qPrintable(report));
+    QVERIFY2(report.contains("too large"), qPrintable(report));
 }
 
 void TestExport::longListOfFailuresStaysReadable() {
