@@ -108,6 +108,8 @@ std::string Path();
 
 // Shows a modal message box captioned with the application title; returns vbOK, vbYes or vbNo.
 int MsgBox(const std::string& prompt, int style = vbOKOnly);
+// The same with a longer text the user can open under the prompt, read whole and copy (the box's details).
+int MsgBox(const std::string& prompt, int style, const std::string& details);
 
 // ---- controls -------------------------------------------------------------------------------------------------
 
@@ -551,6 +553,7 @@ struct MessageRecord {
     std::string prompt;
     int style;
     std::string title;
+    std::string details; // empty when the box has none
 };
 // The message boxes shown since the last Reset.
 const std::vector<MessageRecord>& Messages();

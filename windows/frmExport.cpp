@@ -195,7 +195,7 @@ void frmExport::ShowFinishedState(int n) {
         return;
     // Still there, on the finished line, once the box has been closed.
     lblBar.SetToolTipText(FailureReport(n, "\n"));
-    MsgBox(FailureReport(n, "\r\n"), vbOKOnly);
+    MsgBox(FailureReport(n, "\r\n"), vbOKOnly, FailureList("\r\n"));
 }
 
 std::string frmExport::FailureReport(int n, const std::string& lineBreak) const {
@@ -212,6 +212,14 @@ std::string frmExport::FailureReport(int n, const std::string& lineBreak) const 
         const std::size_t more = failures_.size() - kMostFailuresListed;
         text += lineBreak + "... and " + std::to_string(more) + (more == 1 ? " more picture." : " more pictures.");
     }
+    return text;
+}
+
+// Every picture that failed, each with its reason: the whole list, however long, for the message box's details.
+std::string frmExport::FailureList(const std::string& lineBreak) const {
+    std::string text;
+    for (const Failure& f : failures_)
+        text += f.picture + " - " + f.reason + lineBreak;
     return text;
 }
 

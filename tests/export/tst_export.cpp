@@ -143,6 +143,8 @@ private slots:
     void unwritableDestinationIsReported();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void readOnlyThumbnailIsNamedAsTheProgramWritesIt();
+    void linkInTheDestinationIsReplacedNotFollowed();
     void everyPictureGetsAtLeastOnePixel_data();
     void everyPictureGetsAtLeastOnePixel();
     void canvasAboveTheLimitIsRefused();
@@ -555,6 +557,52 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
     QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
 }
 
+void TestExport::readOnlyThumbnailIsNamedAsTheProgramWritesIt() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    QVERIFY(writePicture(fx, "Thumbs/thumbnail_hopper.bmp", plainPicture(8, 8, Qt::magenta)));
+    QVERIFY(QFile::setPermissions(fx.hostPath("Thumbs/thumbnail_hopper.bmp"), QFile::ReadOwner | QFile::ReadOther));
+    runExport(main);
+
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("hopper.jpg - thumbnail_hopper.bmp could not be saved in C:\\Thumbs: The file "
+                             "C:\\Thumbs\\thumbnail_hopper.bmp is read-only."),
+             qPrintable(report));
+    QVERIFY2(!report.contains(fx.driveC()) && !report.contains('/'), qPrintable(report));
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_hopper.bmp").size(), QSize(8, 8));
+}
+
+// A link named as a thumbnail, pointing out of the destination: the thumbnail takes the link's place, and the
+// file it pointed to is untouched.
+void TestExport::linkInTheDestinationIsReplacedNotFollowed() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    QVERIFY(writePicture(fx, "Elsewhere/precious.bmp", plainPicture(8, 8, Qt::magenta)));
+    QFile precious(fx.hostPath("Elsewhere/precious.bmp"));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    const QByteArray before = precious.readAll();
+    precious.close();
+    QVERIFY(QFile::link(fx.hostPath("Elsewhere/precious.bmp"), fx.hostPath("Thumbs/thumbnail_beach.bmp")));
+    QVERIFY(QFile::link(fx.hostPath("Elsewhere/none.bmp"), fx.hostPath("Thumbs/thumbnail_porsche.bmp")));
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
+    QVERIFY(!QFileInfo(fx.hostPath("Thumbs/thumbnail_beach.bmp")).isSymLink());
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_beach.bmp").size(), QSize(320, 240));
+    QCOMPARE(filesIn(fx, "Elsewhere"), QStringList({"precious.bmp"}));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), before);
+}
+
 void TestExport::everyPictureGetsAtLeastOnePixel_data() {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QString>("scale");
@@ -637,6 +685,12 @@ void TestExport::longListOfFailuresStaysReadable() {
     QVERIFY(report.contains("\r\ngone20.jpg - "));
     QVERIFY(!report.contains("gone21.jpg"));
     QVERIFY(report.endsWith("\r\n... and 3 more pictures."));
+    // The whole list, every picture with its reason, in the box's details.
+    const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(details.size(), 23);
+    for (int k = 1; k <= 23; ++k)
+        QVERIFY2(details[k - 1].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
+                 qPrintable(details[k - 1]));
 }
 
 void TestExport::abortAtAYield_data() {

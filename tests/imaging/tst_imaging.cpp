@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,6 +251,11 @@ private slots:
     void saveBmpFailureKeepsOldFile_data();
     void saveBmpFailureKeepsOldFile();
     void saveBmpDiskFullKeepsOldFile();
+    void saveBmpNeverWritesThroughALink_data();
+    void saveBmpNeverWritesThroughALink();
+    void saveBmpOnAFullDiskSaysSo_data();
+    void saveBmpOnAFullDiskSaysSo();
+    void saveBmpRefusesAReadOnlyFile();
 };
 
 // ---- Reading ------------------------------------------------------------------------------------------------------
@@ -1078,9 +1084,96 @@ void ImagingTest::saveBmpDiskFullKeepsOldFile() {
     std::signal(SIGXFSZ, previous);
 
     QVERIFY(!ok);
-    QVERIFY2(!error.isEmpty(), "no reason given");
+    QVERIFY2(error.contains(QLatin1String("larger than the system lets a file grow")), qPrintable(error));
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+void ImagingTest::saveBmpNeverWritesThroughALink_data() {
+    QTest::addColumn<QString>("pointsTo");
+    QTest::newRow("link to a file outside") << "file";
+    QTest::newRow("link to a missing file") << "missing";
+    QTest::newRow("link to a folder outside") << "folder";
+}
+
+// A link in the destination folder that carries the thumbnail's name is replaced by the thumbnail, as a rename
+// replaces it; what it points to, outside the folder, stays as it was and nothing new appears there.
+void ImagingTest::saveBmpNeverWritesThroughALink() {
+    QFETCH(QString, pointsTo);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dst")), outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/victim");
+    if (pointsTo == QLatin1String("file"))
+        QVERIFY(!WriteFile(dir, QStringLiteral("outside/victim"), "keep me").isEmpty());
+    const QString target = pointsTo == QLatin1String("folder") ? outside : victim;
+    const QString link = folder + QStringLiteral("/thumbnail_a.bmp");
+    QVERIFY(QFile::link(target, link));
+    const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QImage image = RandomImage(QSize(16, 8), 3);
+    QString error;
+    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), qPrintable(error));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(QImage(link).convertToFormat(QImage::Format_RGB32), image);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outsideBefore);
+    if (pointsTo == QLatin1String("file"))
+        QCOMPARE(ReadFile(victim), QByteArray("keep me"));
+    QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+void ImagingTest::saveBmpOnAFullDiskSaysSo_data() {
+    QTest::addColumn<int>("fillTo"); // bytes of the small disk taken before the save
+    QTest::newRow("full before the save") << -1;
+    QTest::newRow("full during the save") << 16 * 1024;
+}
+
+// A small disk of its own (a tmpfs, which needs root; skipped elsewhere): the reason is the full disk, whichever
+// write or flush hits it, and the old thumbnail stays.
+void ImagingTest::saveBmpOnAFullDiskSaysSo() {
+    QFETCH(int, fillTo);
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(mount));
+    const QByteArray where = QFile::encodeName(mount);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("A small disk of its own needs root and tmpfs; saveBmpDiskFullKeepsOldFile covers a limited file.");
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount(at.constData()); }
+    } unmount{where};
+    const QString old = mount + QStringLiteral("/thumbnail_a.bmp");
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), old, kDpi, kDpi, nullptr));
+    const QByteArray before = ReadFile(old);
+    {
+        QFile filler(mount + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        qint64 total = 0;
+        while ((fillTo < 0 || total < 64 * 1024 - fillTo) && filler.write(block) == block.size() && filler.flush())
+            total += block.size();
+    }
+    QString error;
+    QVERIFY(!SaveBmp24(RandomImage(QSize(100, 100), 6), old, kDpi, kDpi, &error));
+    QCOMPARE(error, QStringLiteral("The disk is full."));
+    QCOMPARE(ReadFile(old), before);
+    QCOMPARE(FilesIn(QDir(mount)), QStringList({QStringLiteral("filler"), QStringLiteral("thumbnail_a.bmp")}));
+}
+
+// A read-only file of the thumbnail's name is left alone, as Windows leaves it; the reason names the file the way
+// the caller shows the folder.
+void ImagingTest::saveBmpRefusesAReadOnlyFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thumbnail_3.bmp"));
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = ReadFile(path);
+    QString error;
+    QVERIFY(!SaveBmp24(RandomImage(QSize(9, 9), 6), path, kDpi, kDpi, &error, QStringLiteral("C:\\Thumbs")));
+    QCOMPARE(error, QStringLiteral("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
+    QCOMPARE(ReadFile(path), before);
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_3.bmp")});
 }
 
 QTEST_MAIN(ImagingTest)
