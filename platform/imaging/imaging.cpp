@@ -17,19 +17,10 @@ Kind Sniff(const QByteArray& head) {
     if (starts("\xff\xd8\xff", 3))
         return Kind::Jpeg;
     if (starts("BM", 2) && n >= 18) {
-        switch (Le32(d + 14)) {
-        case 12:
-        case 16:
-        case 40:
-        case 52:
-        case 56:
-        case 64:
-        case 108:
-        case 124:
+        // OS/2 1.x (12), OS/2 2.x (16 to 64), Windows (40, 52, 56) and the V4 and V5 headers (108, 124).
+        const uint32_t header = Le32(d + 14);
+        if (header == 12 || (header >= 16 && header <= 64) || header == 108 || header == 124)
             return Kind::Bmp;
-        default:
-            break;
-        }
     }
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return Kind::Gif;

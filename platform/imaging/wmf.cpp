@@ -457,39 +457,14 @@ void OnRop(wmfAPI* api, wmfROP_Draw_t* rop) {
     p->restore();
 }
 
-// Bitmaps inside a metafile go through the same checks and reader as BMP files.
+// Bitmaps inside a metafile go through the same reader as BMP files.
 void OnBmpRead(wmfAPI*, wmfBMP_Read_t* read) {
     read->bmp.data = nullptr;
     if (!read->buffer || read->length < 12)
         return;
-    const auto* dib = read->buffer;
-    const uint32_t headerSize = Le32(dib);
-    const bool core = headerSize == 12;
-    const int bpp = core ? Le16(dib + 10) : (read->length >= 16 ? Le16(dib + 14) : 0);
-    const uint32_t compression = core || read->length < 20 ? 0 : Le32(dib + 16);
-    const uint32_t used = core || read->length < 36 ? 0 : Le32(dib + 32);
-    qint64 colors = 0;
-    if (bpp >= 1 && bpp <= 8)
-        colors = (used == 0 || used > (1u << bpp)) ? (1 << bpp) : used;
-    const qint64 masks = (compression == 3 && headerSize == 40) ? 12 : 0;
-    const qint64 offset = 14 + qint64(headerSize) + masks + colors * (core ? 3 : 4);
-    QByteArray file(14, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = char(v >> (8 * i));
-    };
-    put32(2, uint32_t(14 + read->length));
-    put32(10, uint32_t(offset));
-    file.append(reinterpret_cast<const char*>(dib), int(read->length));
-    QSize size;
-    if (!CheckBmp(file, &size, true).isEmpty() || qint64(size.width()) * size.height() > kMaxEmbeddedPixels)
-        return;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = QImageReader(&buffer, "bmp").read();
-    if (image.isNull())
+    QImage image;
+    if (!ReadPackedDib(read->buffer, qint64(read->length), &image).isEmpty() ||
+        qint64(image.width()) * image.height() > kMaxEmbeddedPixels)
         return;
     auto* held = new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     read->bmp.width = static_cast<unsigned short>(held->width());

@@ -626,15 +626,8 @@ void ImagingTest::refusedVariants_data() {
     QTest::addColumn<QByteArray>("bytes2");
     QTest::addColumn<QString>("reason");
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    // Valid variants of BMP that Qt's reader cannot read, made by changing one header field of a valid file.
-    QTest::newRow("2 bits per pixel") << "bmp/pal4.bmp" << 28 << QByteArray("\x02\0", 2) << -1 << QByteArray()
-                                      << "2 bits per pixel";
-    QTest::newRow("52-byte header") << "bmp/rgb24.bmp" << 14 << le32(52) << -1 << QByteArray() << "52-byte header";
-    QTest::newRow("56-byte header") << "bmp/rgb24.bmp" << 14 << le32(56) << -1 << QByteArray() << "56-byte header";
-    QTest::newRow("alpha bit fields") << "bmp/rgb32bf.bmp" << 30 << le32(6) << -1 << QByteArray() << "alpha bit fields";
-    QTest::newRow("OS/2 2.x, short header")
-        << "bmp/rgb24.bmp" << 14 << le32(16) << -1 << QByteArray() << "16-byte header";
-    QTest::newRow("OS/2 2.x, RLE24") << "bmp/rgb24.bmp" << 14 << le32(64) << 30 << le32(4) << "RLE24";
+    // Variants of BMP this program does not read (every other variant is read, see the BMP tests).
+    QTest::newRow("OS/2 2.x, Huffman") << "bmp/pal1.bmp" << 14 << le32(64) << 30 << le32(3) << "Huffman";
     QTest::newRow("JPEG inside") << "bmp/rgb24.bmp" << 30 << le32(4) << -1 << QByteArray() << "JPEG";
     QTest::newRow("PNG inside") << "bmp/rgb24.bmp" << 30 << le32(5) << -1 << QByteArray() << "PNG";
     // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
