@@ -72,6 +72,12 @@ void OnMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// The most pixels a JPEG may have: it is decoded at 1/8 scale at the least, and the eighth of a picture this large,
+// rounded up to whole pixels on both sides, still fits in one image.
+qint64 MaxJpegPixels() {
+    return 63 * MaxPixels();
+}
+
 QString FatalReason(const Job& job) {
     if (job.damaged)
         return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
@@ -81,8 +87,9 @@ QString FatalReason(const Job& job) {
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
         return Unsupported(QStringLiteral("This kind of JPEG compression (lossless or hierarchical)"));
-    case JERR_IMAGE_TOO_BIG:
-        return QStringLiteral("The picture is too large to load.");
+    case JERR_IMAGE_TOO_BIG: // a side above what libjpeg takes, found as it reads the frame header
+        return TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
+                        QStringLiteral("JPEG"));
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
         return QStringLiteral("The picture is too large to load: there is not enough memory for it.");
@@ -175,12 +182,6 @@ bool Open(Job& job, const QString& path, QString* reason) {
     jpeg_save_markers(&job.info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&job.info, TRUE);
     return true;
-}
-
-// The most pixels a JPEG may have: it is decoded at 1/8 scale at the least, and the eighth of a picture this large,
-// rounded up to whole pixels on both sides, still fits in one image.
-qint64 MaxJpegPixels() {
-    return 63 * MaxPixels();
 }
 
 // The size limit, judged from the header: the 1/8 decode must fit in an image, and a progressive file keeps all

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -218,6 +219,8 @@ private slots:
     void exifOrientation();
     void exifScaledBeforeRotation();
     void largeJpegWithinAllocationLimit();
+    void tooLargeReasonStatesTheRule_data();
+    void tooLargeReasonStatesTheRule();
     void reducedScaleChoice_data();
     void reducedScaleChoice();
     void iconLargestAndDeepest();
@@ -441,6 +444,69 @@ void ImagingTest::largeJpegWithinAllocationLimit() {
     const Decoded tenth = Decode(path, QSize(800, 450), kBackground, kDpi, kDpi);
     QCOMPARE(tenth.image.size(), QSize(2000, 1125));
     QCOMPARE(QImageReader::allocationLimit(), 128);
+}
+
+void ImagingTest::tooLargeReasonStatesTheRule_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("JPEG of 60000 x 30000") << "jpg" << QSize(60000, 30000) << true;
+    QTest::newRow("JPEG of 65500 x 32000") << "jpg" << QSize(65500, 32000) << true;
+    QTest::newRow("JPEG of 65500 x 33000") << "jpg" << QSize(65500, 33000) << false;
+    QTest::newRow("JPEG of 65535 x 10") << "jpg" << QSize(65535, 10) << false;
+    QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
+    QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
+    QTest::newRow("GIF of 65535 x 600") << "gif" << QSize(65535, 600) << false;
+}
+
+// A header alone: a picture is refused exactly when it is above the limit its reason states, and every picture
+// the reason's limit allows passes the header check.
+void ImagingTest::tooLargeReasonStatesTheRule() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, loads);
+    QByteArray data;
+    if (kind == QLatin1String("jpg")) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(RandomImage(QSize(8, 8), 1));
+        const int sof = int(data.indexOf(QByteArray("\xff\xc0", 2)));
+        QVERIFY(sof > 0);
+        qToBigEndian<quint16>(quint16(size.height()), data.data() + sof + 5);
+        qToBigEndian<quint16>(quint16(size.width()), data.data() + sof + 7);
+    } else if (kind == QLatin1String("bmp")) {
+        data = QByteArray(54, '\0');
+        data[0] = 'B';
+        data[1] = 'M';
+        qToLittleEndian<quint32>(54, data.data() + 10);
+        qToLittleEndian<quint32>(40, data.data() + 14);
+        qToLittleEndian<qint32>(size.width(), data.data() + 18);
+        qToLittleEndian<qint32>(size.height(), data.data() + 22);
+        qToLittleEndian<quint16>(1, data.data() + 26);
+        qToLittleEndian<quint16>(24, data.data() + 28);
+    } else {
+        data = QByteArray("GIF89a") + QByteArray(7, '\0');
+        qToLittleEndian<quint16>(quint16(size.width()), data.data() + 6);
+        qToLittleEndian<quint16>(quint16(size.height()), data.data() + 8);
+    }
+    QTemporaryDir dir;
+    const Decoded d = Inspect(WriteFile(dir, QStringLiteral("big.") + kind, data), kDpi, kDpi);
+    QCOMPARE(d.ok(), loads);
+    if (loads) {
+        QCOMPARE(d.info.ownSize, size);
+        return;
+    }
+    // "... it is W x H pixels, and this program loads [kind] pictures of up to N million pixels[ and S pixels a side]."
+    const QRegularExpression rule(QStringLiteral(
+        R"(it is (\d+) x (\d+) pixels, and this program loads .*pictures of up to (\d+) million pixels(?: and (\d+) pixels a side)?\.$)"));
+    const QRegularExpressionMatch m = rule.match(d.error);
+    QVERIFY2(m.hasMatch(), qPrintable(d.error));
+    QCOMPARE(m.captured(1).toInt(), size.width());
+    QCOMPARE(m.captured(2).toInt(), size.height());
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 limit = m.captured(3).toLongLong() * 1000000;
+    const qint64 side = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong();
+    QVERIFY2(pixels > limit || (side > 0 && qMax(size.width(), size.height()) > side), qPrintable(d.error));
 }
 
 void ImagingTest::reducedScaleChoice_data() {
