@@ -1,6 +1,7 @@
 // The picture engine against the fixture pictures, crafted files for what the fixtures do not hold, and pictures
 // with known pixels for the stretch filter and the BMP writer.
 #include "imaging.h"
+#include "wmfmaker.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -240,6 +241,9 @@ private slots:
     void metafileDrawnIntoItsFrame();
     void metafileCraftedHeaders_data();
     void metafileCraftedHeaders();
+    void metafilesLibwmfRefusedArePlayed_data();
+    void metafilesLibwmfRefusedArePlayed();
+    void metafileRecordThatCannotBePlayedIsNamed();
     void metafileDrawsVectorsAtNeededSize();
     void metafileTextNeedsFonts();
     void decodeStretchedMatchesTwoSteps_data();
@@ -847,6 +851,72 @@ void ImagingTest::metafileCraftedHeaders() {
 
 // Drawn as vectors at the size asked for: at four times its own size a metafile is much sharper than its own-size
 // drawing blown up, and each size keeps the whole picture.
+void ImagingTest::metafilesLibwmfRefusedArePlayed_data() {
+    using namespace wmfmaker;
+    QTest::addColumn<int>("textOptions");
+    QTest::addColumn<bool>("brushes");
+    QTest::addColumn<int>("objects");   // declared in the header; -1: right
+    QTest::addColumn<int>("largest");   // declared in the header; -1: right
+    QTest::addColumn<bool>("restores"); // a RESTOREDC with nothing saved first
+    QTest::newRow("right as written") << 0 << false << -1 << -1 << false;
+    QTest::newRow("text with glyph indices option") << 0x0010 << false << -1 << -1 << false;
+    QTest::newRow("text with right-to-left option") << 0x0080 << false << -1 << -1 << false;
+    QTest::newRow("pattern brushes past the object table") << 0 << true << 1 << -1 << false;
+    QTest::newRow("largest record declared too small") << 0 << false << -1 << 100 << false;
+    QTest::newRow("restore with nothing saved") << 0 << false << -1 << -1 << true;
+    QTest::newRow("all of them") << 0x0010 << true << 1 << 100 << true;
+}
+
+// A large placeable metafile with text and many bitmap records, as other programs write them: each of these
+// made libwmf stop; they are played, bitmaps and text drawn.
+void ImagingTest::metafilesLibwmfRefusedArePlayed() {
+    using namespace wmfmaker;
+    QFETCH(int, textOptions);
+    QFETCH(bool, brushes);
+    QFETCH(int, objects);
+    QFETCH(int, largest);
+    QFETCH(bool, restores);
+    QList<QByteArray> records;
+    if (restores)
+        records << Record(0x0127, Words({-1}));
+    records << Font(300, "Arial") << Record(0x012d, Words({0}));
+    for (int i = 0; i < 40; ++i) {
+        const int x = (i % 8) * 2400, y = (i / 8) * 2800;
+        records << StretchDib(x, y, 2000, 2000, Dib(16, 16, 255, 0, 0));
+        if (brushes)
+            records << Record(0x0142, Words({5, 0}) + Dib(8, 8, 0, 255, 0));
+        records << ExtTextOut(x, y + 2500, QByteArray("Label ") + QByteArray::number(i), textOptions);
+    }
+    Header header;
+    header.objects = objects;
+    header.largest = largest;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.wmf"), Placeable(20000, 15000, 1440, records, header));
+    const Decoded d = Decode(path, QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), QSize(1333, 1000));
+    int red = 0, dark = 0;
+    for (int y = 0; y < d.image.height(); ++y)
+        for (int x = 0; x < d.image.width(); ++x) {
+            const QRgb p = d.image.pixel(x, y);
+            red += p == qRgb(255, 0, 0);
+            dark += qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+        }
+    QVERIFY2(red > 40 * 100 * 100, qPrintable(QString::number(red))); // 40 bitmaps of about 133 x 133 pixels
+    QVERIFY2(dark > 40 * 20, qPrintable(QString::number(dark)));      // and their labels
+}
+
+// A record libwmf cannot play, because it is shorter than its kind of record is: the reason says which.
+void ImagingTest::metafileRecordThatCannotBePlayedIsNamed() {
+    using namespace wmfmaker;
+    const QByteArray line = Record(0x0213, Words({100, 100}));
+    const QByteArray file = Placeable(1000, 1000, 1000, {line, line, Record(0x041b, Words({10})), line});
+    QTemporaryDir dir;
+    const Decoded d = Decode(WriteFile(dir, QStringLiteral("short.wmf"), file), QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY(!d.ok());
+    QCOMPARE(d.error, QStringLiteral("The file is damaged: its record 3 (RECTANGLE) cannot be played."));
+}
+
 void ImagingTest::metafileDrawsVectorsAtNeededSize() {
     const QString path = Fixture(QStringLiteral("wmf/ant.wmf"));
     const Decoded own = Decode(path, QSize(), Qt::white, kDpi, kDpi);
