@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <libwmf/api.h>
 #include <libwmf/defs.h>
@@ -94,6 +95,16 @@ struct Device {
     wmfD_Rect scanned{};
     bool mapped = false;
     QElapsedTimer clock;
+    // The bitmaps read for this drawing and not yet freed: a brush is drawn with its bitmap only if it is one.
+    // Those libwmf leaves behind when it stops early go with the device.
+    std::unordered_set<const QImage*> bitmaps;
+    Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() {
+        for (const QImage* image : bitmaps)
+            delete image;
+    }
 };
 
 Device* DeviceOf(wmfAPI* api) {
@@ -206,7 +217,8 @@ QBrush BrushOf(wmfAPI* api, wmfDC* dc) {
     case BS_PATTERN:
     case BS_DIBPATTERN:
     case BS_DIBPATTERNPT:
-        if (const auto* image = static_cast<const QImage*>(brush->bmp.data)) {
+        if (const auto* image = static_cast<const QImage*>(brush->bmp.data);
+            image && DeviceOf(api)->bitmaps.count(image)) {
             // Patterns repeat in pixels of the output, as GDI repeats them in device pixels.
             QBrush out(*image);
             out.setTransform(DeviceOf(api)->painter->transform().inverted());
@@ -368,9 +380,9 @@ void OnRop(wmfAPI* api, wmfROP_Draw_t* rop) {
 }
 
 // Bitmaps inside a metafile go through the same reader as BMP files.
-void OnBmpRead(wmfAPI*, wmfBMP_Read_t* read) {
+void OnBmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     read->bmp.data = nullptr;
-    if (!read->buffer || read->length < 12)
+    if (!DeviceOf(api) || !read->buffer || read->length < 12)
         return;
     QImage image;
     if (!ReadPackedDib(read->buffer, qint64(read->length), &image).isEmpty() ||
@@ -380,16 +392,20 @@ void OnBmpRead(wmfAPI*, wmfBMP_Read_t* read) {
     read->bmp.width = static_cast<unsigned short>(held->width());
     read->bmp.height = static_cast<unsigned short>(held->height());
     read->bmp.data = held;
+    DeviceOf(api)->bitmaps.insert(held);
 }
 
-void OnBmpFree(wmfAPI*, wmfBMP* bmp) {
-    delete static_cast<QImage*>(bmp->data);
+void OnBmpFree(wmfAPI* api, wmfBMP* bmp) {
+    auto* image = static_cast<QImage*>(bmp->data);
     bmp->data = nullptr;
+    // Only what this drawing read is freed, and only once.
+    if (Device* dev = DeviceOf(api); image && dev && dev->bitmaps.erase(image))
+        delete image;
 }
 
 void OnBmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
     const auto* image = static_cast<const QImage*>(draw->bmp.data);
-    if (!image || draw->crop.w == 0 || draw->crop.h == 0)
+    if (!image || !DeviceOf(api)->bitmaps.count(image) || draw->crop.w == 0 || draw->crop.h == 0)
         return;
     QPainter* p = Painter(api, draw->dc);
     // The crop is counted from the bitmap's bottom row, as device-independent bitmaps are stored.

@@ -6,7 +6,9 @@
 // - more objects (pens, brushes, fonts, pattern brushes, palettes, regions) alive at once, or an object index
 //   higher, than the header's object count: libwmf stops where Windows only fails that one object;
 // - a record larger than the header's largest record, which Windows never reads;
-// - a RESTOREDC with nothing saved, and more than 1024 nested SAVEDCs.
+// - a RESTOREDC with nothing saved, and more than 1024 nested SAVEDCs;
+// - a DELETEOBJECT of an object still selected: Windows refuses it, libwmf frees the place, and the next object
+//   made there is then read as the selected one (a font read as a brush), which can crash the drawing.
 // The copy fixes the header's counts and rewrites those records so that libwmf plays the rest as Windows does.
 #include "wmfrecords.h"
 
@@ -76,21 +78,33 @@ bool IsDrawing(int function) {
     }
 }
 
-// Records that take a place in the object table, as libwmf counts them.
-bool CreatesObject(int function) {
+// The kinds of object a drawing state holds, and the others; 0 for records that create none.
+enum ObjectKind { kNoObject = 0, kPen, kBrush, kFont, kOtherObject };
+
+// Records that take a place in the object table, as libwmf counts them, and what they make.
+ObjectKind CreatesObject(int function) {
     switch (function) {
     case 0x02fa: // CREATEPENINDIRECT
+        return kPen;
     case 0x02fc: // CREATEBRUSHINDIRECT
-    case 0x02fb: // CREATEFONTINDIRECT
     case 0x0142: // DIBCREATEPATTERNBRUSH
     case 0x01f9: // CREATEPATTERNBRUSH
+        return kBrush;
+    case 0x02fb: // CREATEFONTINDIRECT
+        return kFont;
     case 0x00f7: // CREATEPALETTE
     case 0x06ff: // CREATEREGION
-        return true;
+        return kOtherObject;
     default:
-        return false;
+        return kNoObject;
     }
 }
+
+// The pen, brush and font a drawing state has selected, as places in the object table (-1: none).
+struct Selection {
+    qint64 of[4] = {-1, -1, -1, -1};
+    bool holds(qint64 slot) const { return of[kPen] == slot || of[kBrush] == slot || of[kFont] == slot; }
+};
 
 uint16_t Word(const QByteArray& b, qint64 at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
@@ -221,9 +235,14 @@ QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     copy = file;
     bool drawn = false;
     qint64 largest = 0;
-    // The object table as libwmf fills it: each new object takes the lowest free place.
-    std::vector<bool> used;
+    // The object table as libwmf fills it: each new object takes the lowest free place. libwmf keeps pointers to
+    // the selected objects in its drawing states; an object deleted while a state holds it would be overwritten
+    // by the next object made in its place, so such a delete is skipped, as Windows refuses it.
+    std::vector<ObjectKind> used;
     qint64 neededObjects = 0;
+    Selection current;
+    std::vector<Selection> savedStates;
+    bool deletesSkipped = false;
     int saved = 0, droppedSaves = 0;
     bool optionsCleared = false, dcFixed = false;
     auto note = [&](const QString& text) {
@@ -253,21 +272,33 @@ QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
             layout.mapMode = Word(file, at);
         drawn = drawn || IsDrawing(function);
 
-        if (CreatesObject(function)) {
-            const auto free = std::find(used.begin(), used.end(), false);
+        if (const ObjectKind kind = CreatesObject(function)) {
+            const auto free = std::find(used.begin(), used.end(), kNoObject);
             const qint64 slot = free - used.begin();
             if (free == used.end())
-                used.push_back(true);
+                used.push_back(kind);
             else
-                *free = true;
+                *free = kind;
             neededObjects = std::max(neededObjects, slot + 1);
         } else if ((function == kSelectObject || function == kDeleteObject || function == kSelectPalette ||
                     function == kSelectClipRegion) &&
                    params >= 1) {
             const qint64 index = Word(file, at);
             neededObjects = std::max(neededObjects, index + 1);
-            if (function == kDeleteObject && index < qint64(used.size()))
-                used[std::size_t(index)] = false;
+            const ObjectKind kind = index < qint64(used.size()) ? used[std::size_t(index)] : kNoObject;
+            if (function == kSelectObject && kind >= kPen && kind <= kFont) {
+                current.of[kind] = index;
+            } else if (function == kDeleteObject && kind != kNoObject) {
+                const bool held =
+                    current.holds(index) || std::any_of(savedStates.begin(), savedStates.end(),
+                                                        [&](const Selection& state) { return state.holds(index); });
+                if (held) {
+                    skip();
+                    deletesSkipped = true;
+                } else {
+                    used[std::size_t(index)] = kNoObject;
+                }
+            }
         } else if (function == kExtTextOut && params >= 4) {
             const int options = Word(file, at + 6);
             if ((options & ~kRectangleOptions) != 0) {
@@ -281,6 +312,7 @@ QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
                 dcFixed = true;
             } else {
                 ++saved;
+                savedStates.push_back(current);
             }
         } else if (function == kRestoreDc) {
             if (droppedSaves > 0) {
@@ -291,6 +323,8 @@ QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
                 dcFixed = true;
             } else {
                 --saved;
+                current = savedStates.back();
+                savedStates.pop_back();
             }
         }
         p += words * 2;
@@ -299,6 +333,8 @@ QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
         note(QStringLiteral("text options that carry no rectangle cleared"));
     if (dcFixed)
         note(QStringLiteral("saved states beyond what libwmf holds skipped"));
+    if (deletesSkipped)
+        note(QStringLiteral("deletes of selected objects skipped"));
     // libwmf allocates the object table and the largest record from the header; Windows counts on neither.
     if (neededObjects > declaredObjects) {
         PutWord(copy, header + 10, uint16_t(std::min<qint64>(neededObjects, 0xffff)));

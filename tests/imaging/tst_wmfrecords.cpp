@@ -35,6 +35,7 @@ private slots:
     void validFileIsHandedOverUnchanged();
     void objectTableFollowsTheRecords_data();
     void objectTableFollowsTheRecords();
+    void deletingASelectedObjectIsSkipped();
     void largestRecordFollowsTheRecords_data();
     void largestRecordFollowsTheRecords();
     void textOptionsWithoutARectangleAreCleared();
@@ -90,8 +91,11 @@ void WmfRecordsTest::objectTableFollowsTheRecords_data() {
     const QByteArray select0 = Record(0x012d, Words({0}));
     const QByteArray delete0 = Record(0x01f0, Words({0}));
     QTest::newRow("three brushes, none deleted, one declared") << QList<QByteArray>{brush, brush, brush} << 1 << 3;
-    QTest::newRow("deleted between, one declared is right")
-        << QList<QByteArray>{brush, select0, delete0, brush, select0, delete0} << 1 << 1;
+    const QByteArray select1 = Record(0x012d, Words({1}));
+    QTest::newRow("deleted once another is selected, two declared are right")
+        << QList<QByteArray>{brush, select0, brush, select1, delete0, brush, select0} << 2 << 2;
+    // Windows refuses to delete a selected object, so the next brush needs a place of its own.
+    QTest::newRow("selected brush deleted") << QList<QByteArray>{brush, select0, delete0, brush} << 1 << 2;
     QTest::newRow("a select past the table") << QList<QByteArray>{brush, Record(0x012d, Words({7}))} << 1 << 8;
     QTest::newRow("declared more than needed") << QList<QByteArray>{brush} << 5 << 5;
 }
@@ -108,8 +112,25 @@ void WmfRecordsTest::objectTableFollowsTheRecords() {
     QCOMPARE(CheckMetafile(file, &checked), QString());
     QCOMPARE(HeaderObjects(checked.playable), needed);
     QCOMPARE(checked.workarounds.isEmpty(), needed == declared);
-    // Only the header's count changes.
-    QCOMPARE(checked.playable.mid(22 + 18), file.mid(22 + 18));
+    QCOMPARE(checked.playable.size(), file.size());
+}
+
+// A selected object deleted, also one a saved state holds: libwmf would free its place while it still points to
+// it, and read the next object made there as that one. The delete is skipped, as Windows refuses it.
+void WmfRecordsTest::deletingASelectedObjectIsSkipped() {
+    const QByteArray font = Font(100, "Arial"), pen = Record(0x02fa, Words({0, 1, 0, 0, 0}));
+    const QByteArray select0 = Record(0x012d, Words({0})), select1 = Record(0x012d, Words({1}));
+    const QByteArray delete0 = Record(0x01f0, Words({0}));
+    const QByteArray text = ExtTextOut(10, 10, "a", 0);
+    // font 0 selected; saved; pen 1 selected, font deleted while the saved state holds it; restored; text drawn.
+    const QByteArray file =
+        Placeable(1000, 1000, 1000,
+                  {font, select0, Record(0x001e), pen, select1, delete0, pen, Record(0x0127, Words({-1})), text});
+    CheckedMetafile checked;
+    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(FunctionAt(checked.playable, checked.records[5].offset), 0x00ff);
+    QCOMPARE(HeaderObjects(checked.playable), 3);
+    QVERIFY(checked.workarounds.contains("deletes of selected objects skipped"));
 }
 
 void WmfRecordsTest::largestRecordFollowsTheRecords_data() {
