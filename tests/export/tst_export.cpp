@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/mount.h>
 
 using namespace forms;
 using namespace exporttest;
@@ -143,6 +144,7 @@ private slots:
     void unwritableDestinationIsReported();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void fullDiskIsNamedForEveryThumbnail();
     void readOnlyThumbnailIsNamedAsTheProgramWritesIt();
     void linkInTheDestinationIsReplacedNotFollowed();
     void everyPictureGetsAtLeastOnePixel_data();
@@ -555,6 +557,33 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
+}
+
+// A destination on a small disk of its own (a tmpfs; needs root, skipped elsewhere) that fills during the run:
+// every thumbnail that does not fit says so, whichever write found the disk full.
+void TestExport::fullDiskIsNamedForEveryThumbnail() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "80%");
+    chooseDestination(main, fx, "Thumbs");
+    const QByteArray where = QFile::encodeName(fx.hostPath("Thumbs"));
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=300k") != 0)
+        QSKIP("A small disk of its own needs root and tmpfs; the picture engine's tests imitate a full disk.");
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount(at.constData()); }
+    } unmount{where};
+    runExport(main);
+
+    // 80 % of 640 x 480 takes 590 kB; the other two fit.
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_hopper.bmp", "thumbnail_porsche.bmp"}));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("beach.bmp - thumbnail_beach.bmp could not be saved in C:\\Thumbs: The disk is full."),
+             qPrintable(report));
+    QVERIFY2(!report.contains("Unknown error"), qPrintable(report));
 }
 
 void TestExport::readOnlyThumbnailIsNamedAsTheProgramWritesIt() {
