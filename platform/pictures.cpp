@@ -182,10 +182,12 @@ public:
     int inset() const { return border ? kBorder : 0; }
 
     QImage& ensureImage() {
+        if (image.size() == area)
+            return image;
         // A canvas above the limit is never allocated; StretchBlt gives the reason.
-        if (image.size() != area && !imaging::CanvasRefusal(area).isEmpty())
+        if (!imaging::CanvasRefusal(area).isEmpty()) {
             image = QImage();
-        else if (image.size() != area) {
+        } else {
             QImage fresh(area.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
             fresh.fill(back);
             if (!image.isNull() && !fresh.isNull()) {
