@@ -66,7 +66,7 @@ QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
                            .arg(h)
                            .arg(l.unitsPerInch));
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph));
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -81,7 +81,7 @@ QString ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dp
     if (!(pw >= 1 && ph >= 1))
         return Damaged(QStringLiteral("it draws nothing"));
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph));
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
     *size = QSize(int(pw), int(ph));
     return {};
 }

@@ -461,6 +461,9 @@ void ImagingTest::tooLargeReasonStatesTheRule_data() {
     QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
     QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
     QTest::newRow("GIF of 65535 x 600") << "gif" << QSize(65535, 600) << false;
+    // A placeable metafile at 96 dpi and one unit per pixel: frames of 32000 x 30000 and 30000 x 1000 units.
+    QTest::newRow("metafile of 32000 x 30000") << "wmf" << QSize(32000, 30000) << false;
+    QTest::newRow("metafile of 30000 x 1000") << "wmf" << QSize(30000, 1000) << true;
 }
 
 // A header alone: a picture is refused exactly when it is above the limit its reason states, and every picture
@@ -488,6 +491,9 @@ void ImagingTest::tooLargeReasonStatesTheRule() {
         qToLittleEndian<qint32>(size.height(), data.data() + 22);
         qToLittleEndian<quint16>(1, data.data() + 26);
         qToLittleEndian<quint16>(24, data.data() + 28);
+    } else if (kind == QLatin1String("wmf")) {
+        data =
+            wmfmaker::Placeable(size.width(), size.height(), 96, {wmfmaker::Record(0x0213, wmfmaker::Words({1, 1}))});
     } else {
         data = QByteArray("GIF89a") + QByteArray(7, '\0');
         qToLittleEndian<quint16>(quint16(size.width()), data.data() + 6);
