@@ -423,6 +423,10 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     return true;
 }
 
+std::string CanvasTooLarge(int32_t width, int32_t height) {
+    return ss(imaging::CanvasRefusal(QSize(width, height)));
+}
+
 bool SavePicture(const PictureBox& box, const std::string& path, std::string* error) {
     const auto host = toHostPath(path);
     if (!host) {

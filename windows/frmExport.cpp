@@ -163,6 +163,8 @@ std::optional<std::string> frmExport::SizeCanvas() {
     case CanvasRefusal::ZeroHeight:
         return "the height given for the thumbnails is 0.";
     }
+    if (std::string tooLarge = CanvasTooLarge(canvas.width, canvas.height); !tooLarge.empty())
+        return tooLarge;
     // The sides go to the canvas in the order the size was worked out in: the given side first.
     const std::optional<SizePlan> plan = ThumbnailSize(inputs);
     if (plan && plan->order == SizeOrder::HeightThenDerivedWidth) {

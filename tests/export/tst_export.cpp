@@ -691,8 +691,8 @@ void TestExport::canvasAboveTheLimitIsRefused() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QVERIFY2(report.contains("p.bmp - ") && report.contains("30000 x 30000 pixels"), qPrintable(report));
-    QVERIFY2(report.contains("too large"), qPrintable(report));
+    QVERIFY2(report.contains("p.bmp - The thumbnail is too large to make: it would be 30000 x 30000 pixels"),
+             qPrintable(report));
 }
 
 void TestExport::longListOfFailuresStaysReadable() {
