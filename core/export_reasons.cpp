@@ -25,9 +25,9 @@ std::string CanvasRefusalReason(CanvasRefusal refusal) {
     case CanvasRefusal::HeightBelowZero:
         return "the height given for the thumbnails is below zero.";
     case CanvasRefusal::ZeroWidth:
-        return "the thumbnail would be 0 pixels wide.";
+        return "the width given for the thumbnails is 0.";
     case CanvasRefusal::ZeroHeight:
-        return "the thumbnail would be 0 pixels high.";
+        return "the height given for the thumbnails is 0.";
     }
     return {};
 }

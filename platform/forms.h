@@ -117,6 +117,8 @@ std::vector<std::string> CommandArguments();
 
 // Shows a modal message box captioned with the application title; returns vbOK, vbYes or vbNo.
 int MsgBox(const std::string& prompt, int style = vbOKOnly);
+// The same with a longer text the user can open under the prompt, read whole and copy (the box's details).
+int MsgBox(const std::string& prompt, int style, const std::string& details);
 
 // ---- controls -------------------------------------------------------------------------------------------------
 
@@ -472,6 +474,10 @@ private:
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw, int sh,
                 uint32_t rop, std::string* error);
+
+// Why a picture box's image of width x height pixels is too large to be made, or empty when it can be; asked
+// before the box takes the size, so that nothing is allocated for it.
+std::string CanvasTooLarge(int32_t width, int32_t height);
 
 // Saves the image area of a persistent image as a 24-bit BMP file (a path written as C:\...), replacing a file
 // of that name only once the new one is complete. On failure returns false with a reason.

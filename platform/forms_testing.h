@@ -21,6 +21,7 @@ struct MessageRecord {
     std::string prompt;
     int style;
     std::string title;
+    std::string details; // empty when the box has none
 };
 // The message boxes shown since the last Reset.
 const std::vector<MessageRecord>& Messages();

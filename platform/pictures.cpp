@@ -182,7 +182,12 @@ public:
     int inset() const { return border ? kBorder : 0; }
 
     QImage& ensureImage() {
-        if (image.size() != area) {
+        if (image.size() == area)
+            return image;
+        // A canvas above the limit is never allocated; StretchBlt gives the reason.
+        if (!imaging::CanvasRefusal(area).isEmpty()) {
+            image = QImage();
+        } else {
             QImage fresh(area.expandedTo(QSize(0, 0)), QImage::Format_RGB32);
             fresh.fill(back);
             if (!image.isNull() && !fresh.isNull()) {
@@ -382,6 +387,11 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
             *error = "The thumbnail would have no pixels.";
         return false;
     }
+    if (const QString refused = imaging::CanvasRefusal(d->area); !refused.isEmpty()) {
+        if (error)
+            *error = ss(refused);
+        return false;
+    }
     QImage& target = d->ensureImage();
     if (target.isNull()) {
         if (error)
@@ -411,6 +421,10 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     return true;
 }
 
+std::string CanvasTooLarge(int32_t width, int32_t height) {
+    return ss(imaging::CanvasRefusal(QSize(width, height)));
+}
+
 bool SavePicture(const PictureBox& box, const std::string& path, std::string* error) {
     const auto host = toHostPath(path);
     if (!host) {
@@ -425,12 +439,10 @@ bool SavePicture(const PictureBox& box, const std::string& path, std::string* er
             *error = "The thumbnail has no pixels.";
         return false;
     }
+    // The reason names the folder the way the user knows it.
+    const auto shown = toSystemPath(QFileInfo(*host).absolutePath());
     QString why;
-    if (!imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), &why)) {
-        // The reason may name the folder; the user knows it by the program's form of the path.
-        const QString hostFolder = QDir::toNativeSeparators(QFileInfo(*host).absolutePath());
-        if (auto folder = toSystemPath(QFileInfo(*host).absolutePath()))
-            why.replace(hostFolder, qs(*folder));
+    if (!imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), &why, shown ? qs(*shown) : QString())) {
         if (error)
             *error = ss(why);
         return false;

@@ -293,9 +293,13 @@ std::vector<std::string> App::CommandArguments() {
 }
 
 int MsgBox(const std::string& prompt, int style) {
+    return MsgBox(prompt, style, std::string());
+}
+
+int MsgBox(const std::string& prompt, int style, const std::string& details) {
     checkEnded();
     State& s = state();
-    Testing::MessageRecord rec{prompt, style, AppTitle()};
+    Testing::MessageRecord rec{prompt, style, AppTitle(), details};
     s.messages.push_back(rec);
     const bool yesNo = (style & 7) == vbYesNo;
     int answer = vbOK;
@@ -309,6 +313,8 @@ int MsgBox(const std::string& prompt, int style) {
         text.replace("\r\n", "\n");
         box.setText(text);
         box.setTextFormat(Qt::PlainText);
+        if (!details.empty())
+            box.setDetailedText(qs(details).replace("\r\n", "\n"));
         box.setIcon((style & vbInformation) ? QMessageBox::Information : QMessageBox::NoIcon);
         if (yesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -130,41 +130,28 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 std::optional<std::string> frmExport::SizeCanvas() {
     const frmMain& settings = Instance<frmMain>();
     const bool scaleMode = settings.ScaleMode();
-    const int32_t pictureWidth = int32_t(picBuffer.ScaleWidth());
-    const int32_t pictureHeight = int32_t(picBuffer.ScaleHeight());
-    const std::optional<SizePlan> plan = ThumbnailSize(SizeInputs{
-        pictureWidth, pictureHeight, scaleMode, scaleMode ? settings.ScaleEntry() : "", modGlobals.TargetWidthTwips,
-        modGlobals.TargetHeightTwips, ScreenTwipsPerPixel(), !scaleMode && settings.KeepProportions()});
-    if (!plan)
-        return CanvasRefusalReason(CanvasRefusal::NoProportionalHeight);
-
-    // A side the canvas refuses keeps its old value, and a derived side follows the canvas as it stands; the
-    // thumbnail would then have a size nobody asked for, so it is not written.
-    bool widthRefused = false, heightRefused = false;
-    switch (plan->order) {
-    case SizeOrder::WidthThenHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        break;
-    case SizeOrder::WidthThenDerivedHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        picThumbnail.SetImageHeight(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleWidth())));
-        break;
-    case SizeOrder::HeightThenDerivedWidth:
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        picThumbnail.SetImageWidth(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleHeight())));
-        break;
+    const SizeInputs inputs{int32_t(picBuffer.ScaleWidth()),
+                            int32_t(picBuffer.ScaleHeight()),
+                            scaleMode,
+                            scaleMode ? settings.ScaleEntry() : "",
+                            modGlobals.TargetWidthTwips,
+                            modGlobals.TargetHeightTwips,
+                            ScreenTwipsPerPixel(),
+                            !scaleMode && settings.KeepProportions()};
+    const CanvasPixels canvas = CanvasSize(inputs);
+    if (!canvas.ok())
+        return CanvasRefusalReason(canvas.refusal);
+    if (std::string tooLarge = CanvasTooLarge(canvas.width, canvas.height); !tooLarge.empty())
+        return tooLarge;
+    // The sides go to the canvas in the order the size was worked out in: the given side first.
+    const std::optional<SizePlan> plan = ThumbnailSize(inputs);
+    if (plan && plan->order == SizeOrder::HeightThenDerivedWidth) {
+        picThumbnail.SetImageHeight(canvas.height);
+        picThumbnail.SetImageWidth(canvas.width);
+    } else {
+        picThumbnail.SetImageWidth(canvas.width);
+        picThumbnail.SetImageHeight(canvas.height);
     }
-    if (widthRefused)
-        return CanvasRefusalReason(CanvasRefusal::WidthBelowZero);
-    if (heightRefused)
-        return CanvasRefusalReason(CanvasRefusal::HeightBelowZero);
-    if (picThumbnail.ScaleWidth() < 1)
-        return CanvasRefusalReason(CanvasRefusal::ZeroWidth);
-    if (picThumbnail.ScaleHeight() < 1)
-        return CanvasRefusalReason(CanvasRefusal::ZeroHeight);
     return std::nullopt;
 }
 
@@ -188,7 +175,7 @@ void frmExport::ShowFinishedState(int n) {
         return;
     // Still there, on the finished line, once the box has been closed.
     lblBar.SetToolTipText(FailureReport(n, "\n"));
-    MsgBox(FailureReport(n, "\r\n"), vbOKOnly);
+    MsgBox(FailureReport(n, "\r\n"), vbOKOnly, FailureList("\r\n"));
 }
 
 std::string frmExport::FailureReport(int n, const std::string& lineBreak) const {
@@ -205,6 +192,14 @@ std::string frmExport::FailureReport(int n, const std::string& lineBreak) const 
         const std::size_t more = failures_.size() - kMostFailuresListed;
         text += lineBreak + "... and " + std::to_string(more) + (more == 1 ? " more picture." : " more pictures.");
     }
+    return text;
+}
+
+// Every picture that failed, each with its reason: the whole list, however long, for the message box's details.
+std::string frmExport::FailureList(const std::string& lineBreak) const {
+    std::string text;
+    for (const Failure& f : failures_)
+        text += f.picture + " - " + f.reason + lineBreak;
     return text;
 }
 

@@ -46,6 +46,7 @@ private:
     void Fail(const ImageEntry& entry, std::string reason);
     void ShowFinishedState(int n);
     std::string FailureReport(int n, const std::string& lineBreak) const;
+    std::string FailureList(const std::string& lineBreak) const;
 
     std::vector<Failure> failures_;
 };

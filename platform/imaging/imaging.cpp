@@ -17,19 +17,10 @@ Kind Sniff(const QByteArray& head) {
     if (starts("\xff\xd8\xff", 3))
         return Kind::Jpeg;
     if (starts("BM", 2) && n >= 18) {
-        switch (Le32(d + 14)) {
-        case 12:
-        case 16:
-        case 40:
-        case 52:
-        case 56:
-        case 64:
-        case 108:
-        case 124:
+        // OS/2 1.x (12), OS/2 2.x (16 to 64), Windows (40, 52, 56) and the V4 and V5 headers (108, 124).
+        const uint32_t header = Le32(d + 14);
+        if (header == 12 || (header >= 16 && header <= 64) || header == 108 || header == 124)
             return Kind::Bmp;
-        default:
-            break;
-        }
     }
     if (starts("GIF87a", 6) || starts("GIF89a", 6))
         return Kind::Gif;
@@ -58,12 +49,19 @@ qint64 MaxPixels() {
     return MaxImageBytes() / 4;
 }
 
-QString TooLarge(qint64 width, qint64 height) {
-    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads pictures "
-                          "of up to %3 million pixels.")
+QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
+    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
+    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
+                          "of up to %4 million pixels%5.")
         .arg(width)
         .arg(height)
-        .arg(MaxPixels() / 1000000);
+        .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
+        .arg(maxPixels / 1000000)
+        .arg(sides);
+}
+
+QString TooLarge(qint64 width, qint64 height) {
+    return TooLarge(width, height, MaxPixels(), 0, QString());
 }
 
 QString Damaged(const QString& why) {
@@ -155,6 +153,17 @@ bool ReadAll(QFile& file, QByteArray* data, QString* error) {
 namespace imaging {
 
 using namespace detail;
+
+QString CanvasRefusal(QSize size) {
+    const qint64 w = size.width(), h = size.height();
+    if (w * h <= MaxPixels())
+        return {};
+    return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
+                          "thumbnails of up to %3 million pixels.")
+        .arg(w)
+        .arg(h)
+        .arg(MaxPixels() / 1000000);
+}
 
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
     Decoded result;

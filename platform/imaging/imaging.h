@@ -54,7 +54,14 @@ QImage Stretch(const Decoded& picture, QSize dst);
 // Writes a Windows BMP: 24 bits per pixel, uncompressed, bottom-up, a 40-byte BITMAPINFOHEADER whose resolution is
 // the given dpi (in pixels per metre). Transparent parts of the image are laid on white. The write is atomic: a
 // temporary file in the destination folder, flushed and renamed over the old file; on failure the old file is
-// unchanged, no stray file is left and `error` (if given) holds the reason.
-bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error);
+// unchanged, no stray file is left and `error` (if given) holds the reason. Nothing outside the folder is written:
+// a symbolic link of the file's name is replaced, never followed. A folder or a read-only file of the name is
+// refused. `shownFolder` is the folder as the user knows it, for the reason; empty: the host's path.
+bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error,
+               const QString& shownFolder = QString());
+
+// Why a canvas (the thumbnail drawn in memory) of `size` pixels is not made, or empty when it can be: the same
+// limit as a picture decoded at its own size. Asked before the canvas is allocated.
+QString CanvasRefusal(QSize size);
 
 } // namespace imaging

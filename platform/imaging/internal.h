@@ -20,7 +20,10 @@ qint64 MaxImageBytes();
 // The most pixels a picture decoded at its own size may have (four bytes each within MaxImageBytes()).
 qint64 MaxPixels();
 
+// "The picture is too large to load": its size, and the limit it passes, which is what the check refuses.
 QString TooLarge(qint64 width, qint64 height);
+// For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
+QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
 QString Damaged(const QString& why);      // "The file is damaged: <why>."
 QString Unsupported(const QString& what); // "<what> cannot be read by this program."
 
@@ -45,14 +48,19 @@ Decoded InspectJpeg(const QString& path);
 Decoded DecodeJpeg(const QString& path, QSize needed);
 Decoded DecodeJpegStretched(const QString& path, QSize dst);
 
-// BMP, GIF and icon files, read whole into `data` by the caller, decoded through Qt's readers.
+// BMP, GIF and icon files, read whole into `data` by the caller: BMP files and the bitmap images of icons by
+// bmp.cpp, GIF files and the PNG images of icons through Qt's readers.
 Decoded InspectQt(Kind kind, const QByteArray& data);
 Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background);
 
-// Checks a BMP file (or a device-independent bitmap with a file header put in front of it): the header, the
-// variant, the size limit and, when `checkData` is set, that the pixel data is all there and uses only colours
-// the palette holds. Returns the reason it is refused, or an empty text.
-QString CheckBmp(const QByteArray& file, QSize* size, bool checkData);
+// BMP files, read here for every variant Windows reads (bmp.cpp). Each returns the reason the file is refused, or
+// an empty text; `size` gets the picture's size once the header is read, `image` (when given) the whole picture,
+// Format_RGB32, or Format_ARGB32 where the file has alpha. Pixels the file does not set are its first colour.
+QString ReadBmp(const QByteArray& file, QSize* size, QImage* image);
+// A device-independent bitmap without a file header, its pixels right after its palette (inside a metafile).
+QString ReadPackedDib(const uchar* dib, qint64 length, QImage* image);
+// A bitmap image of an icon: its height counts the colour image and the transparency mask that follows it.
+QString ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image);
 
 Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY);
 Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, double dpiX, double dpiY);

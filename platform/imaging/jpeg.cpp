@@ -72,6 +72,12 @@ void OnMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// The most pixels a JPEG may have: it is decoded at 1/8 scale at the least, and the eighth of a picture this large,
+// rounded up to whole pixels on both sides, still fits in one image.
+qint64 MaxJpegPixels() {
+    return 63 * MaxPixels();
+}
+
 QString FatalReason(const Job& job) {
     if (job.damaged)
         return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
@@ -81,8 +87,9 @@ QString FatalReason(const Job& job) {
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
         return Unsupported(QStringLiteral("This kind of JPEG compression (lossless or hierarchical)"));
-    case JERR_IMAGE_TOO_BIG:
-        return QStringLiteral("The picture is too large to load.");
+    case JERR_IMAGE_TOO_BIG: // a side above what libjpeg takes, found as it reads the frame header
+        return TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
+                        QStringLiteral("JPEG"));
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
         return QStringLiteral("The picture is too large to load: there is not enough memory for it.");
@@ -178,11 +185,13 @@ bool Open(Job& job, const QString& path, QString* reason) {
 }
 
 // The size limit, judged from the header: the 1/8 decode must fit in an image, and a progressive file keeps all
-// its DCT coefficients (two bytes each) in memory while it is decoded.
+// its DCT coefficients (two bytes each) in memory while it is decoded. The reason states the limit that refused it.
 QString CheckSize(const jpeg_decompress_struct& info) {
     const qint64 w = info.image_width, h = info.image_height;
     if (w < 1 || h < 1)
         return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(w).arg(h));
+    if (w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION || w * h > MaxJpegPixels())
+        return TooLarge(w, h, MaxJpegPixels(), JPEG_MAX_DIMENSION, QStringLiteral("JPEG"));
     qint64 coefficients = 0;
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& comp = info.comp_info[c];
@@ -190,10 +199,12 @@ QString CheckSize(const jpeg_decompress_struct& info) {
         const qint64 ch = (h * comp.v_samp_factor + info.max_v_samp_factor * 8 - 1) / (info.max_v_samp_factor * 8);
         coefficients += cw * ch * 64;
     }
-    const qint64 eighth = ((w + 7) / 8) * ((h + 7) / 8) * 4;
-    if (w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION || eighth > MaxImageBytes() ||
-        (info.progressive_mode && coefficients * 2 > info.mem->max_memory_to_use / 2))
-        return TooLarge(w, h);
+    const qint64 budget = info.mem->max_memory_to_use / 4; // coefficients held, two bytes each, in half the memory
+    if (info.progressive_mode && coefficients > budget) {
+        // The pixels such a file may have for the coefficients it keeps per pixel.
+        const qint64 limit = qint64(double(budget) * double(w * h) / double(coefficients));
+        return TooLarge(w, h, limit, JPEG_MAX_DIMENSION, QStringLiteral("progressive JPEG (with its colour sampling)"));
+    }
     return {};
 }
 
@@ -357,7 +368,8 @@ bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientat
 int StartScaled(Job& job, QSize storedNeeded, Decoded& result) {
     const int m = ChooseScale(job.info, storedNeeded);
     if (m == 0) {
-        result.error = TooLarge(job.info.image_width, job.info.image_height);
+        result.error = TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
+                                QStringLiteral("JPEG"));
         return 0;
     }
     if (!Start(job, m)) {

@@ -1,4 +1,5 @@
-// BMP, GIF and icon files through Qt's image readers, after the structural checks those readers leave out.
+// GIF and icon files: the structural checks Qt's readers leave out, then Qt's GIF and PNG readers, and the BMP
+// reader of bmp.cpp for BMP files and the bitmap images of icons.
 #include "internal.h"
 
 #include <QBuffer>
@@ -94,7 +95,12 @@ QString CheckGif(const QByteArray& file, QSize* size, bool checkData) {
 
 // Picks the largest and then deepest image of an icon (Qt's reader would give the first) and checks that every
 // image the directory lists lies inside the file and holds the pixels its header declares.
-QString CheckIco(const QByteArray& file, int* best, QSize* size) {
+struct IconEntry {
+    qint64 offset = 0, bytes = 0;
+    bool png = false;
+};
+
+QString CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chosen) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 6)
@@ -149,12 +155,13 @@ QString CheckIco(const QByteArray& file, int* best, QSize* size) {
             bestDepth = depth;
             *best = i;
             *size = QSize(int(w), int(h));
+            *chosen = IconEntry{offset, bytes, std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0};
         }
     }
     return {};
 }
 
-const char* QtFormat(Kind kind) {
+const char* Format(Kind kind) {
     switch (kind) {
     case Kind::Bmp:
         return "bmp";
@@ -165,16 +172,27 @@ const char* QtFormat(Kind kind) {
     }
 }
 
-QString Check(Kind kind, const QByteArray& data, bool checkData, QSize* size, int* index) {
-    *index = 0;
-    switch (kind) {
-    case Kind::Bmp:
-        return CheckBmp(data, size, checkData);
-    case Kind::Gif:
-        return CheckGif(data, size, checkData);
-    default:
-        return CheckIco(data, index, size);
+// Reads one picture through Qt's reader for `format`; a warning Qt only logs counts as damage.
+QString QtRead(const QByteArray& data, const char* format, QImage* image) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QString readError;
+    QStringList warnings;
+    {
+        ScopedWarnings scoped;
+        QImageReader reader(&buffer, format);
+        *image = reader.read();
+        if (image->isNull())
+            readError = reader.errorString();
+        warnings = scoped.texts();
     }
+    if (image->isNull())
+        return Damaged(readError.isEmpty() ? QStringLiteral("its picture data cannot be read")
+                                           : readError.left(1).toLower() + readError.mid(1));
+    if (!warnings.isEmpty())
+        return Damaged(warnings.first());
+    return {};
 }
 
 } // namespace
@@ -183,46 +201,37 @@ Decoded InspectQt(Kind kind, const QByteArray& data) {
     Decoded result;
     QSize size;
     int index = 0;
-    result.error = Check(kind, data, false, &size, &index);
-    result.info = {size, QString::fromLatin1(QtFormat(kind))};
+    IconEntry entry;
+    result.error = kind == Kind::Bmp   ? ReadBmp(data, &size, nullptr)
+                   : kind == Kind::Gif ? CheckGif(data, &size, false)
+                                       : CheckIco(data, &index, &size, &entry);
+    result.info = {size, QString::fromLatin1(Format(kind))};
     return result;
 }
 
 Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background) {
     Decoded result;
     QSize size;
-    int index = 0;
-    result.error = Check(kind, data, true, &size, &index);
-    result.info = {size, QString::fromLatin1(QtFormat(kind))};
+    QImage image;
+    if (kind == Kind::Bmp) {
+        result.error = ReadBmp(data, &size, &image);
+    } else if (kind == Kind::Gif) {
+        result.error = CheckGif(data, &size, true);
+        if (result.ok())
+            result.error = QtRead(data, "gif", &image);
+    } else {
+        int index = 0;
+        IconEntry entry;
+        result.error = CheckIco(data, &index, &size, &entry);
+        const auto* at = reinterpret_cast<const uchar*>(data.constData()) + entry.offset;
+        if (result.ok() && entry.png)
+            result.error = QtRead(data.mid(entry.offset, entry.bytes), "png", &image);
+        else if (result.ok())
+            result.error = ReadIconDib(at, entry.bytes, nullptr, &image);
+    }
+    result.info = {size, QString::fromLatin1(Format(kind))};
     if (!result.ok())
         return result;
-
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image;
-    QString readError;
-    QStringList warnings;
-    {
-        ScopedWarnings scoped;
-        QImageReader reader(&buffer, QtFormat(kind));
-        if (index > 0 && !reader.jumpToImage(index))
-            readError = reader.errorString();
-        else
-            image = reader.read();
-        if (image.isNull() && readError.isEmpty())
-            readError = reader.errorString();
-        warnings = scoped.texts();
-    }
-    if (image.isNull()) {
-        result.error = Damaged(readError.isEmpty() ? QStringLiteral("its picture data cannot be read")
-                                                   : readError.left(1).toLower() + readError.mid(1));
-        return result;
-    }
-    if (!warnings.isEmpty()) {
-        result.error = Damaged(warnings.first());
-        return result;
-    }
     if (image.size() != size) {
         // The size the header promised is the size the buffer takes; a reader that disagrees read something else.
         result.error = Damaged(QStringLiteral("its picture is %1 x %2 pixels where its header declares %3 x %4")

@@ -2,13 +2,18 @@
 #include "internal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace imaging {
 namespace {
@@ -27,29 +32,76 @@ uint32_t PixelsPerMetre(double dpi) {
     return dpi > 0 ? uint32_t(std::lround(dpi / 0.0254)) : 0;
 }
 
-// QSaveFile reports the system's words for the failure; a few common ones get the user's words.
-QString Reason(const QSaveFile& file, const QString& path) {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    const QString folderName = QDir::toNativeSeparators(folder.filePath());
-    if (!folder.exists())
-        return QStringLiteral("The folder %1 does not exist.").arg(folderName);
-    if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder.").arg(folderName);
-    const QString text = file.errorString();
-    auto is = [&](int code) { return text.contains(QString::fromLocal8Bit(std::strerror(code))); };
-    if (is(ENOSPC) || is(EDQUOT))
+// Names the target as the user knows it: the folder in the program's form when the caller gives it.
+struct Names {
+    QString folder; // as shown
+    QString file;   // as shown: the folder and the file's name
+};
+
+// The user's words for what the system said; each failed call of the save comes here with its errno.
+QString Reason(int code, const Names& names) {
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
         return QStringLiteral("The disk is full.");
-    if (is(EACCES) || is(EPERM) || is(EROFS))
-        return QStringLiteral("The folder %1 cannot be written to.").arg(folderName);
-    if (is(ENAMETOOLONG) || is(EINVAL) || is(EILSEQ))
-        return QStringLiteral("The file system refuses the name %1.").arg(target.fileName());
-    return QStringLiteral("The thumbnail cannot be saved: %1.").arg(text);
+    case EFBIG:
+        return QStringLiteral("The file %1 would be larger than the system lets a file grow.").arg(names.file);
+    case ENOENT:
+        return QStringLiteral("The folder %1 does not exist.").arg(names.folder);
+    case ENOTDIR:
+        return QStringLiteral("%1 is not a folder.").arg(names.folder);
+    case EISDIR:
+        return QStringLiteral("%1 is a folder.").arg(names.file);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("The folder %1 cannot be written to.").arg(names.folder);
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return QStringLiteral("The file system refuses the name %1.").arg(names.file.mid(names.folder.size() + 1));
+    case EIO:
+        return QStringLiteral("The disk could not be written to (an input or output error).");
+    default:
+        return QStringLiteral("The thumbnail cannot be saved: %1.").arg(QString::fromLocal8Bit(std::strerror(code)));
+    }
+}
+
+// Writes all of `data`, going on after a partial write; false with errno set. A write that takes nothing and
+// reports nothing is a full disk.
+bool WriteAll(int fd, const uchar* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// A temporary file of a fresh name in the folder. O_EXCL with O_NOFOLLOW: a link or file that is already there
+// under the name is never opened, so nothing outside the folder can be written through it.
+int CreateTemporary(int dirFd, QByteArray* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = ".thumbnail-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        const int fd = ::openat(dirFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
 
-bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error) {
+bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error,
+               const QString& shownFolder) {
     QString ignored;
     QString& why = error ? *error : ignored;
     if (image.isNull()) {
@@ -84,34 +136,86 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
     Put32(p, 0); // colours used
     Put32(p, 0); // colours important
 
-    QSaveFile file(hostPath);
-    if (QFileInfo(hostPath).fileName().isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        why = QFileInfo(hostPath).fileName().isEmpty() ? QStringLiteral("The thumbnail has no file name.")
-                                                       : Reason(file, hostPath);
+    const QFileInfo target(hostPath);
+    const QString fileName = target.fileName();
+    if (fileName.isEmpty()) {
+        why = QStringLiteral("The thumbnail has no file name.");
         return false;
     }
-    bool written = file.write(reinterpret_cast<const char*>(header), sizeof header) == sizeof header;
-    std::vector<uchar> row(size_t(stride), 0);
-    for (int y = h - 1; y >= 0 && written; --y) {
+    Names names;
+    names.folder = shownFolder.isEmpty() ? QDir::toNativeSeparators(target.absolutePath()) : shownFolder;
+    const QChar separator = shownFolder.isEmpty() ? QDir::separator() : QLatin1Char('\\');
+    names.file = names.folder + (names.folder.endsWith(separator) ? QString() : QString(separator)) + fileName;
+    const QByteArray name = QFile::encodeName(fileName);
+
+    // Every step works inside the folder opened once, so a folder renamed or replaced meanwhile changes nothing.
+    const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        why = Reason(errno, names);
+        return false;
+    }
+    struct stat existing {};
+    if (::fstatat(dirFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A link is replaced as a link; a folder or a read-only file of the name is left alone, as Windows does.
+        if (S_ISDIR(existing.st_mode)) {
+            ::close(dirFd);
+            why = Reason(EISDIR, names);
+            return false;
+        }
+        if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
+            ::close(dirFd);
+            why = QStringLiteral("The file %1 is read-only.").arg(names.file);
+            return false;
+        }
+    }
+    QByteArray temporary;
+    const int fd = CreateTemporary(dirFd, &temporary);
+    if (fd < 0) {
+        why = Reason(errno, names);
+        ::close(dirFd);
+        return false;
+    }
+    // The file is written row by row from one buffer of whole rows, so a large thumbnail needs no second copy.
+    std::vector<uchar> rows;
+    rows.reserve(sizeof header + size_t(qMax<qint64>(stride, qMin<qint64>(stride * h, 1 << 20))));
+    rows.insert(rows.end(), header, header + sizeof header);
+    bool ok = true;
+    for (int y = h - 1; y >= 0 && ok; --y) {
+        const size_t at = rows.size();
+        rows.resize(at + size_t(stride), 0);
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        uchar* out = row.data();
+        uchar* out = rows.data() + at;
         for (int x = 0; x < w; ++x) {
             const QRgb px = in[x];
             *out++ = uchar(qBlue(px));
             *out++ = uchar(qGreen(px));
             *out++ = uchar(qRed(px));
         }
-        written = file.write(reinterpret_cast<const char*>(row.data()), stride) == stride;
+        if (rows.size() + size_t(stride) > rows.capacity() || y == 0) {
+            ok = WriteAll(fd, rows.data(), qint64(rows.size()));
+            rows.clear();
+        }
     }
-    if (!written) {
-        why = Reason(file, hostPath);
-        file.cancelWriting();
+    // The data must be on the disk before the name points to it; a failed flush or close is a failed save.
+    ok = ok && ::fsync(fd) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    // rename replaces what carries the name, a link included, and never follows it.
+    if (ok && ::renameat(dirFd, temporary.constData(), dirFd, name.constData()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        ::close(dirFd);
+        why = Reason(code, names);
         return false;
     }
-    if (!file.commit()) {
-        why = Reason(file, hostPath);
-        return false;
-    }
+    ::fsync(dirFd); // the new name is in place whether or not the folder's flush succeeds
+    ::close(dirFd);
     return true;
 }
 

@@ -2,10 +2,11 @@
 // exactly the size asked for. (libwmf's gd layer fills polygons without anti-aliasing and maps the scanned bounding
 // box of the drawing, not the picture's frame, onto the image, which stretches most pictures.)
 //
-// Before libwmf sees a file, its records are walked here: sizes that stay inside the file, a largest record no
-// larger than the header declares (libwmf allocates that much up front) and the closing record, so that a file
-// cut short is refused instead of drawn in part.
+// Before libwmf sees a file, its records are walked (wmfrecords.cpp): a file cut short is refused instead of drawn
+// in part, and libwmf is given a copy in which the records it would wrongly refuse are worked around. Where libwmf
+// still stops, the reason names the record it stopped at.
 #include "internal.h"
+#include "wmfrecords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <libwmf/api.h>
 #include <libwmf/defs.h>
@@ -43,101 +45,10 @@ QString FontsMissing() {
                           "fonts-urw-base35).");
 }
 
-constexpr int kMetaSetMapMode = 0x0103;
-constexpr int kMetaSetWindowExt = 0x020c;
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxEmbeddedPixels = 16LL * 1024 * 1024;
 constexpr qint64 kMaxPlayMs = 10000;
 
-struct Layout {
-    bool placeable = false;
-    qint64 left = 0, top = 0, right = 0, bottom = 0;
-    int unitsPerInch = 0;
-    bool windowExtent = false; // the file sets its window extent before it draws
-    int mapMode = 0;           // the first map mode it sets, 0 if none
-};
-
-// Records that draw; the window the metafile sets before the first of them is the one it is drawn through.
-bool IsDrawing(int function) {
-    switch (function) {
-    case 0x0213: // LINETO
-    case 0x0817: // ARC
-    case 0x0830: // CHORD
-    case 0x0418: // ELLIPSE
-    case 0x081a: // PIE
-    case 0x0324: // POLYGON
-    case 0x0325: // POLYLINE
-    case 0x0538: // POLYPOLYGON
-    case 0x041b: // RECTANGLE
-    case 0x061c: // ROUNDRECT
-    case 0x041f: // SETPIXEL
-    case 0x0521: // TEXTOUT
-    case 0x0a32: // EXTTEXTOUT
-    case 0x0922: // BITBLT
-    case 0x0940: // DIBBITBLT
-    case 0x0b23: // STRETCHBLT
-    case 0x0b41: // DIBSTRETCHBLT
-    case 0x0f43: // STRETCHDIB
-    case 0x0d33: // SETDIBTODEV
-    case 0x061d: // PATBLT
-    case 0x0228: // FILLREGION
-    case 0x0429: // FRAMEREGION
-    case 0x012a: // INVERTREGION
-    case 0x012b: // PAINTREGION
-    case 0x0419: // FLOODFILL
-    case 0x0548: // EXTFLOODFILL
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString Walk(const QByteArray& file, Layout* layout) {
-    const auto* d = reinterpret_cast<const uchar*>(file.constData());
-    const qint64 length = file.size();
-    if (length > kMaxFileBytes)
-        return QStringLiteral("The file is too large to load: it holds %1 MB.").arg(length >> 20);
-    qint64 p = 0;
-    if (length >= 4 && Le32(d) == 0x9ac6cdd7) {
-        if (length < 22)
-            return Damaged(QStringLiteral("its metafile header is cut short"));
-        layout->placeable = true;
-        layout->left = LeS16(d + 6);
-        layout->top = LeS16(d + 8);
-        layout->right = LeS16(d + 10);
-        layout->bottom = LeS16(d + 12);
-        layout->unitsPerInch = Le16(d + 14);
-        p = 22;
-    }
-    if (p + 18 > length)
-        return Damaged(QStringLiteral("its metafile header is cut short"));
-    const qint64 headerWords = Le16(d + p + 2);
-    const qint64 maxRecord = Le32(d + p + 12);
-    if (headerWords != 9)
-        return Damaged(QStringLiteral("its metafile header is not valid"));
-    if (maxRecord * 2 > length)
-        return Damaged(QStringLiteral("its header declares a record larger than the file"));
-    p += 18;
-    bool drawn = false;
-    while (true) {
-        if (p + 6 > length)
-            return Damaged(QStringLiteral("it ends before its last record"));
-        const qint64 words = Le32(d + p);
-        const int function = Le16(d + p + 4);
-        if (words < 3 || words > maxRecord)
-            return Damaged(QStringLiteral("a record has an impossible size"));
-        if (p + words * 2 > length)
-            return Damaged(QStringLiteral("it ends before its last record"));
-        if (function == 0 && words == 3)
-            return {};
-        if (!drawn && function == kMetaSetWindowExt)
-            layout->windowExtent = true;
-        if (function == kMetaSetMapMode && words >= 4 && layout->mapMode == 0)
-            layout->mapMode = Le16(d + p + 6);
-        drawn = drawn || IsDrawing(function);
-        p += words * 2;
-    }
-}
+using Layout = MetafileLayout;
 
 // The own size of a placeable metafile: its frame at the screen's resolution, in 64-bit arithmetic.
 QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
@@ -155,7 +66,7 @@ QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
                            .arg(h)
                            .arg(l.unitsPerInch));
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph));
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -170,7 +81,7 @@ QString ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dp
     if (!(pw >= 1 && ph >= 1))
         return Damaged(QStringLiteral("it draws nothing"));
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph));
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -184,6 +95,16 @@ struct Device {
     wmfD_Rect scanned{};
     bool mapped = false;
     QElapsedTimer clock;
+    // The bitmaps read for this drawing and not yet freed: a brush is drawn with its bitmap only if it is one.
+    // Those libwmf leaves behind when it stops early go with the device.
+    std::unordered_set<const QImage*> bitmaps;
+    Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() {
+        for (const QImage* image : bitmaps)
+            delete image;
+    }
 };
 
 Device* DeviceOf(wmfAPI* api) {
@@ -296,7 +217,8 @@ QBrush BrushOf(wmfAPI* api, wmfDC* dc) {
     case BS_PATTERN:
     case BS_DIBPATTERN:
     case BS_DIBPATTERNPT:
-        if (const auto* image = static_cast<const QImage*>(brush->bmp.data)) {
+        if (const auto* image = static_cast<const QImage*>(brush->bmp.data);
+            image && DeviceOf(api)->bitmaps.count(image)) {
             // Patterns repeat in pixels of the output, as GDI repeats them in device pixels.
             QBrush out(*image);
             out.setTransform(DeviceOf(api)->painter->transform().inverted());
@@ -457,54 +379,33 @@ void OnRop(wmfAPI* api, wmfROP_Draw_t* rop) {
     p->restore();
 }
 
-// Bitmaps inside a metafile go through the same checks and reader as BMP files.
-void OnBmpRead(wmfAPI*, wmfBMP_Read_t* read) {
+// Bitmaps inside a metafile go through the same reader as BMP files.
+void OnBmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     read->bmp.data = nullptr;
-    if (!read->buffer || read->length < 12)
+    if (!DeviceOf(api) || !read->buffer || read->length < 12)
         return;
-    const auto* dib = read->buffer;
-    const uint32_t headerSize = Le32(dib);
-    const bool core = headerSize == 12;
-    const int bpp = core ? Le16(dib + 10) : (read->length >= 16 ? Le16(dib + 14) : 0);
-    const uint32_t compression = core || read->length < 20 ? 0 : Le32(dib + 16);
-    const uint32_t used = core || read->length < 36 ? 0 : Le32(dib + 32);
-    qint64 colors = 0;
-    if (bpp >= 1 && bpp <= 8)
-        colors = (used == 0 || used > (1u << bpp)) ? (1 << bpp) : used;
-    const qint64 masks = (compression == 3 && headerSize == 40) ? 12 : 0;
-    const qint64 offset = 14 + qint64(headerSize) + masks + colors * (core ? 3 : 4);
-    QByteArray file(14, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = char(v >> (8 * i));
-    };
-    put32(2, uint32_t(14 + read->length));
-    put32(10, uint32_t(offset));
-    file.append(reinterpret_cast<const char*>(dib), int(read->length));
-    QSize size;
-    if (!CheckBmp(file, &size, true).isEmpty() || qint64(size.width()) * size.height() > kMaxEmbeddedPixels)
-        return;
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = QImageReader(&buffer, "bmp").read();
-    if (image.isNull())
+    QImage image;
+    if (!ReadPackedDib(read->buffer, qint64(read->length), &image).isEmpty() ||
+        qint64(image.width()) * image.height() > kMaxEmbeddedPixels)
         return;
     auto* held = new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     read->bmp.width = static_cast<unsigned short>(held->width());
     read->bmp.height = static_cast<unsigned short>(held->height());
     read->bmp.data = held;
+    DeviceOf(api)->bitmaps.insert(held);
 }
 
-void OnBmpFree(wmfAPI*, wmfBMP* bmp) {
-    delete static_cast<QImage*>(bmp->data);
+void OnBmpFree(wmfAPI* api, wmfBMP* bmp) {
+    auto* image = static_cast<QImage*>(bmp->data);
     bmp->data = nullptr;
+    // Only what this drawing read is freed, and only once.
+    if (Device* dev = DeviceOf(api); image && dev && dev->bitmaps.erase(image))
+        delete image;
 }
 
 void OnBmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
     const auto* image = static_cast<const QImage*>(draw->bmp.data);
-    if (!image || draw->crop.w == 0 || draw->crop.h == 0)
+    if (!image || !DeviceOf(api)->bitmaps.count(image) || draw->crop.w == 0 || draw->crop.h == 0)
         return;
     QPainter* p = Painter(api, draw->dc);
     // The crop is counted from the bitmap's bottom row, as device-independent bitmaps are stored.
@@ -671,20 +572,23 @@ int OnStatus(void* context, float) {
     return static_cast<Device*>(context)->clock.hasExpired(kMaxPlayMs) ? 1 : 0;
 }
 
-QString PlayError(wmf_error_t err) {
-    switch (err) {
-    case wmf_E_None:
-        return {};
-    case wmf_E_InsMem:
-        return QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
-    case wmf_E_EOF:
-        return Damaged(QStringLiteral("it ends before its last record"));
-    case wmf_E_UserExit:
-        return Damaged(QStringLiteral("it takes too long to draw"));
-    default:
-        return Damaged(QStringLiteral("its records cannot be played"));
+// The metafile's bytes as libwmf reads them, through our own reader so that the place it stopped at is known.
+struct Input {
+    const QByteArray* bytes = nullptr;
+    long at = 0;
+    static int Read(void* self) {
+        auto* in = static_cast<Input*>(self);
+        return in->at < in->bytes->size() ? uchar(in->bytes->at(in->at++)) : EOF;
     }
-}
+    static int Seek(void* self, long to) {
+        auto* in = static_cast<Input*>(self);
+        if (to < 0 || to > in->bytes->size())
+            return -1;
+        in->at = to;
+        return 0;
+    }
+    static long Tell(void* self) { return static_cast<Input*>(self)->at; }
+};
 
 // One libwmf session over the file's bytes: created, scanned and (when an image is given) played, then destroyed.
 class Session {
@@ -697,8 +601,9 @@ public:
             wmf_api_destroy(api_);
     }
 
-    QString Scan(const QByteArray& data, wmfD_Rect* box) {
-        bytes_ = data;
+    QString Scan(const CheckedMetafile& metafile, wmfD_Rect* box) {
+        metafile_ = &metafile;
+        input_.bytes = &metafile.playable;
         static char* dirs[] = {kFontDir, nullptr};
         wmfAPI_Options options;
         std::memset(&options, 0, sizeof options);
@@ -709,12 +614,12 @@ public:
         if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
             return QStringLiteral("The metafile cannot be drawn: the metafile library could not start.");
         }
-        if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(bytes_.data()), long(bytes_.size())) != wmf_E_None)
+        if (wmf_bbuf_input(api_, &Input::Read, &Input::Seek, &Input::Tell, &input_) != wmf_E_None)
             return Damaged(QStringLiteral("its metafile header is not valid"));
         device_.clock.start();
         wmf_status_function(api_, &device_, OnStatus);
         if (wmf_scan(api_, 0, box) != wmf_E_None)
-            return PlayError(api_->err);
+            return Error(api_->err);
         return {};
     }
 
@@ -729,25 +634,47 @@ public:
         wmfD_Rect played = box;
         const wmf_error_t err = wmf_play(api_, 0, &played);
         api_->device_data = nullptr;
-        return PlayError(err);
+        return Error(err);
     }
 
 private:
+    // libwmf reads a record whole before it plays it: where it stopped, the last byte read is in that record.
+    QString Error(wmf_error_t err) const {
+        switch (err) {
+        case wmf_E_None:
+            return {};
+        case wmf_E_InsMem:
+            return QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
+        case wmf_E_EOF:
+            return Damaged(QStringLiteral("it ends before its last record"));
+        case wmf_E_UserExit:
+            return Damaged(QStringLiteral("it takes too long to draw"));
+        default: {
+            const QString record = metafile_ ? RecordAt(*metafile_, input_.at - 1) : QString();
+            return Damaged(record.isEmpty() ? QStringLiteral("its records cannot be played")
+                                            : QStringLiteral("its %1 cannot be played").arg(record));
+        }
+        }
+    }
+
     wmfAPI* api_ = nullptr;
-    QByteArray bytes_;
+    const CheckedMetafile* metafile_ = nullptr;
+    Input input_;
     Device device_;
 };
 
 // Checks the file and finds its own size; for a metafile without a placeable header that takes a scan.
-QString Prepare(const QByteArray& data, double dpiX, double dpiY, Layout* layout, Session* session, wmfD_Rect* box,
-                QSize* size) {
+// The session plays `checked`, which must outlive it.
+QString Prepare(const QByteArray& data, double dpiX, double dpiY, CheckedMetafile* checked, Layout* layout,
+                Session* session, wmfD_Rect* box, QSize* size) {
     QString error = FontsMissing();
     if (error.isEmpty())
-        error = Walk(data, layout);
+        error = CheckMetafile(data, checked);
+    *layout = checked->layout;
     if (error.isEmpty() && layout->placeable)
         error = PlaceableSize(*layout, dpiX, dpiY, size);
     if (error.isEmpty())
-        error = session ? session->Scan(data, box) : QString();
+        error = session ? session->Scan(*checked, box) : QString();
     if (error.isEmpty() && !layout->placeable)
         error = ExtentSize(*layout, *box, dpiX, dpiY, size);
     return error;
@@ -761,9 +688,10 @@ Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY) {
     wmfD_Rect box{};
     QSize size;
     // A placeable header gives the size without libwmf; other metafiles must be scanned for their extent.
+    CheckedMetafile checked;
     Session session;
     const bool placeable = data.size() >= 4 && Le32(reinterpret_cast<const uchar*>(data.constData())) == 0x9ac6cdd7;
-    result.error = Prepare(data, dpiX, dpiY, &layout, placeable ? nullptr : &session, &box, &size);
+    result.error = Prepare(data, dpiX, dpiY, &checked, &layout, placeable ? nullptr : &session, &box, &size);
     result.info = {size, QStringLiteral("wmf")};
     return result;
 }
@@ -773,8 +701,9 @@ Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, doubl
     Layout layout;
     wmfD_Rect box{};
     QSize size;
+    CheckedMetafile checked;
     Session session;
-    result.error = Prepare(data, dpiX, dpiY, &layout, &session, &box, &size);
+    result.error = Prepare(data, dpiX, dpiY, &checked, &layout, &session, &box, &size);
     result.info = {size, QStringLiteral("wmf")};
     if (!result.ok())
         return result;

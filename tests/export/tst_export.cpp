@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/mount.h>
 
 using namespace forms;
 using namespace exporttest;
@@ -144,6 +145,12 @@ private slots:
     void unwritableDestinationIsReported();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void fullDiskIsNamedForEveryThumbnail();
+    void readOnlyThumbnailIsNamedAsTheProgramWritesIt();
+    void linkInTheDestinationIsReplacedNotFollowed();
+    void everyPictureGetsAtLeastOnePixel_data();
+    void everyPictureGetsAtLeastOnePixel();
+    void canvasAboveTheLimitIsRefused();
     void longListOfFailuresStaysReadable();
     void abortAtAYield_data();
     void abortAtAYield();
@@ -528,12 +535,12 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
     QTest::newRow("height 0, proportions kept")
         << QSize(80, 60) << "" << QSize(1500, 0) << true
         << "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
-    QTest::newRow("10% of a 5 x 5 picture")
-        << QSize(5, 5) << "10%" << QSize() << false << "the thumbnail would be 0 pixels wide.";
-    QTest::newRow("a third of a pixel high")
-        << QSize(80, 60) << "" << QSize(1500, 5) << false << "the thumbnail would be 0 pixels high.";
-    QTest::newRow("derived height below a pixel")
-        << QSize(1000, 2) << "" << QSize(3000, 3000) << true << "the thumbnail would be 0 pixels high.";
+    QTest::newRow("width typed as 0") << QSize(80, 60) << "" << QSize(0, 1500) << false
+                                      << "the width given for the thumbnails is 0.";
+    QTest::newRow("height typed as 0") << QSize(80, 60) << "" << QSize(1500, 0) << false
+                                       << "the height given for the thumbnails is 0.";
+    QTest::newRow("width typed as 0, proportions kept")
+        << QSize(80, 60) << "" << QSize(0, 1500) << true << "the width given for the thumbnails is 0.";
 }
 
 void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
@@ -565,6 +572,142 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
     QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
 }
 
+// A destination on a small disk of its own (a tmpfs; needs root, skipped elsewhere) that fills during the run:
+// every thumbnail that does not fit says so, whichever write found the disk full.
+void TestExport::fullDiskIsNamedForEveryThumbnail() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "80%");
+    chooseDestination(main, fx, "Thumbs");
+    const QByteArray where = QFile::encodeName(fx.hostPath("Thumbs"));
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=300k") != 0)
+        QSKIP("A small disk of its own needs root and tmpfs; the picture engine's tests imitate a full disk.");
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount(at.constData()); }
+    } unmount{where};
+    runExport(main);
+
+    // 80 % of 640 x 480 takes 590 kB; the other two fit.
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_hopper.bmp", "thumbnail_porsche.bmp"}));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("beach.bmp - thumbnail_beach.bmp could not be saved in C:\\Thumbs: The disk is full."),
+             qPrintable(report));
+    QVERIFY2(!report.contains("Unknown error"), qPrintable(report));
+}
+
+void TestExport::readOnlyThumbnailIsNamedAsTheProgramWritesIt() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    QVERIFY(writePicture(fx, "Thumbs/thumbnail_hopper.bmp", plainPicture(8, 8, Qt::magenta)));
+    QVERIFY(QFile::setPermissions(fx.hostPath("Thumbs/thumbnail_hopper.bmp"), QFile::ReadOwner | QFile::ReadOther));
+    runExport(main);
+
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("hopper.jpg - thumbnail_hopper.bmp could not be saved in C:\\Thumbs: The file "
+                             "C:\\Thumbs\\thumbnail_hopper.bmp is read-only."),
+             qPrintable(report));
+    QVERIFY2(!report.contains(fx.driveC()) && !report.contains('/'), qPrintable(report));
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_hopper.bmp").size(), QSize(8, 8));
+}
+
+// A link named as a thumbnail, pointing out of the destination: the thumbnail takes the link's place, and the
+// file it pointed to is untouched.
+void TestExport::linkInTheDestinationIsReplacedNotFollowed() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    threePictures(main, fx);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    QVERIFY(writePicture(fx, "Elsewhere/precious.bmp", plainPicture(8, 8, Qt::magenta)));
+    QFile precious(fx.hostPath("Elsewhere/precious.bmp"));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    const QByteArray before = precious.readAll();
+    precious.close();
+    QVERIFY(QFile::link(fx.hostPath("Elsewhere/precious.bmp"), fx.hostPath("Thumbs/thumbnail_beach.bmp")));
+    QVERIFY(QFile::link(fx.hostPath("Elsewhere/none.bmp"), fx.hostPath("Thumbs/thumbnail_porsche.bmp")));
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QCOMPARE(filesIn(fx, "Thumbs"), kThreeThumbnails);
+    QVERIFY(!QFileInfo(fx.hostPath("Thumbs/thumbnail_beach.bmp")).isSymLink());
+    QCOMPARE(thumbnailAt(fx, "Thumbs/thumbnail_beach.bmp").size(), QSize(320, 240));
+    QCOMPARE(filesIn(fx, "Elsewhere"), QStringList({"precious.bmp"}));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), before);
+}
+
+void TestExport::everyPictureGetsAtLeastOnePixel_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSize>("thumbnail");
+
+    QTest::newRow("10% of 1 x 1") << QSize(1, 1) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 2 x 1") << QSize(2, 1) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 6 x 6") << QSize(6, 6) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 5 x 40") << QSize(5, 40) << "10%" << QSize() << false << QSize(1, 4);
+    QTest::newRow("a third of a pixel high") << QSize(80, 60) << "" << QSize(1500, 5) << false << QSize(100, 1);
+    QTest::newRow("derived height below a pixel") << QSize(1000, 2) << "" << QSize(3000, 3000) << true << QSize(200, 1);
+    QTest::newRow("derived width below a pixel") << QSize(2, 1000) << "" << QSize(3000, 3000) << true << QSize(1, 200);
+}
+
+// A positive size never rounds away to nothing: the thumbnail has at least one pixel a side, and shows the picture.
+void TestExport::everyPictureGetsAtLeastOnePixel() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(QSize, thumbnail);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", plainPicture(picture.width(), picture.height(), Qt::blue)));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    if (scale.isEmpty())
+        chooseManualSize(main, manualTwips.width(), manualTwips.height(), keep);
+    else
+        chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_p.bmp");
+    QCOMPARE(t.size(), thumbnail);
+    QVERIFY(near(t.pixelColor(0, 0), Qt::blue, 0));
+}
+
+// A size typed by hand far above what a picture may have: refused with the size, before the canvas exists.
+void TestExport::canvasAboveTheLimitIsRefused() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", plainPicture(100, 100, Qt::blue)));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    // 30000 x 30000 pixels at 15 twips a pixel.
+    chooseManualSize(main, 450000, 450000, false);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList());
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("No thumbnails exported..."));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.contains("p.bmp - The thumbnail is too large to make: it would be 30000 x 30000 pixels"),
+             qPrintable(report));
+}
+
 void TestExport::longListOfFailuresStaysReadable() {
     ProgramFixture fx;
     frmMain& main = startProgram();
@@ -584,6 +727,12 @@ void TestExport::longListOfFailuresStaysReadable() {
     QVERIFY(report.contains("\r\ngone20.jpg - "));
     QVERIFY(!report.contains("gone21.jpg"));
     QVERIFY(report.endsWith("\r\n... and 3 more pictures."));
+    // The whole list, every picture with its reason, in the box's details.
+    const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(details.size(), 23);
+    for (int k = 1; k <= 23; ++k)
+        QVERIFY2(details[k - 1].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
+                 qPrintable(details[k - 1]));
 }
 
 void TestExport::abortAtAYield_data() {

@@ -2,6 +2,7 @@
 // with known pixels for the stretch filter and the BMP writer.
 #include "imaging.h"
 #include "testdata.h"
+#include "wmfmaker.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -18,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -218,6 +221,8 @@ private slots:
     void exifOrientation();
     void exifScaledBeforeRotation();
     void largeJpegWithinAllocationLimit();
+    void tooLargeReasonStatesTheRule_data();
+    void tooLargeReasonStatesTheRule();
     void reducedScaleChoice_data();
     void reducedScaleChoice();
     void iconLargestAndDeepest();
@@ -237,6 +242,9 @@ private slots:
     void metafileDrawnIntoItsFrame();
     void metafileCraftedHeaders_data();
     void metafileCraftedHeaders();
+    void metafilesLibwmfRefusedArePlayed_data();
+    void metafilesLibwmfRefusedArePlayed();
+    void metafileRecordThatCannotBePlayedIsNamed();
     void metafileDrawsVectorsAtNeededSize();
     void metafileTextNeedsFonts();
     void decodeStretchedMatchesTwoSteps_data();
@@ -251,6 +259,11 @@ private slots:
     void saveBmpFailureKeepsOldFile_data();
     void saveBmpFailureKeepsOldFile();
     void saveBmpDiskFullKeepsOldFile();
+    void saveBmpNeverWritesThroughALink_data();
+    void saveBmpNeverWritesThroughALink();
+    void saveBmpOnAFullDiskSaysSo_data();
+    void saveBmpOnAFullDiskSaysSo();
+    void saveBmpRefusesAReadOnlyFile();
 };
 
 // ---- Reading ------------------------------------------------------------------------------------------------------
@@ -436,6 +449,75 @@ void ImagingTest::largeJpegWithinAllocationLimit() {
     const Decoded tenth = Decode(path, QSize(800, 450), kBackground, kDpi, kDpi);
     QCOMPARE(tenth.image.size(), QSize(2000, 1125));
     QCOMPARE(QImageReader::allocationLimit(), 128);
+}
+
+void ImagingTest::tooLargeReasonStatesTheRule_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("JPEG of 60000 x 30000") << "jpg" << QSize(60000, 30000) << true;
+    QTest::newRow("JPEG of 65500 x 32000") << "jpg" << QSize(65500, 32000) << true;
+    QTest::newRow("JPEG of 65500 x 33000") << "jpg" << QSize(65500, 33000) << false;
+    QTest::newRow("JPEG of 65535 x 10") << "jpg" << QSize(65535, 10) << false;
+    QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
+    QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
+    QTest::newRow("GIF of 65535 x 600") << "gif" << QSize(65535, 600) << false;
+    // A placeable metafile at 96 dpi and one unit per pixel: frames of 32000 x 30000 and 30000 x 1000 units.
+    QTest::newRow("metafile of 32000 x 30000") << "wmf" << QSize(32000, 30000) << false;
+    QTest::newRow("metafile of 30000 x 1000") << "wmf" << QSize(30000, 1000) << true;
+}
+
+// A header alone: a picture is refused exactly when it is above the limit its reason states, and every picture
+// the reason's limit allows passes the header check.
+void ImagingTest::tooLargeReasonStatesTheRule() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, loads);
+    QByteArray data;
+    if (kind == QLatin1String("jpg")) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "jpeg").write(RandomImage(QSize(8, 8), 1));
+        const int sof = int(data.indexOf(QByteArray("\xff\xc0", 2)));
+        QVERIFY(sof > 0);
+        qToBigEndian<quint16>(quint16(size.height()), data.data() + sof + 5);
+        qToBigEndian<quint16>(quint16(size.width()), data.data() + sof + 7);
+    } else if (kind == QLatin1String("bmp")) {
+        data = QByteArray(54, '\0');
+        data[0] = 'B';
+        data[1] = 'M';
+        qToLittleEndian<quint32>(54, data.data() + 10);
+        qToLittleEndian<quint32>(40, data.data() + 14);
+        qToLittleEndian<qint32>(size.width(), data.data() + 18);
+        qToLittleEndian<qint32>(size.height(), data.data() + 22);
+        qToLittleEndian<quint16>(1, data.data() + 26);
+        qToLittleEndian<quint16>(24, data.data() + 28);
+    } else if (kind == QLatin1String("wmf")) {
+        data =
+            wmfmaker::Placeable(size.width(), size.height(), 96, {wmfmaker::Record(0x0213, wmfmaker::Words({1, 1}))});
+    } else {
+        data = QByteArray("GIF89a") + QByteArray(7, '\0');
+        qToLittleEndian<quint16>(quint16(size.width()), data.data() + 6);
+        qToLittleEndian<quint16>(quint16(size.height()), data.data() + 8);
+    }
+    QTemporaryDir dir;
+    const Decoded d = Inspect(WriteFile(dir, QStringLiteral("big.") + kind, data), kDpi, kDpi);
+    QCOMPARE(d.ok(), loads);
+    if (loads) {
+        QCOMPARE(d.info.ownSize, size);
+        return;
+    }
+    // "... it is W x H pixels, and this program loads [kind] pictures of up to N million pixels[ and S pixels a side]."
+    const QRegularExpression rule(QStringLiteral(
+        R"(it is (\d+) x (\d+) pixels, and this program loads .*pictures of up to (\d+) million pixels(?: and (\d+) pixels a side)?\.$)"));
+    const QRegularExpressionMatch m = rule.match(d.error);
+    QVERIFY2(m.hasMatch(), qPrintable(d.error));
+    QCOMPARE(m.captured(1).toInt(), size.width());
+    QCOMPARE(m.captured(2).toInt(), size.height());
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 limit = m.captured(3).toLongLong() * 1000000;
+    const qint64 side = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong();
+    QVERIFY2(pixels > limit || (side > 0 && qMax(size.width(), size.height()) > side), qPrintable(d.error));
 }
 
 void ImagingTest::reducedScaleChoice_data() {
@@ -634,15 +716,8 @@ void ImagingTest::refusedVariants_data() {
     QTest::addColumn<QByteArray>("bytes2");
     QTest::addColumn<QString>("reason");
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    // Valid variants of BMP that Qt's reader cannot read, made by changing one header field of a valid file.
-    QTest::newRow("2 bits per pixel") << "bmp/pal4.bmp" << 28 << QByteArray("\x02\0", 2) << -1 << QByteArray()
-                                      << "2 bits per pixel";
-    QTest::newRow("52-byte header") << "bmp/rgb24.bmp" << 14 << le32(52) << -1 << QByteArray() << "52-byte header";
-    QTest::newRow("56-byte header") << "bmp/rgb24.bmp" << 14 << le32(56) << -1 << QByteArray() << "56-byte header";
-    QTest::newRow("alpha bit fields") << "bmp/rgb32bf.bmp" << 30 << le32(6) << -1 << QByteArray() << "alpha bit fields";
-    QTest::newRow("OS/2 2.x, short header")
-        << "bmp/rgb24.bmp" << 14 << le32(16) << -1 << QByteArray() << "16-byte header";
-    QTest::newRow("OS/2 2.x, RLE24") << "bmp/rgb24.bmp" << 14 << le32(64) << 30 << le32(4) << "RLE24";
+    // Variants of BMP this program does not read (every other variant is read, see the BMP tests).
+    QTest::newRow("OS/2 2.x, Huffman") << "bmp/pal1.bmp" << 14 << le32(64) << 30 << le32(3) << "Huffman";
     QTest::newRow("JPEG inside") << "bmp/rgb24.bmp" << 30 << le32(4) << -1 << QByteArray() << "JPEG";
     QTest::newRow("PNG inside") << "bmp/rgb24.bmp" << 30 << le32(5) << -1 << QByteArray() << "PNG";
     // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
@@ -805,6 +880,72 @@ void ImagingTest::metafileCraftedHeaders() {
 
 // Drawn as vectors at the size asked for: at four times its own size a metafile is much sharper than its own-size
 // drawing blown up, and each size keeps the whole picture.
+void ImagingTest::metafilesLibwmfRefusedArePlayed_data() {
+    using namespace wmfmaker;
+    QTest::addColumn<int>("textOptions");
+    QTest::addColumn<bool>("brushes");
+    QTest::addColumn<int>("objects");   // declared in the header; -1: right
+    QTest::addColumn<int>("largest");   // declared in the header; -1: right
+    QTest::addColumn<bool>("restores"); // a RESTOREDC with nothing saved first
+    QTest::newRow("right as written") << 0 << false << -1 << -1 << false;
+    QTest::newRow("text with glyph indices option") << 0x0010 << false << -1 << -1 << false;
+    QTest::newRow("text with right-to-left option") << 0x0080 << false << -1 << -1 << false;
+    QTest::newRow("pattern brushes past the object table") << 0 << true << 1 << -1 << false;
+    QTest::newRow("largest record declared too small") << 0 << false << -1 << 100 << false;
+    QTest::newRow("restore with nothing saved") << 0 << false << -1 << -1 << true;
+    QTest::newRow("all of them") << 0x0010 << true << 1 << 100 << true;
+}
+
+// A large placeable metafile with text and many bitmap records, as other programs write them: each of these
+// made libwmf stop; they are played, bitmaps and text drawn.
+void ImagingTest::metafilesLibwmfRefusedArePlayed() {
+    using namespace wmfmaker;
+    QFETCH(int, textOptions);
+    QFETCH(bool, brushes);
+    QFETCH(int, objects);
+    QFETCH(int, largest);
+    QFETCH(bool, restores);
+    QList<QByteArray> records;
+    if (restores)
+        records << Record(0x0127, Words({-1}));
+    records << Font(300, "Arial") << Record(0x012d, Words({0}));
+    for (int i = 0; i < 40; ++i) {
+        const int x = (i % 8) * 2400, y = (i / 8) * 2800;
+        records << StretchDib(x, y, 2000, 2000, Dib(16, 16, 255, 0, 0));
+        if (brushes)
+            records << Record(0x0142, Words({5, 0}) + Dib(8, 8, 0, 255, 0));
+        records << ExtTextOut(x, y + 2500, QByteArray("Label ") + QByteArray::number(i), textOptions);
+    }
+    Header header;
+    header.objects = objects;
+    header.largest = largest;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.wmf"), Placeable(20000, 15000, 1440, records, header));
+    const Decoded d = Decode(path, QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), QSize(1333, 1000));
+    int red = 0, dark = 0;
+    for (int y = 0; y < d.image.height(); ++y)
+        for (int x = 0; x < d.image.width(); ++x) {
+            const QRgb p = d.image.pixel(x, y);
+            red += p == qRgb(255, 0, 0);
+            dark += qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+        }
+    QVERIFY2(red > 40 * 100 * 100, qPrintable(QString::number(red))); // 40 bitmaps of about 133 x 133 pixels
+    QVERIFY2(dark > 40 * 20, qPrintable(QString::number(dark)));      // and their labels
+}
+
+// A record libwmf cannot play, because it is shorter than its kind of record is: the reason says which.
+void ImagingTest::metafileRecordThatCannotBePlayedIsNamed() {
+    using namespace wmfmaker;
+    const QByteArray line = Record(0x0213, Words({100, 100}));
+    const QByteArray file = Placeable(1000, 1000, 1000, {line, line, Record(0x041b, Words({10})), line});
+    QTemporaryDir dir;
+    const Decoded d = Decode(WriteFile(dir, QStringLiteral("short.wmf"), file), QSize(), Qt::white, kDpi, kDpi);
+    QVERIFY(!d.ok());
+    QCOMPARE(d.error, QStringLiteral("The file is damaged: its record 3 (RECTANGLE) cannot be played."));
+}
+
 void ImagingTest::metafileDrawsVectorsAtNeededSize() {
     const QString path = Fixture(QStringLiteral("wmf/ant.wmf"));
     const Decoded own = Decode(path, QSize(), Qt::white, kDpi, kDpi);
@@ -1102,9 +1243,96 @@ void ImagingTest::saveBmpDiskFullKeepsOldFile() {
     std::signal(SIGXFSZ, previous);
 
     QVERIFY(!ok);
-    QVERIFY2(!error.isEmpty(), "no reason given");
+    QVERIFY2(error.contains(QLatin1String("larger than the system lets a file grow")), qPrintable(error));
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+void ImagingTest::saveBmpNeverWritesThroughALink_data() {
+    QTest::addColumn<QString>("pointsTo");
+    QTest::newRow("link to a file outside") << "file";
+    QTest::newRow("link to a missing file") << "missing";
+    QTest::newRow("link to a folder outside") << "folder";
+}
+
+// A link in the destination folder that carries the thumbnail's name is replaced by the thumbnail, as a rename
+// replaces it; what it points to, outside the folder, stays as it was and nothing new appears there.
+void ImagingTest::saveBmpNeverWritesThroughALink() {
+    QFETCH(QString, pointsTo);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dst")), outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/victim");
+    if (pointsTo == QLatin1String("file"))
+        QVERIFY(!WriteFile(dir, QStringLiteral("outside/victim"), "keep me").isEmpty());
+    const QString target = pointsTo == QLatin1String("folder") ? outside : victim;
+    const QString link = folder + QStringLiteral("/thumbnail_a.bmp");
+    QVERIFY(QFile::link(target, link));
+    const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QImage image = RandomImage(QSize(16, 8), 3);
+    QString error;
+    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), qPrintable(error));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(QImage(link).convertToFormat(QImage::Format_RGB32), image);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outsideBefore);
+    if (pointsTo == QLatin1String("file"))
+        QCOMPARE(ReadFile(victim), QByteArray("keep me"));
+    QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+void ImagingTest::saveBmpOnAFullDiskSaysSo_data() {
+    QTest::addColumn<int>("fillTo"); // bytes of the small disk taken before the save
+    QTest::newRow("full before the save") << -1;
+    QTest::newRow("full during the save") << 16 * 1024;
+}
+
+// A small disk of its own (a tmpfs, which needs root; skipped elsewhere): the reason is the full disk, whichever
+// write or flush hits it, and the old thumbnail stays.
+void ImagingTest::saveBmpOnAFullDiskSaysSo() {
+    QFETCH(int, fillTo);
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(mount));
+    const QByteArray where = QFile::encodeName(mount);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("A small disk of its own needs root and tmpfs; saveBmpDiskFullKeepsOldFile covers a limited file.");
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount(at.constData()); }
+    } unmount{where};
+    const QString old = mount + QStringLiteral("/thumbnail_a.bmp");
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), old, kDpi, kDpi, nullptr));
+    const QByteArray before = ReadFile(old);
+    {
+        QFile filler(mount + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        qint64 total = 0;
+        while ((fillTo < 0 || total < 64 * 1024 - fillTo) && filler.write(block) == block.size() && filler.flush())
+            total += block.size();
+    }
+    QString error;
+    QVERIFY(!SaveBmp24(RandomImage(QSize(100, 100), 6), old, kDpi, kDpi, &error));
+    QCOMPARE(error, QStringLiteral("The disk is full."));
+    QCOMPARE(ReadFile(old), before);
+    QCOMPARE(FilesIn(QDir(mount)), QStringList({QStringLiteral("filler"), QStringLiteral("thumbnail_a.bmp")}));
+}
+
+// A read-only file of the thumbnail's name is left alone, as Windows leaves it; the reason names the file the way
+// the caller shows the folder.
+void ImagingTest::saveBmpRefusesAReadOnlyFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thumbnail_3.bmp"));
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = ReadFile(path);
+    QString error;
+    QVERIFY(!SaveBmp24(RandomImage(QSize(9, 9), 6), path, kDpi, kDpi, &error, QStringLiteral("C:\\Thumbs")));
+    QCOMPARE(error, QStringLiteral("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
+    QCOMPARE(ReadFile(path), before);
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_3.bmp")});
 }
 
 QTEST_MAIN(ImagingTest)

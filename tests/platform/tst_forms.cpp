@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -68,6 +70,7 @@ private slots:
     void comboKeepsItemsSortedAndChoosesSilentlyFromCode();
     void listTextIsEmptyWhileNothingIsSelected();
     void messageBoxesCarryTheTitleAndStyle();
+    void messageBoxShowsItsDetails();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
@@ -352,6 +355,25 @@ void TestForms::messageBoxesCarryTheTitleAndStyle() {
     QCOMPARE(fx.messages()[0].style, vbYesNo);
     QCOMPARE(fx.messages()[1].style, vbInformation);
     QCOMPARE(fx.messages()[1].prompt, std::string("Hello\r\n\r\nthere"));
+}
+
+// The box itself, as the user gets it: the prompt, and the details under it with plain line breaks.
+void TestForms::messageBoxShowsItsDetails() {
+    ProgramFixture fx;
+    Testing::SetMessageResponder({});
+    QString text, details;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                text = box->text();
+                details = box->detailedText();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    QCOMPARE(MsgBox("Two failed.", vbOKOnly, "a.jpg - gone.\r\nb.jpg - damaged.\r\n"), vbOK);
+    QCOMPARE(text, QString("Two failed."));
+    QCOMPARE(details, QString("a.jpg - gone.\nb.jpg - damaged.\n"));
+    QCOMPARE(fx.messages().back().details, std::string("a.jpg - gone.\r\nb.jpg - damaged.\r\n"));
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
