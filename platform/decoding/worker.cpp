@@ -1,0 +1,244 @@
+// The worker: started by the pool with its socket and its pixel memory, it limits its own memory, enters the
+// sandbox before it reads anything, then reads, decodes and stretches one picture after another as asked.
+#include "worker.h"
+
+#include "imaging.h"
+#include "pool.h"
+#include "protocol.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <new>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace decoding {
+namespace {
+
+using namespace protocol;
+
+bool ReadExactly(int fd, void* to, size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* from, size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        n -= size_t(put);
+    }
+    return true;
+}
+
+bool Receive(QByteArray* body) {
+    uint32_t n = 0;
+    if (!ReadExactly(kSocketFd, &n, 4) || n > kMaxMessage)
+        return false;
+    body->resize(qsizetype(n));
+    return ReadExactly(kSocketFd, body->data(), n);
+}
+
+bool Send(const Writer& message) {
+    const QByteArray framed = message.Framed();
+    return WriteAll(kSocketFd, framed.constData(), size_t(framed.size()));
+}
+
+// The engine's reasons are sentences for the user; the pool's callers also want to know the kind of failure.
+Failure FailureOf(const QString& reason) {
+    if (reason.startsWith(QLatin1String("The file cannot be opened")) ||
+        reason.startsWith(QLatin1String("The file cannot be read")) ||
+        reason.contains(QLatin1String("cannot be found")))
+        return Failure::CannotOpen;
+    if (reason.contains(QLatin1String("not enough memory")))
+        return Failure::OutOfMemory;
+    if (reason.contains(QLatin1String("too large")))
+        return Failure::TooLarge;
+    if (reason.startsWith(QLatin1String("The file is not a picture")) ||
+        reason.startsWith(QLatin1String("The file is empty")))
+        return Failure::NotAPicture;
+    if (reason.contains(QLatin1String("cannot be read by this program")) ||
+        reason.startsWith(QLatin1String("Metafiles cannot be drawn")))
+        return Failure::Unsupported;
+    return Failure::Damaged;
+}
+
+// The shared pixel memory, mapped once and again only when the pool made it larger.
+class PixelMemory {
+public:
+    uchar* Map(size_t bytes) {
+        if (bytes <= mapped_)
+            return base_;
+        struct stat st {};
+        if (fstat(kPixelMemoryFd, &st) != 0 || size_t(st.st_size) < bytes)
+            return nullptr;
+        if (base_)
+            munmap(base_, mapped_);
+        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, kPixelMemoryFd, 0);
+        if (p == MAP_FAILED) {
+            base_ = nullptr;
+            mapped_ = 0;
+            return nullptr;
+        }
+        base_ = static_cast<uchar*>(p);
+        mapped_ = size_t(st.st_size);
+        return base_;
+    }
+
+private:
+    uchar* base_ = nullptr;
+    size_t mapped_ = 0;
+};
+
+[[noreturn]] void OutOfMemory() {
+    _exit(kExitOutOfMemory);
+}
+
+void LimitMemory(long long bytes) {
+    if (bytes <= 0)
+        return;
+    rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+int Serve(const WorkerHooks& hooks, bool inlinePixels) {
+    PixelMemory memory;
+    QByteArray body;
+    while (Receive(&body)) {
+        Reader job(body);
+        if (job.MessageType() != Type::Job)
+            return 2;
+        const bool wantPixels = job.U32() != 0;
+        const QColor background = QColor::fromRgb(job.U32());
+        const double dpiX = job.F64(), dpiY = job.F64();
+        const QString path = job.Text();
+        if (!job.ok())
+            return 2;
+
+        QString reason;
+        imaging::Decoded info;
+        if (hooks.beforeRead && hooks.beforeRead(path, &reason))
+            info.error = reason;
+        else
+            info = imaging::Inspect(path, dpiX, dpiY);
+        const Failure failure = info.ok() ? Failure::None : FailureOf(info.error);
+        if (!Send(Writer(Type::Info)
+                      .I32(int32_t(failure))
+                      .Text(info.error)
+                      .I32(info.info.ownSize.width())
+                      .I32(info.info.ownSize.height())
+                      .Text(info.info.format)))
+            return 0;
+        if (!info.ok() || !wantPixels)
+            continue;
+
+        if (!Receive(&body))
+            return 0;
+        Reader size(body);
+        if (size.MessageType() != Type::Size)
+            return 2;
+        const QSize dst(size.I32(), size.I32());
+        if (!size.ok())
+            return 2;
+        if (dst.isEmpty())
+            continue;
+        imaging::Decoded d = imaging::DecodeStretched(path, dst, background, dpiX, dpiY);
+        if (d.ok() && (d.image.size() != dst || d.image.format() != QImage::Format_RGB32))
+            d.error = QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
+                          .arg(dst.width())
+                          .arg(dst.height());
+        const size_t rowBytes = size_t(dst.width()) * 4;
+        const size_t bytes = rowBytes * size_t(dst.height());
+        uchar* shared = d.ok() && !inlinePixels ? memory.Map(bytes) : nullptr;
+        if (d.ok() && !inlinePixels && !shared)
+            d.error = QStringLiteral("The pixels cannot be handed over: the shared memory is missing.");
+        Writer reply(Type::Pixels);
+        reply.I32(int32_t(d.ok() ? Failure::None : FailureOf(d.error)))
+            .Text(d.error)
+            .I32(dst.width())
+            .I32(dst.height())
+            .U32(uint32_t(inlinePixels ? Where::Inline : Where::SharedMemory));
+        if (d.ok() && shared)
+            for (int y = 0; y < dst.height(); ++y)
+                std::memcpy(shared + rowBytes * size_t(y), d.image.constScanLine(y), rowBytes);
+        if (!Send(reply))
+            return 0;
+        if (d.ok() && inlinePixels)
+            for (int y = 0; y < dst.height(); ++y)
+                if (!WriteAll(kSocketFd, d.image.constScanLine(y), rowBytes))
+                    return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
+    bool worker = false, inlinePixels = false;
+    long long memoryLimit = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--worker")
+            worker = true;
+        else if (arg == "--inline-pixels")
+            inlinePixels = true;
+        else if (arg.startsWith("--memory-limit="))
+            memoryLimit = arg.mid(15).toLongLong();
+    }
+    struct stat st {};
+    if (!worker || fstat(kSocketFd, &st) != 0 || !S_ISSOCK(st.st_mode)) {
+        std::fprintf(stderr,
+                     "%s decodes pictures for Quavrel Thumbnailer, which starts it; it is not started by "
+                     "hand.\n",
+                     argc > 0 ? argv[0] : "quavrel-decoder");
+        return 2;
+    }
+    // The pool may end without a word; its workers end with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        return 0;
+    // Whatever else the starting process left open is no business of a worker.
+    for (int fd = 5; fd < 1024; ++fd)
+        close(fd);
+    LimitMemory(memoryLimit);
+    std::set_new_handler(OutOfMemory);
+    // The worker lives long and decodes picture after picture: freed buffers stay with it for the next one,
+    // instead of going back to the kernel and being faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    mallopt(M_ARENA_MAX, 1);
+
+    QString reason;
+    if (!EnterSandbox(&reason)) {
+        std::fprintf(stderr, "quavrel-decoder: %s\n", qPrintable(reason));
+        return 3;
+    }
+    return Serve(hooks, inlinePixels);
+}
+
+} // namespace decoding
