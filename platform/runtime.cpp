@@ -208,6 +208,8 @@ void End() {
     State& s = state();
     if (!s.ended) {
         s.ended = true;
+        // Nothing prepared ahead is loaded any more; the pool's workers write nothing, so nothing is left to stop.
+        forgetPreparedPictures();
         for (auto& [t, f] : s.instances) {
             if (QWidget* w = f->widget())
                 w->hide();
@@ -317,6 +319,7 @@ void SetTwipsPerPixel(float x, float y) {
 }
 void Reset() {
     State& s = state();
+    forgetPreparedPictures();
     // Windows go first, while the hooks they may call still exist.
     std::vector<std::unique_ptr<Form>> forms;
     for (auto& [t, f] : s.instances)

@@ -75,6 +75,7 @@ void frmExport::Form_Load() {
     Show();
     fraProgress.SetCaption(fraProgress.Caption() + Instance<frmMain>().DestinationFolder() + " as...");
     const int n = modGlobals.SelectedCount;
+    PrepareThePictures(n);
     for (int i = 1; i <= n; ++i) {
         const ImageEntry entry = modGlobals.Entry(i);
         try {
@@ -84,7 +85,44 @@ void frmExport::Form_Load() {
             Fail(entry, AsSentenceEnd(std::string("an unexpected error stopped it: ") + e.what()));
         }
     }
+    ForgetPreparedPictures();
     ShowFinishedState(n);
+}
+
+// The pictures of the run are read and stretched ahead on the other cores, at the canvas size each will get: the
+// choices that give it cannot change while the run goes on. Each entry's steps still run in order below.
+void frmExport::PrepareThePictures(int n) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= n; ++i) {
+        const ImageEntry entry = modGlobals.Entry(i);
+        paths.push_back(entry.Folder + entry.FileName);
+    }
+    const SizeInputs choices = SizeInputsFor(0, 0);
+    PreparePictures(
+        paths,
+        [choices](int32_t width, int32_t height) -> std::optional<std::pair<int32_t, int32_t>> {
+            SizeInputs inputs = choices;
+            inputs.pictureWidth = width;
+            inputs.pictureHeight = height;
+            const CanvasPixels canvas = CanvasSize(inputs);
+            if (!canvas.ok())
+                return std::nullopt;
+            return std::make_pair(canvas.width, canvas.height);
+        },
+        picThumbnail.BackColor());
+}
+
+SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const {
+    const frmMain& settings = Instance<frmMain>();
+    const bool scaleMode = settings.ScaleMode();
+    return SizeInputs{pictureWidth,
+                      pictureHeight,
+                      scaleMode,
+                      scaleMode ? settings.ScaleEntry() : "",
+                      modGlobals.TargetWidthTwips,
+                      modGlobals.TargetHeightTwips,
+                      ScreenTwipsPerPixel(),
+                      !scaleMode && settings.KeepProportions()};
 }
 
 void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
@@ -138,43 +176,31 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 }
 
 std::optional<std::string> frmExport::SizeCanvas() {
-    const frmMain& settings = Instance<frmMain>();
-    const bool scaleMode = settings.ScaleMode();
-    const int32_t pictureWidth = int32_t(picBuffer.ScaleWidth());
-    const int32_t pictureHeight = int32_t(picBuffer.ScaleHeight());
-    const std::optional<SizePlan> plan = ThumbnailSize(SizeInputs{
-        pictureWidth, pictureHeight, scaleMode, scaleMode ? settings.ScaleEntry() : "", modGlobals.TargetWidthTwips,
-        modGlobals.TargetHeightTwips, ScreenTwipsPerPixel(), !scaleMode && settings.KeepProportions()});
-    if (!plan)
+    const SizeInputs inputs = SizeInputsFor(int32_t(picBuffer.ScaleWidth()), int32_t(picBuffer.ScaleHeight()));
+    const CanvasPixels canvas = CanvasSize(inputs);
+    switch (canvas.refusal) {
+    case CanvasRefusal::None:
+        break;
+    case CanvasRefusal::NoProportionalHeight:
         return "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
-
-    // A side the canvas refuses keeps its old value, and a derived side follows the canvas as it stands; the
-    // thumbnail would then have a size nobody asked for, so it is not written.
-    bool widthRefused = false, heightRefused = false;
-    switch (plan->order) {
-    case SizeOrder::WidthThenHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        break;
-    case SizeOrder::WidthThenDerivedHeight:
-        widthRefused = !picThumbnail.SetImageWidth(plan->width);
-        picThumbnail.SetImageHeight(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleWidth())));
-        break;
-    case SizeOrder::HeightThenDerivedWidth:
-        heightRefused = !picThumbnail.SetImageHeight(plan->height);
-        picThumbnail.SetImageWidth(
-            DerivedSide(pictureWidth, pictureHeight, plan->order, float(picThumbnail.ScaleHeight())));
-        break;
-    }
-    if (widthRefused)
+    case CanvasRefusal::WidthBelowZero:
         return "the width given for the thumbnails is below zero.";
-    if (heightRefused)
+    case CanvasRefusal::HeightBelowZero:
         return "the height given for the thumbnails is below zero.";
-    if (picThumbnail.ScaleWidth() < 1)
+    case CanvasRefusal::ZeroWidth:
         return "the thumbnail would be 0 pixels wide.";
-    if (picThumbnail.ScaleHeight() < 1)
+    case CanvasRefusal::ZeroHeight:
         return "the thumbnail would be 0 pixels high.";
+    }
+    // The sides in the order the canvas takes them: the derived side after the one it follows from.
+    const std::optional<SizePlan> plan = ThumbnailSize(inputs);
+    if (plan && plan->order == SizeOrder::HeightThenDerivedWidth) {
+        picThumbnail.SetImageHeight(canvas.height);
+        picThumbnail.SetImageWidth(canvas.width);
+    } else {
+        picThumbnail.SetImageWidth(canvas.width);
+        picThumbnail.SetImageHeight(canvas.height);
+    }
     return std::nullopt;
 }
 

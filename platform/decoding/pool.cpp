@@ -414,7 +414,9 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         return Ended(worker, Worker::Got::Closed);
     const Failure failure = Failure(pixels.I32());
     const QString why = pixels.Text();
-    const QSize got(pixels.I32(), pixels.I32());
+    const int gotWidth = pixels.I32();
+    const int gotHeight = pixels.I32();
+    const QSize got(gotWidth, gotHeight);
     const Where where = Where(pixels.U32());
     if (!pixels.ok() || (failure == Failure::None && got != *size))
         return Ended(worker, Worker::Got::Closed);

@@ -162,7 +162,9 @@ int Serve(const WorkerHooks& hooks, bool inlinePixels) {
         Reader size(body);
         if (size.MessageType() != Type::Size)
             return 2;
-        const QSize dst(size.I32(), size.I32());
+        const int width = size.I32();
+        const int height = size.I32();
+        const QSize dst(width, height);
         if (!size.ok())
             return 2;
         if (dst.isEmpty())

@@ -143,6 +143,10 @@ private slots:
     void unwritableDestinationIsReported();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
+    void aSideBelowOnePixelBecomesOnePixel_data();
+    void aSideBelowOnePixelBecomesOnePixel();
+    void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail_data();
+    void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail();
     void longListOfFailuresStaysReadable();
     void abortAtAYield_data();
     void abortAtAYield();
@@ -350,12 +354,12 @@ void TestExport::shortNameNeverReplacesAnotherThumbnail() {
 }
 
 void TestExport::unreadablePictureWritesNoFileAndIsReported_data() {
-    QTest::addColumn<QString>("fixture"); // empty: a good picture that is removed at its yield, once it was loaded
-    QTest::addColumn<int>("position");    // of the unreadable picture among three
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("position"); // of the unreadable picture among three
 
-    // No picture at all; a header with no usable size; a picture gone between its loading and its stretching.
-    for (const char* fixture : {"images/bad/empty.jpg", "images/bad/badbitcount.bmp", ""}) {
-        const QString name = *fixture ? QFileInfo(fixture).fileName() : QString("removed.bmp");
+    // No picture at all; a header with no usable size.
+    for (const char* fixture : {"images/bad/empty.jpg", "images/bad/badbitcount.bmp"}) {
+        const QString name = QFileInfo(fixture).fileName();
         QTest::addRow("%s first", qPrintable(name)) << fixture << 0;
         QTest::addRow("%s between good ones", qPrintable(name)) << fixture << 1;
         QTest::addRow("%s last", qPrintable(name)) << fixture << 2;
@@ -368,12 +372,9 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
 
     ProgramFixture fx;
     frmMain& main = startProgram();
-    const QString badName = "bad." + (fixture.isEmpty() ? QString("bmp") : QFileInfo(fixture).suffix());
+    const QString badName = "bad." + QFileInfo(fixture).suffix();
     const QString badThumbnail = "thumbnail_bad.bmp";
-    if (fixture.isEmpty())
-        QVERIFY(writePicture(fx, "Photos/" + badName, plainPicture(80, 60, Qt::white)));
-    else
-        QVERIFY(fx.copyFixture(fixture, "Photos/" + badName));
+    QVERIFY(fx.copyFixture(fixture, "Photos/" + badName));
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
     QStringList names;
     for (int k = 0, good = 0; k < 3; ++k) {
@@ -395,10 +396,6 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     chooseScale(main, "50%");
     chooseDestination(main, fx, "Thumbs");
     YieldProbe probe(fx, "Thumbs");
-    probe.atEntry = [&](int k, frmExport&) {
-        if (fixture.isEmpty() && k == position + 1)
-            QFile::remove(fx.hostPath("Photos/" + badName));
-    };
     pressNext(main);
 
     QVERIFY(!fx.ended());
@@ -515,12 +512,10 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
     QTest::newRow("height 0, proportions kept")
         << QSize(80, 60) << "" << QSize(1500, 0) << true
         << "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
-    QTest::newRow("10% of a 5 x 5 picture")
-        << QSize(5, 5) << "10%" << QSize() << false << "the thumbnail would be 0 pixels wide.";
-    QTest::newRow("a third of a pixel high")
-        << QSize(80, 60) << "" << QSize(1500, 5) << false << "the thumbnail would be 0 pixels high.";
-    QTest::newRow("derived height below a pixel")
-        << QSize(1000, 2) << "" << QSize(3000, 3000) << true << "the thumbnail would be 0 pixels high.";
+    QTest::newRow("width 0") << QSize(80, 60) << "" << QSize(0, 1500) << false
+                             << "the thumbnail would be 0 pixels wide.";
+    QTest::newRow("height 0") << QSize(80, 60) << "" << QSize(1500, 0) << false
+                              << "the thumbnail would be 0 pixels high.";
 }
 
 void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
@@ -550,6 +545,81 @@ void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(QString::fromStdString(boxes[0].prompt), "The thumbnail could not be made:\r\n\r\np.bmp - " + reason);
+}
+
+// A positive size that makes a side smaller than a pixel still gives a thumbnail, one pixel on that side.
+void TestExport::aSideBelowOnePixelBecomesOnePixel_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSize>("thumbnail");
+
+    QTest::newRow("10% of a 4 x 4 picture") << QSize(4, 4) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("a third of a pixel high") << QSize(80, 60) << "" << QSize(1500, 5) << false << QSize(100, 1);
+    QTest::newRow("derived height below a pixel") << QSize(1000, 2) << "" << QSize(3000, 3000) << true << QSize(200, 1);
+}
+
+void TestExport::aSideBelowOnePixelBecomesOnePixel() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(QSize, thumbnail);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QVERIFY(writePicture(fx, "Photos/p.bmp", plainPicture(picture.width(), picture.height(), Qt::blue)));
+    selectPictures(main, fx, "Photos", {"p.bmp"});
+    if (scale.isEmpty())
+        chooseManualSize(main, manualTwips.width(), manualTwips.height(), keep);
+    else
+        chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    runExport(main);
+
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_p.bmp");
+    QCOMPARE(t.size(), thumbnail);
+    QVERIFY(near(t.pixelColor(0, 0), Qt::blue, 0));
+}
+
+// The buffer holds the picture as it was loaded: a file removed at the picture's yield, after its loading and
+// before its stretching, still gives its thumbnail, which shows that picture.
+void TestExport::aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail_data() {
+    QTest::addColumn<int>("position"); // of the removed picture among three
+    QTest::newRow("first") << 0;
+    QTest::newRow("between") << 1;
+    QTest::newRow("last") << 2;
+}
+
+void TestExport::aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail() {
+    QFETCH(int, position);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const QStringList names = {"a.bmp", "b.jpg", "c.bmp"};
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(writePicture(fx, "Photos/" + names[k], plainPicture(80, 60, colours[k])));
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport&) {
+        if (k == position + 1)
+            QVERIFY(QFile::remove(fx.hostPath("Photos/" + names[position])));
+    };
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QVERIFY(!QFile::exists(fx.hostPath("Photos/" + names[position])));
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_" + QFileInfo(names[position]).completeBaseName() + ".bmp");
+    QCOMPARE(t.size(), QSize(40, 30));
+    QVERIFY(near(t.pixelColor(20, 15), colours[position], 40));
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
 }
 
 void TestExport::longListOfFailuresStaysReadable() {
