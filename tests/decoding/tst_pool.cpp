@@ -130,12 +130,22 @@ private slots:
         QVERIFY(o.image.isNull());
     }
 
+    // Rows and columns come back where they were: a blue right half stays on the right of a wide thumbnail.
     void pixelsAreThePicture() {
+        QImage image(QSize(64, 48), QImage::Format_RGB32);
+        image.fill(QColor(200, 40, 40));
+        for (int y = 0; y < 48; ++y)
+            for (int x = 32; x < 64; ++x)
+                image.setPixelColor(x, y, QColor(20, 40, 220));
+        const QString path = dir_.filePath("halves.bmp");
+        QVERIFY(image.save(path, "BMP"));
         Pool pool(options(realWorker(), 1));
-        const Outcome o = pool.Run(request(picture("red.bmp", QSize(64, 48), "BMP"), fixedSize(QSize(32, 24))));
+        const Outcome o = pool.Run(request(path, fixedSize(QSize(40, 12))));
         QVERIFY2(o.ok(), qPrintable(o.reason));
-        QCOMPARE(o.image.pixelColor(16, 12), QColor(200, 40, 40));
-        QCOMPARE(o.image.pixelColor(0, 0), QColor(200, 40, 40));
+        QCOMPARE(o.image.size(), QSize(40, 12));
+        QCOMPARE(o.image.pixelColor(2, 6), QColor(200, 40, 40));
+        QCOMPARE(o.image.pixelColor(37, 6), QColor(20, 40, 220));
+        QCOMPARE(o.image.pixelColor(37, 0), QColor(20, 40, 220));
     }
 
     void refusals_data() {

@@ -3,6 +3,7 @@
 #include "exportsetup.h"
 
 #include "frmAbout.h"
+#include "testworkers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,11 @@ private slots:
     void sizeWithoutPixelsWritesNoFileAndIsReported();
     void aSideBelowOnePixelBecomesOnePixel_data();
     void aSideBelowOnePixelBecomesOnePixel();
+    void severalWorkersKeepTheOrder_data();
+    void severalWorkersKeepTheOrder();
+    void endingWithPicturesInFlight_data();
+    void endingWithPicturesInFlight();
+    void aFailingReaderCostsOnePicture();
     void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail_data();
     void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail();
     void longListOfFailuresStaysReadable();
@@ -582,6 +588,148 @@ void TestExport::aSideBelowOnePixelBecomesOnePixel() {
     const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_p.bmp");
     QCOMPARE(t.size(), thumbnail);
     QVERIFY(near(t.pixelColor(0, 0), Qt::blue, 0));
+}
+
+// Twelve pictures, some of them slow to read, so that later ones are ready before earlier ones.
+QStringList manyPictures(frmMain& main, const ProgramFixture& fx, std::vector<QColor>* colours) {
+    QStringList names;
+    for (int k = 0; k < 12; ++k) {
+        const QString name =
+            QString("p%1%2.%3").arg(k, 2, 10, QChar('0')).arg(k % 4 == 1 ? "_slow" : "").arg(k % 2 ? "jpg" : "bmp");
+        const QColor colour = QColor::fromHsv(k * 30, 255, 200);
+        colours->push_back(colour);
+        writePicture(fx, "Photos/" + name, plainPicture(60 + k, 40, colour));
+        names << name;
+    }
+    selectPictures(main, fx, "Photos", names);
+    return names;
+}
+
+QStringList thumbnailNames(const QStringList& names) {
+    QStringList thumbnails;
+    for (const QString& name : names)
+        thumbnails << "thumbnail_" + QFileInfo(name).completeBaseName() + ".bmp";
+    return thumbnails;
+}
+
+void TestExport::severalWorkersKeepTheOrder_data() {
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+    QTest::newRow("five workers") << 5;
+}
+
+// However many workers read ahead, the window goes through the entries in the selected order and the files land
+// in that order: at each entry's yield exactly the earlier entries' thumbnails exist.
+void TestExport::severalWorkersKeepTheOrder() {
+    QFETCH(int, workers);
+    TestWorkers pool(workers);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    std::vector<QColor> colours;
+    const QStringList names = manyPictures(main, fx, &colours);
+    const QStringList thumbnails = thumbnailNames(names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(int(probe.seen.size()), 12);
+    for (int k = 0; k < 12; ++k) {
+        const YieldSeen& y = probe.seen[size_t(k)];
+        QCOMPARE(y.progress, QString::fromStdString(ProgressText(k + 1, 12)));
+        QCOMPARE(y.pictureCaption, names[k]);
+        QCOMPARE(y.thumbnailsOnDisk, thumbnails.mid(0, k));
+    }
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails);
+    for (int k = 0; k < 12; ++k) {
+        const QImage t = thumbnailAt(fx, "Thumbs/" + thumbnails[k]);
+        QCOMPARE(t.size(), QSize((60 + k) / 2, 20));
+        QVERIFY2(near(t.pixelColor(t.width() / 2, 10), colours[size_t(k)], 12), qPrintable(thumbnails[k]));
+    }
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+}
+
+void TestExport::endingWithPicturesInFlight_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("closeBox"); // or Abort, then Yes
+    QTest::newRow("Abort at the first entry") << 1 << false;
+    QTest::newRow("Abort at the fourth entry") << 4 << false;
+    QTest::newRow("Abort at the eleventh entry") << 11 << false;
+    QTest::newRow("close box at the fifth entry") << 5 << true;
+}
+
+// The workers have later pictures ready or on their way when the program ends: the files on disk are those of
+// the entries passed, and none appears afterwards.
+void TestExport::endingWithPicturesInFlight() {
+    QFETCH(int, entry);
+    QFETCH(bool, closeBox);
+    TestWorkers pool(4);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    std::vector<QColor> colours;
+    const QStringList thumbnails = thumbnailNames(manyPictures(main, fx, &colours));
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport& w) {
+        if (k != entry)
+            return;
+        if (closeBox) {
+            w.widget()->close();
+            return;
+        }
+        fx.answerNext({vbYes});
+        QTest::mouseClick(w.cmdAbort.widget(), Qt::LeftButton);
+    };
+    pressNext(main);
+
+    QVERIFY(fx.ended());
+    QCOMPARE(int(probe.seen.size()), entry);
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));
+    QTest::qWait(800); // longer than a slow picture takes to read
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));
+}
+
+// A reader that crashes, one that hangs and one that takes memory without end each cost their own picture, with
+// the reason in plain words; the run and the wizard go on.
+void TestExport::aFailingReaderCostsOnePicture() {
+    TestWorkers pool(2, 1500);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QStringList names = {"a.bmp", "crash.jpg", "b.bmp", "hang.jpg", "hog.jpg", "c.bmp"};
+    for (const QString& name : names) {
+        if (name.endsWith(".bmp")) {
+            QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(80, 60, Qt::red)));
+            continue;
+        }
+        QFile f(fx.hostPath("Photos/" + name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("QUAVREL-TEST " + QFileInfo(name).completeBaseName().toLatin1() + "\n");
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(int(probe.seen.size()), 6);
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("Thumbnails exported with errors..."));
+    QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.startsWith("3 of 6 thumbnails could not be made:"), qPrintable(report));
+    QVERIFY2(report.contains("crash.jpg - the picture could not be read: The picture made the reader fail."),
+             qPrintable(report));
+    QVERIFY2(report.contains("hang.jpg - the picture could not be read: Reading it took too long."),
+             qPrintable(report));
+    QVERIFY2(report.contains("hog.jpg - the picture could not be read: Reading it needed more memory"),
+             qPrintable(report));
 }
 
 // The buffer holds the picture as it was loaded: a file removed at the picture's yield, after its loading and
