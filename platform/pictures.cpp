@@ -278,11 +278,9 @@ public:
         }
         return image;
     }
-    void clearImage() {
-        image = QImage();
-        if (autoRedraw)
-            ensureImage();
-    }
+    // The cleared image is made, filled with the background, when it is next drawn on, shown or saved; a picture
+    // copied over all of it then never needs it.
+    void clearImage() { image = QImage(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -469,8 +467,7 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
             *error = "The thumbnail would have no pixels.";
         return false;
     }
-    QImage& target = d->ensureImage();
-    if (target.isNull()) {
+    if (d->area.isEmpty()) {
         if (error)
             *error = "The thumbnail would have no pixels.";
         return false;
@@ -491,9 +488,19 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
         const QImage& from = s->ensureImage();
         piece = imaging::Stretch(from.copy(sx, sy, sw, sh), QSize(dw, dh));
     }
-    QPainter p(&target);
-    p.drawImage(dx, dy, piece);
-    p.end();
+    if (dx == 0 && dy == 0 && piece.size() == d->area && piece.format() == QImage::Format_RGB32) {
+        // Every pixel of the image is replaced: the image becomes the piece itself, shared until drawn on.
+        d->image = piece;
+    } else {
+        QImage& target = d->ensureImage();
+        if (target.isNull()) {
+            if (error)
+                *error = "The thumbnail would have no pixels.";
+            return false;
+        }
+        QPainter p(&target);
+        p.drawImage(dx, dy, piece);
+    }
     dst.widget()->update();
     return true;
 }

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -98,7 +99,108 @@ qint64 MaxPixelBytes() {
     return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
 }
 
-// One worker process and the thread-side ends of its socket and pixel memory.
+// Shared memory for the pixels of one picture: a memfd that this process maps and hands to a worker. A thumbnail
+// is handed out as an image over the buffer itself, and the buffer goes back to the store when the last copy of
+// that image is gone; so pixels are never copied on their way, and the pages, once touched, stay for the next
+// picture instead of being faulted in anew.
+struct PixelBuffer {
+    uint32_t id = 0;
+    int fd = -1;
+    uchar* map = nullptr;
+    size_t bytes = 0;
+};
+
+class BufferStore : public std::enable_shared_from_this<BufferStore> {
+public:
+    explicit BufferStore(size_t keep) : keep_(keep) {}
+    ~BufferStore() {
+        for (PixelBuffer* b : free_)
+            Destroy(b);
+    }
+
+    // A buffer of at least `bytes`, or null when no memory can be had.
+    PixelBuffer* Take(size_t bytes) {
+        bytes = (bytes + kStep - 1) / kStep * kStep;
+        PixelBuffer* b = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            // The smallest that fits; otherwise the largest, grown.
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if ((*it)->bytes >= bytes && (best == free_.end() || (*it)->bytes < (*best)->bytes))
+                    best = it;
+            if (best == free_.end())
+                for (auto it = free_.begin(); it != free_.end(); ++it)
+                    if (best == free_.end() || (*it)->bytes > (*best)->bytes)
+                        best = it;
+            if (best != free_.end()) {
+                b = *best;
+                free_.erase(best);
+            } else {
+                b = new PixelBuffer;
+                b->id = nextId_++;
+            }
+        }
+        if (b->bytes >= bytes)
+            return b;
+        if (b->map)
+            munmap(b->map, b->bytes);
+        b->map = nullptr;
+        if (b->fd < 0)
+            b->fd = memfd_create("quavrel-pixels", MFD_CLOEXEC);
+        void* p = MAP_FAILED;
+        if (b->fd >= 0 && ftruncate(b->fd, off_t(bytes)) == 0)
+            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, b->fd, 0);
+        if (p == MAP_FAILED) {
+            b->bytes = 0;
+            Destroy(b);
+            return nullptr;
+        }
+        b->map = static_cast<uchar*>(p);
+        b->bytes = bytes;
+        return b;
+    }
+
+    void Give(PixelBuffer* b) {
+        {
+            std::lock_guard lock(mutex_);
+            if (free_.size() < keep_) {
+                free_.push_back(b);
+                return;
+            }
+        }
+        Destroy(b);
+    }
+
+    // An image over the buffer's first rows; the buffer comes back here with the image's last copy.
+    QImage Image(PixelBuffer* b, QSize size) {
+        auto* back = new std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>(shared_from_this(), b);
+        return QImage(
+            b->map, size.width(), size.height(), qsizetype(size.width()) * 4, QImage::Format_RGB32,
+            [](void* info) {
+                auto* p = static_cast<std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>*>(info);
+                p->first->Give(p->second);
+                delete p;
+            },
+            back);
+    }
+
+private:
+    static constexpr size_t kStep = size_t(4) << 20;
+    static void Destroy(PixelBuffer* b) {
+        if (b->map)
+            munmap(b->map, b->bytes);
+        if (b->fd >= 0)
+            close(b->fd);
+        delete b;
+    }
+    std::mutex mutex_;
+    std::vector<PixelBuffer*> free_;
+    size_t keep_;
+    uint32_t nextId_ = 1;
+};
+
+// One worker process and the thread-side end of its socket.
 class Worker {
 public:
     Worker(const QString& program, qint64 memoryLimit, bool inlinePixels)
@@ -116,20 +218,8 @@ public:
         }
         socket_ = pair[0];
         int childSocket = pair[1];
-        int memory = -1;
-        if (!inline_) {
-            memory = memfd_create("quavrel-pixels", MFD_CLOEXEC);
-            if (memory < 0) {
-                close(childSocket);
-                Stop();
-                *reason = QStringLiteral("The pictures cannot be read: no shared memory for their pixels.");
-                return false;
-            }
-            memory_ = memory;
-        }
+        known_.clear();
         std::vector<QByteArray> args = {program_, "--worker", "--memory-limit=" + QByteArray::number(memoryLimit_)};
-        if (inline_)
-            args.push_back("--inline-pixels");
         std::vector<char*> argv;
         for (QByteArray& a : args)
             argv.push_back(a.data());
@@ -139,19 +229,14 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        // Through numbers above the two targets, so that neither dup2 lands on the other's source.
+        // Through a number above the target, so that the dup2 never lands on its own source.
         const int socketHigh = fcntl(childSocket, F_DUPFD_CLOEXEC, 10);
-        const int memoryHigh = memory >= 0 ? fcntl(memory, F_DUPFD_CLOEXEC, 10) : -1;
         close(childSocket);
         posix_spawn_file_actions_adddup2(&actions, socketHigh, kSocketFd);
-        if (memoryHigh >= 0)
-            posix_spawn_file_actions_adddup2(&actions, memoryHigh, kPixelMemoryFd);
         pid_t pid = -1;
         const int failed = posix_spawn(&pid, program_.constData(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(socketHigh);
-        if (memoryHigh >= 0)
-            close(memoryHigh);
         if (failed != 0) {
             Stop();
             *reason = QStringLiteral("The pictures cannot be read: the decoding program %1 cannot be started (%2).")
@@ -184,14 +269,7 @@ public:
         if (socket_ >= 0)
             close(socket_);
         socket_ = -1;
-        if (mapped_)
-            munmap(mapped_, mappedBytes_);
-        mapped_ = nullptr;
-        mappedBytes_ = 0;
-        if (memory_ >= 0)
-            close(memory_);
-        memory_ = -1;
-        memoryBytes_ = 0;
+        known_.clear();
         return status;
     }
 
@@ -202,10 +280,32 @@ public:
             ::kill(pid_, SIGKILL);
     }
 
-    bool Send(const Writer& message) {
+    // Sends a message, with a descriptor for the worker to keep when `fd` is not -1.
+    bool Send(const Writer& message, int fd = -1) {
         const QByteArray framed = message.Framed();
         const char* p = framed.constData();
         size_t n = size_t(framed.size());
+        if (fd >= 0) {
+            iovec io{const_cast<char*>(p), n};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+            msghdr msg{};
+            msg.msg_iov = &io;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            cmsghdr* c = CMSG_FIRSTHDR(&msg);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+            ssize_t put;
+            while ((put = sendmsg(socket_, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+            }
+            if (put <= 0)
+                return false;
+            p += put;
+            n -= size_t(put);
+        }
         while (n > 0) {
             const ssize_t put = ::send(socket_, p, n, MSG_NOSIGNAL);
             if (put < 0 && errno == EINTR)
@@ -254,25 +354,8 @@ public:
         return ReadExactly(body->data(), n, deadline);
     }
 
-    // Makes the shared memory hold at least `bytes`; the worker maps the new size itself.
-    uchar* Memory(size_t bytes) {
-        if (memory_ < 0)
-            return nullptr;
-        if (bytes > memoryBytes_) {
-            const size_t grown = (bytes + (1 << 20) - 1) & ~size_t((1 << 20) - 1);
-            if (ftruncate(memory_, off_t(grown)) != 0)
-                return nullptr;
-            memoryBytes_ = grown;
-        }
-        if (bytes > mappedBytes_) {
-            if (mapped_)
-                munmap(mapped_, mappedBytes_);
-            void* p = mmap(nullptr, memoryBytes_, PROT_READ, MAP_SHARED, memory_, 0);
-            mapped_ = p == MAP_FAILED ? nullptr : static_cast<uchar*>(p);
-            mappedBytes_ = mapped_ ? memoryBytes_ : 0;
-        }
-        return mapped_;
-    }
+    // Whether the worker already holds this buffer's descriptor; notes that it will.
+    bool Knows(uint32_t id) { return !known_.insert(id).second; }
 
     bool inlinePixels() const { return inline_; }
     void setPid(pid_t pid) {
@@ -287,10 +370,7 @@ private:
     std::mutex pidMutex_;
     pid_t pid_ = -1;
     int socket_ = -1;
-    int memory_ = -1;
-    size_t memoryBytes_ = 0;
-    uchar* mapped_ = nullptr;
-    size_t mappedBytes_ = 0;
+    std::set<uint32_t> known_;
 };
 
 } // namespace
@@ -305,6 +385,7 @@ struct Pool::Impl {
     bool stopping = false;
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<std::thread> threads;
+    std::shared_ptr<BufferStore> buffers;
 
     void Serve(Worker& worker);
     Outcome Decode(Worker& worker, const Request& request);
@@ -392,20 +473,25 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         outcome.failure = Failure::TooLarge;
     }
     const size_t bytes = size ? size_t(size->width()) * size_t(size->height()) * 4 : 0;
-    if (size && !worker.inlinePixels() && !worker.Memory(bytes)) {
+    PixelBuffer* buffer = size ? buffers->Take(bytes) : nullptr;
+    if (size && !buffer) {
         size.reset();
-        outcome.failure = Failure::Internal;
-        refusal = QStringLiteral("The pictures cannot be read: no shared memory for their pixels.");
+        outcome.failure = Failure::OutOfMemory;
+        refusal = QStringLiteral("There is not enough memory for the thumbnail.");
     }
     if (!size) {
-        if (!worker.Send(Writer(Type::Size).I32(0).I32(0)))
+        if (!worker.Send(Writer(Type::Size).I32(0).I32(0).U32(0)))
             worker.Stop();
         if (outcome.failure == Failure::None && !refusal.isEmpty())
             outcome.failure = Failure::NoSize;
         outcome.reason = refusal;
         return outcome;
     }
-    if (!worker.Send(Writer(Type::Size).I32(size->width()).I32(size->height())))
+    // The image over the buffer gives the buffer back whichever way this ends.
+    QImage image = buffers->Image(buffer, *size);
+    const bool shared = !worker.inlinePixels();
+    const int fd = shared && !worker.Knows(buffer->id) ? buffer->fd : -1;
+    if (!worker.Send(Writer(Type::Size).I32(size->width()).I32(size->height()).U32(shared ? buffer->id : 0), fd))
         return Ended(worker, Worker::Got::Closed);
     if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
         return Ended(worker, got);
@@ -425,26 +511,11 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         outcome.reason = why;
         return outcome;
     }
-    QImage image(*size, QImage::Format_RGB32);
-    if (image.isNull()) {
-        // The worker has the rows ready; it must not be left with half a message.
-        worker.Stop();
-        return Failed(Failure::OutOfMemory, QStringLiteral("There is not enough memory for the thumbnail."));
-    }
-    const size_t rowBytes = size_t(size->width()) * 4;
     if (where == Where::Inline) {
-        for (int y = 0; y < size->height(); ++y)
-            if (const Worker::Got r = worker.ReadExactly(image.scanLine(y), rowBytes, deadline); r != Worker::Got::Ok)
-                return Ended(worker, r);
-    } else {
-        const uchar* shared = worker.Memory(bytes);
-        if (!shared)
-            return Failed(Failure::Internal, QStringLiteral("The pictures cannot be read: no shared memory."));
-        if (size_t(image.bytesPerLine()) == rowBytes)
-            std::memcpy(image.bits(), shared, bytes);
-        else
-            for (int y = 0; y < size->height(); ++y)
-                std::memcpy(image.scanLine(y), shared + rowBytes * size_t(y), rowBytes);
+        if (const Worker::Got r = worker.ReadExactly(buffer->map, bytes, deadline); r != Worker::Got::Ok)
+            return Ended(worker, r);
+    } else if (!shared) {
+        return Ended(worker, Worker::Got::Closed);
     }
     outcome.image = std::move(image);
     return outcome;
@@ -476,6 +547,8 @@ Pool::Pool(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->count = WorkerCount(options.workers);
     if (impl_->options.memoryLimitBytes <= 0)
         impl_->options.memoryLimitBytes = 3 * 1024LL * 1024 * 1024;
+    // A picture waits in about two buffers per worker: one being filled, one ready for the program.
+    impl_->buffers = std::make_shared<BufferStore>(size_t(2 * impl_->count + 2));
     const bool inlinePixels = qEnvironmentVariable("QUAVREL_PIXELS") == QLatin1String("pipe");
     for (int i = 0; i < impl_->count; ++i)
         impl_->workers.push_back(

@@ -1,8 +1,9 @@
 // What the pool and its workers say to each other over the worker's socket; not part of the pool's interface.
 //
 // One picture: the pool sends a Job; the worker answers Info (the kind and the own size, or why not). When pixels
-// are wanted the pool then sends Size (0 x 0: none after all) and the worker answers Pixels, whose rows lie in the
-// shared pixel memory or follow the message on the socket.
+// are wanted the pool then sends Size (0 x 0: none after all) with the shared buffer to fill (its number, and its
+// descriptor the first time this worker gets it), and the worker answers Pixels, whose rows lie in that buffer or,
+// for buffer number 0, follow the message on the socket.
 #pragma once
 
 #include <QByteArray>
@@ -13,9 +14,8 @@
 
 namespace decoding::protocol {
 
-// The descriptors a worker is started with.
+// The descriptor a worker is started with.
 constexpr int kSocketFd = 3;
-constexpr int kPixelMemoryFd = 4; // shared memory the pool maps too; -1 in the arguments when pixels come inline
 
 // A worker that ran out of memory under its limit ends with this code, so that the pool can say so.
 constexpr int kExitOutOfMemory = 86;

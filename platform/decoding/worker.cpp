@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +59,33 @@ bool WriteAll(int fd, const void* from, size_t n) {
     return true;
 }
 
-bool Receive(QByteArray* body) {
+// Reads a message; a descriptor that came with it lands in *fd (otherwise -1).
+bool Receive(QByteArray* body, int* fd = nullptr) {
     uint32_t n = 0;
-    if (!ReadExactly(kSocketFd, &n, 4) || n > kMaxMessage)
+    if (fd)
+        *fd = -1;
+    iovec io{&n, 4};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t got;
+    while ((got = recvmsg(kSocketFd, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0)
+        return false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+            int passed = -1;
+            std::memcpy(&passed, CMSG_DATA(c), sizeof passed);
+            if (fd)
+                *fd = passed;
+            else
+                close(passed);
+        }
+    if ((got < 4 && !ReadExactly(kSocketFd, reinterpret_cast<char*>(&n) + got, size_t(4 - got))) || n > kMaxMessage)
         return false;
     body->resize(qsizetype(n));
     return ReadExactly(kSocketFd, body->data(), n);
@@ -88,31 +115,65 @@ Failure FailureOf(const QString& reason) {
     return Failure::Damaged;
 }
 
-// The shared pixel memory, mapped once and again only when the pool made it larger.
-class PixelMemory {
+// The pool's shared buffers this worker was given, by number. A few stay mapped (the pool hands the same ones
+// round); the others keep only their descriptor.
+class Buffers {
 public:
-    uchar* Map(size_t bytes) {
-        if (bytes <= mapped_)
-            return base_;
-        struct stat st {};
-        if (fstat(kPixelMemoryFd, &st) != 0 || size_t(st.st_size) < bytes)
+    void Add(uint32_t id, int fd) {
+        Forget(id);
+        entries_.push_back({id, fd, nullptr, 0});
+    }
+    // The buffer, mapped with at least `bytes`; null when the worker does not have it or it is too small.
+    uchar* Map(uint32_t id, size_t bytes) {
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+        if (it == entries_.end())
             return nullptr;
-        if (base_)
-            munmap(base_, mapped_);
-        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, kPixelMemoryFd, 0);
-        if (p == MAP_FAILED) {
-            base_ = nullptr;
-            mapped_ = 0;
-            return nullptr;
+        Entry e = *it;
+        entries_.erase(it);
+        if (e.mapped < bytes) {
+            if (e.map)
+                munmap(e.map, e.mapped);
+            e.map = nullptr;
+            e.mapped = 0;
+            struct stat st {};
+            if (fstat(e.fd, &st) == 0 && size_t(st.st_size) >= bytes) {
+                void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, e.fd, 0);
+                if (p != MAP_FAILED) {
+                    e.map = static_cast<uchar*>(p);
+                    e.mapped = size_t(st.st_size);
+                }
+            }
         }
-        base_ = static_cast<uchar*>(p);
-        mapped_ = size_t(st.st_size);
-        return base_;
+        entries_.insert(entries_.begin(), e); // most recently used first
+        int mapped = 0;
+        for (Entry& other : entries_)
+            if (other.map && ++mapped > kMapped) {
+                munmap(other.map, other.mapped);
+                other.map = nullptr;
+                other.mapped = 0;
+            }
+        return e.mapped >= bytes ? e.map : nullptr;
     }
 
 private:
-    uchar* base_ = nullptr;
-    size_t mapped_ = 0;
+    static constexpr int kMapped = 3;
+    struct Entry {
+        uint32_t id;
+        int fd;
+        uchar* map;
+        size_t mapped;
+    };
+    void Forget(uint32_t id) {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->id == id) {
+                if (it->map)
+                    munmap(it->map, it->mapped);
+                close(it->fd);
+                entries_.erase(it);
+                return;
+            }
+    }
+    std::vector<Entry> entries_;
 };
 
 [[noreturn]] void OutOfMemory() {
@@ -126,8 +187,8 @@ void LimitMemory(long long bytes) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
-int Serve(const WorkerHooks& hooks, bool inlinePixels) {
-    PixelMemory memory;
+int Serve(const WorkerHooks& hooks) {
+    Buffers buffers;
     QByteArray body;
     while (Receive(&body)) {
         Reader job(body);
@@ -157,16 +218,20 @@ int Serve(const WorkerHooks& hooks, bool inlinePixels) {
         if (!info.ok() || !wantPixels)
             continue;
 
-        if (!Receive(&body))
+        int fd = -1;
+        if (!Receive(&body, &fd))
             return 0;
         Reader size(body);
         if (size.MessageType() != Type::Size)
             return 2;
         const int width = size.I32();
         const int height = size.I32();
+        const uint32_t bufferId = size.U32();
         const QSize dst(width, height);
         if (!size.ok())
             return 2;
+        if (fd >= 0)
+            buffers.Add(bufferId, fd);
         if (dst.isEmpty())
             continue;
         imaging::Decoded d = imaging::DecodeStretched(path, dst, background, dpiX, dpiY);
@@ -176,21 +241,21 @@ int Serve(const WorkerHooks& hooks, bool inlinePixels) {
                           .arg(dst.height());
         const size_t rowBytes = size_t(dst.width()) * 4;
         const size_t bytes = rowBytes * size_t(dst.height());
-        uchar* shared = d.ok() && !inlinePixels ? memory.Map(bytes) : nullptr;
-        if (d.ok() && !inlinePixels && !shared)
+        uchar* shared = d.ok() && bufferId != 0 ? buffers.Map(bufferId, bytes) : nullptr;
+        if (d.ok() && bufferId != 0 && !shared)
             d.error = QStringLiteral("The pixels cannot be handed over: the shared memory is missing.");
         Writer reply(Type::Pixels);
         reply.I32(int32_t(d.ok() ? Failure::None : FailureOf(d.error)))
             .Text(d.error)
             .I32(dst.width())
             .I32(dst.height())
-            .U32(uint32_t(inlinePixels ? Where::Inline : Where::SharedMemory));
+            .U32(uint32_t(bufferId == 0 ? Where::Inline : Where::SharedMemory));
         if (d.ok() && shared)
             for (int y = 0; y < dst.height(); ++y)
                 std::memcpy(shared + rowBytes * size_t(y), d.image.constScanLine(y), rowBytes);
         if (!Send(reply))
             return 0;
-        if (d.ok() && inlinePixels)
+        if (d.ok() && bufferId == 0)
             for (int y = 0; y < dst.height(); ++y)
                 if (!WriteAll(kSocketFd, d.image.constScanLine(y), rowBytes))
                     return 0;
@@ -201,14 +266,12 @@ int Serve(const WorkerHooks& hooks, bool inlinePixels) {
 } // namespace
 
 int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
-    bool worker = false, inlinePixels = false;
+    bool worker = false;
     long long memoryLimit = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--worker")
             worker = true;
-        else if (arg == "--inline-pixels")
-            inlinePixels = true;
         else if (arg.startsWith("--memory-limit="))
             memoryLimit = arg.mid(15).toLongLong();
     }
@@ -225,13 +288,13 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     if (getppid() == 1)
         return 0;
     // Whatever else the starting process left open is no business of a worker.
-    for (int fd = 5; fd < 1024; ++fd)
+    for (int fd = kSocketFd + 1; fd < 1024; ++fd)
         close(fd);
     LimitMemory(memoryLimit);
     std::set_new_handler(OutOfMemory);
     // The worker lives long and decodes picture after picture: freed buffers stay with it for the next one,
     // instead of going back to the kernel and being faulted in again.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the most glibc takes
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_ARENA_MAX, 1);
 
@@ -240,7 +303,7 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
         std::fprintf(stderr, "quavrel-decoder: %s\n", qPrintable(reason));
         return 3;
     }
-    return Serve(hooks, inlinePixels);
+    return Serve(hooks);
 }
 
 } // namespace decoding
