@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace decoding {
 namespace {
@@ -189,6 +190,7 @@ void LimitMemory(long long bytes) {
 
 int Serve(const WorkerHooks& hooks) {
     Buffers buffers;
+    std::vector<uchar> socketBuffer;
     QByteArray body;
     while (Receive(&body)) {
         Reader job(body);
@@ -234,31 +236,38 @@ int Serve(const WorkerHooks& hooks) {
             buffers.Add(bufferId, fd);
         if (dst.isEmpty())
             continue;
-        imaging::Decoded d = imaging::DecodeStretched(path, dst, background, dpiX, dpiY);
-        if (d.ok() && (d.image.size() != dst || d.image.format() != QImage::Format_RGB32))
-            d.error = QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
-                          .arg(dst.width())
-                          .arg(dst.height());
+        // The picture lands straight in the buffer the pool reads it from; for the socket, in one kept here.
         const size_t rowBytes = size_t(dst.width()) * 4;
         const size_t bytes = rowBytes * size_t(dst.height());
-        uchar* shared = d.ok() && bufferId != 0 ? buffers.Map(bufferId, bytes) : nullptr;
-        if (d.ok() && bufferId != 0 && !shared)
+        uchar* pixels = nullptr;
+        if (bufferId != 0) {
+            pixels = buffers.Map(bufferId, bytes);
+        } else {
+            if (socketBuffer.size() < bytes)
+                socketBuffer.resize(bytes);
+            pixels = socketBuffer.data();
+        }
+        imaging::Decoded d;
+        if (!pixels) {
             d.error = QStringLiteral("The pixels cannot be handed over: the shared memory is missing.");
+        } else {
+            QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), QImage::Format_RGB32);
+            d = imaging::DecodeStretchedInto(path, target, background, dpiX, dpiY);
+            if (d.ok() && d.image.constBits() != pixels)
+                d.error = QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
+                              .arg(dst.width())
+                              .arg(dst.height());
+        }
         Writer reply(Type::Pixels);
         reply.I32(int32_t(d.ok() ? Failure::None : FailureOf(d.error)))
             .Text(d.error)
             .I32(dst.width())
             .I32(dst.height())
             .U32(uint32_t(bufferId == 0 ? Where::Inline : Where::SharedMemory));
-        if (d.ok() && shared)
-            for (int y = 0; y < dst.height(); ++y)
-                std::memcpy(shared + rowBytes * size_t(y), d.image.constScanLine(y), rowBytes);
         if (!Send(reply))
             return 0;
-        if (d.ok() && bufferId == 0)
-            for (int y = 0; y < dst.height(); ++y)
-                if (!WriteAll(kSocketFd, d.image.constScanLine(y), rowBytes))
-                    return 0;
+        if (d.ok() && bufferId == 0 && !WriteAll(kSocketFd, pixels, bytes))
+            return 0;
     }
     return 0;
 }

@@ -399,7 +399,7 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
     return result;
 }
 
-Decoded DecodeJpegStretched(const QString& path, QSize dst) {
+Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
     Decoded result;
     auto job = std::make_unique<Job>();
     int orientation = 1;
@@ -412,8 +412,8 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst) {
     JpegRows rows(*job);
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     QString error;
-    QImage stretched =
-        StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst, &error);
+    QImage stretched = StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst,
+                                   &error, orientation == 1 ? into : nullptr);
     if (rows.rewound()) {
         // For wide pictures zimg filters in strips of columns, each from the top, which a stream cannot give;
         // those are decoded whole first.

@@ -375,10 +375,13 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
     return true;
 }
 
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error) {
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error, QImage* into) {
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
-    QImage out(dst, QImage::Format_RGB32);
+    // Over the caller's pixels without owning them, so that writing its rows never copies them away.
+    QImage out = into && into->size() == dst && into->format() == QImage::Format_RGB32
+                     ? QImage(into->bits(), dst.width(), dst.height(), into->bytesPerLine(), QImage::Format_RGB32)
+                     : QImage(dst, QImage::Format_RGB32);
     if (out.isNull()) {
         *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
         return {};
