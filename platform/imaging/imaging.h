@@ -34,7 +34,7 @@ struct Decoded {
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY);
 
 // Decodes the whole picture for drawing at `needed` pixels (an empty size means the own size). A JPEG is decoded
-// with the DCT scaling of libjpeg at the smallest scale that is at least twice `needed` on both axes (never above
+// with the DCT scaling of libjpeg at the smallest scale that is at least three times `needed` on both axes (never above
 // the own size, and never above what the image allocation limit allows); a metafile is drawn as vectors directly
 // at `needed`. Transparent parts are laid on `background`. Damaged data is refused, not returned half grey.
 Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY);
