@@ -4,7 +4,9 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$repo/scripts/setup.sh" libjpeg-turbo-progs libvips-tools imagemagick
+"$repo/scripts/setup.sh" libjpeg-turbo-progs libvips-tools libvips-dev imagemagick
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/thumbbench" "$@"
 echo
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" "$@"
+echo
+QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" --scaling "$@"

@@ -16,5 +16,5 @@ add_dependencies(thumbbench memrun)
 
 # The whole export run of the window, as a user starts it, timed over the same photos.
 add_executable(exportbench ${CMAKE_CURRENT_LIST_DIR}/exportbench.cpp)
-target_link_libraries(exportbench PRIVATE windows files Qt6::Widgets)
+target_link_libraries(exportbench PRIVATE windows files decoding imaging core Qt6::Widgets)
 target_compile_definitions(exportbench PRIVATE PHOTOS_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures/photos")

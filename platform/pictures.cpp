@@ -104,6 +104,10 @@ struct LookAhead {
         }
     }
     void Clear() {
+        // Pictures no longer wanted are not read; those being read are dropped when they are done.
+        for (const Entry& e : onTheirWay)
+            if (e.job)
+                decoding::Pool::Shared().Cancel(e.job);
         onTheirWay.clear();
         toAsk.clear();
         sizer = {};

@@ -599,6 +599,20 @@ bool Pool::Done(const std::shared_ptr<Job>& job) const {
     return job->finished;
 }
 
+void Pool::Cancel(const std::shared_ptr<Job>& job) {
+    bool taken = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        const auto it = std::find(impl_->queue.begin(), impl_->queue.end(), job);
+        if (it != impl_->queue.end()) {
+            impl_->queue.erase(it);
+            taken = true;
+        }
+    }
+    if (taken)
+        job->Finish(Failed(Failure::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
+}
+
 Outcome Pool::Run(Request request) {
     return Wait(Submit(std::move(request)));
 }

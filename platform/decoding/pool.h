@@ -79,6 +79,9 @@ public:
     bool Done(const std::shared_ptr<Job>& job) const;
     // Submit and Wait in one call.
     Outcome Run(Request request);
+    // Takes a job that no worker has begun off the queue; it is then done, failed with Internal. A job already
+    // begun runs to its end. For requests made ahead that are no longer wanted.
+    void Cancel(const std::shared_ptr<Job>& job);
 
     int Workers() const;
 

@@ -272,6 +272,25 @@ private slots:
         }
     }
 
+    // A request that no worker has begun can be taken back; the others are read as asked.
+    void aQueuedRequestCanBeTakenBack() {
+        Pool pool(options(testWorker(), 1));
+        const QString slow = picture("first_slow.bmp", QSize(20, 20), "BMP");
+        const QString plain = picture("plain.bmp", QSize(20, 20), "BMP");
+        const auto first = pool.Submit(request(slow, fixedSize(QSize(5, 5))));
+        const auto second = pool.Submit(request(plain, fixedSize(QSize(6, 6))));
+        const auto third = pool.Submit(request(plain, fixedSize(QSize(7, 7))));
+        pool.Cancel(second);
+        QVERIFY(pool.Done(second));
+        const Outcome taken = pool.Wait(second);
+        QCOMPARE(taken.failure, Failure::Internal);
+        QVERIFY(taken.image.isNull());
+        QCOMPARE(pool.Wait(first).image.size(), QSize(5, 5));
+        QCOMPARE(pool.Wait(third).image.size(), QSize(7, 7));
+        pool.Cancel(first); // done already: nothing changes
+        QVERIFY(pool.Wait(first).ok());
+    }
+
     void workersFromTheEnvironment() {
         qputenv("QUAVREL_WORKERS", "3");
         Pool fromEnvironment(options(realWorker(), 0));
