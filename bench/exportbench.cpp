@@ -1,11 +1,16 @@
-// The whole export run of the export window, under the offscreen platform, over the photos in the fixtures:
-// the selection page selects every photo, the settings page chooses 10 % and then 50 %, and Next runs the export
+// The whole export run of the export window, under the offscreen platform, over the photos of a folder: the
+// selection page selects every photo, the settings page chooses 10 % and then 50 %, and Next runs the export
 // (loading, sizing, stretching, showing and saving each thumbnail, with one yield per picture). Prints the time of
-// each run and the peak memory of the process.
+// each run and the peak memory of the process; the pool has one worker per core unless QUAVREL_WORKERS says.
+//
+// With --scaling, the same photos repeated to about 350 files: the export run with 1, 2, 4, ... N workers (each in
+// a process of its own), djpeg and vipsthumbnail with N processes at once (xargs -P), the medians of several runs,
+// and the ratios the pool is held to.
 #include "files/drivetable.h"
 #include "forms_testing.h"
 #include "frmExport.h"
 #include "frmMain.h"
+#include "pool.h"
 #include "wizard_state.h"
 
 #include <QApplication>
@@ -14,12 +19,204 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "imaging.h"
+#include "thumbnail_rules.h"
+
+#include <QImageReader>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kFiles = 350;
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs a command line through the shell and gives its wall time in seconds; NAN when it fails.
+double TimeShell(const QString& command, const QStringList& env = {}) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+    // vipsthumbnail warns about odd EXIF fields of some photos, thousands of lines over a run.
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return NAN;
+    return t.nsecsElapsed() / 1e9;
+}
+
+QString Quoted(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+struct Photo {
+    QString path;
+    QSize own;    // as shown
+    QSize stored; // as stored
+};
+
+// The canvas of the export's percentage mode.
+QSize Canvas(QSize own, int percent) {
+    const CanvasPixels c = CanvasSize(
+        SizeInputs{own.width(), own.height(), true, std::to_string(percent) + "%", 0, 0, TwipsPerPixel{15, 15}, false});
+    return QSize(c.width, c.height);
+}
+
+// The DCT scale the engine decodes at: the smallest M/8 at least three times the canvas, stored orientation.
+int Scale(const Photo& p, int percent) {
+    QSize t = Canvas(p.own, percent);
+    if (p.stored != p.own)
+        t.transpose();
+    for (int m = 1; m <= 8; ++m)
+        if (qint64(p.stored.width()) * m >= 24LL * t.width() && qint64(p.stored.height()) * m >= 24LL * t.height())
+            return m;
+    return 8;
+}
+
+// Arguments for xargs -0 -n `per`, written to a file, one NUL after each.
+QString ArgumentFile(const QString& folder, const QString& name, const QStringList& items) {
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        for (const QString& item : items)
+            f.write(QFile::encodeName(item) + QByteArray(1, '\0'));
+    return path;
+}
+
+// The export run of this program in a child with `workers` workers; its times at 10 % and 50 %.
+std::pair<double, double> ExportRun(const QString& self, const QString& folder, int workers) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QUAVREL_WORKERS"), QString::number(workers));
+    p.setProcessEnvironment(e);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(self, {folder});
+    p.waitForFinished(-1);
+    double ten = NAN, fifty = NAN;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        const double seconds = l.section(QLatin1Char(','), -1).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+        if (l.startsWith(QLatin1String("10 %:")))
+            ten = seconds;
+        else if (l.startsWith(QLatin1String("50 %:")))
+            fifty = seconds;
+    }
+    return {ten, fifty};
+}
+
+int Scaling(const QString& self, const QString& photos) {
+    QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/exportscale-XXXXXX")
+                                                                 : QString());
+    const QString repeated = work.filePath(QStringLiteral("photos"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(repeated);
+    QDir().mkpath(out);
+    std::vector<Photo> originals;
+    for (const QFileInfo& f : QDir(photos).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
+        const imaging::Decoded info = imaging::Inspect(f.absoluteFilePath(), 96, 96);
+        if (info.ok())
+            originals.push_back({f.absoluteFilePath(), info.info.ownSize, QImageReader(f.absoluteFilePath()).size()});
+    }
+    if (originals.empty()) {
+        std::fprintf(stderr, "No photos in %s\n", qPrintable(photos));
+        return 1;
+    }
+    // Links to the photos, each copy under a name of its own, so that every tool reads the same bytes.
+    std::vector<Photo> files;
+    for (int k = 0; int(files.size()) + int(originals.size()) <= kFiles || files.empty(); ++k)
+        for (const Photo& p : originals) {
+            const QString link = QStringLiteral("%1/r%2_%3").arg(repeated).arg(k).arg(QFileInfo(p.path).fileName());
+            QFile::link(p.path, link);
+            files.push_back({link, p.own, p.stored});
+        }
+    const int n = std::max(1, QThread::idealThreadCount());
+    std::printf(
+        "Export run, djpeg and vipsthumbnail on %d cores, %zu files (%zu photos repeated), medians of %d runs\n", n,
+        files.size(), originals.size(), kRuns);
+
+    std::vector<int> counts;
+    for (int w = 1; w < n; w *= 2)
+        counts.push_back(w);
+    counts.push_back(n);
+    std::map<int, std::pair<double, double>> exportTimes;
+    for (int w : counts) {
+        std::vector<double> ten, fifty;
+        for (int r = 0; r < kRuns; ++r) {
+            const auto [a, b] = ExportRun(self, repeated, w);
+            ten.push_back(a);
+            fifty.push_back(b);
+        }
+        exportTimes[w] = {Median(ten), Median(fifty)};
+    }
+    const int percents[] = {10, 50};
+    double djpeg[2], vips[2];
+    for (int k = 0; k < 2; ++k) {
+        QStringList djpegArgs, vipsArgs;
+        for (const Photo& p : files) {
+            djpegArgs << QStringLiteral("%1/8").arg(Scale(p, percents[k])) << QStringLiteral("-outfile")
+                      << QStringLiteral("/dev/null") << p.path;
+            const QSize t = Canvas(p.own, percents[k]);
+            vipsArgs << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
+                     << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
+        }
+        const QString dArgs = ArgumentFile(work.path(), QStringLiteral("djpeg%1").arg(k), djpegArgs);
+        const QString vArgs = ArgumentFile(work.path(), QStringLiteral("vips%1").arg(k), vipsArgs);
+        std::vector<double> d, v;
+        for (int r = 0; r < kRuns; ++r) {
+            d.push_back(TimeShell(QStringLiteral("xargs -0 -P %1 -n 4 djpeg -scale < %2").arg(n).arg(Quoted(dArgs))));
+            v.push_back(TimeShell(QStringLiteral("xargs -0 -P %1 -n 5 vipsthumbnail < %2").arg(n).arg(Quoted(vArgs)),
+                                  {QStringLiteral("VIPS_CONCURRENCY=1")}));
+        }
+        djpeg[k] = Median(d);
+        vips[k] = Median(v);
+    }
+
+    std::printf("\n%-40s %10s %10s\n", "", "10 %", "50 %");
+    for (int w : counts)
+        std::printf("%-40s %9.2fs %9.2fs\n",
+                    qPrintable(QStringLiteral("export run, %1 worker%2").arg(w).arg(w == 1 ? "" : "s")),
+                    exportTimes[w].first, exportTimes[w].second);
+    std::printf("%-40s %9.2fs %9.2fs\n", qPrintable(QStringLiteral("djpeg, %1 processes (the floor)").arg(n)), djpeg[0],
+                djpeg[1]);
+    std::printf("%-40s %9.2fs %9.2fs\n", qPrintable(QStringLiteral("vipsthumbnail, %1 processes").arg(n)), vips[0],
+                vips[1]);
+    const auto all = exportTimes[n], one = exportTimes[1];
+    std::printf("%-40s %10.2f %10.2f   (target <= 1.3)\n", "export, all workers / djpeg floor", all.first / djpeg[0],
+                all.second / djpeg[1]);
+    std::printf("%-40s %10.2f %10.2f   (target >= 2)\n", "vipsthumbnail / export, all workers", vips[0] / all.first,
+                vips[1] / all.second);
+    std::printf("%-40s %10.2f %10.2f   (target >= %.1f)\n", "speed-up, all workers over one", one.first / all.first,
+                one.second / all.second, 0.7 * n);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--scaling")
+        return Scaling(QCoreApplication::applicationFilePath(),
+                       argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PHOTOS_DIR));
     forms::InitRuntime();
     const QString photos = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(PHOTOS_DIR);
     QTemporaryDir out(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/exportbench-XXXXXX") : QString());
@@ -32,8 +229,8 @@ int main(int argc, char** argv) {
     forms::Testing::SetMessageResponder([](const forms::Testing::MessageRecord&) { return forms::vbOK; });
     forms::Testing::SetEndHook([] {});
 
-    std::printf("Whole export run of the export window (offscreen), photos in %s\n",
-                qPrintable(QDir(photos).dirName()));
+    std::printf("Whole export run of the export window (offscreen), photos in %s, %d workers\n",
+                qPrintable(QDir(photos).dirName()), decoding::Pool::Shared().Workers());
     bool allWritten = true;
     for (int percent : {10, 50}) {
         forms::Testing::Reset();

@@ -1,14 +1,19 @@
-// Thumbnail benchmark: the picture engine against the photos in the fixtures, at 10 % and 50 %, one thread.
+// Thumbnail benchmark: the picture engine against the photos of a folder, at 10 % and 50 %, one picture at a time.
 //
-// Prints, side by side: the engine's time (Inspect + Decode at the thumbnail size + Stretch + SaveBmp24, as the
-// export runs them) and the same with the one-pass DecodeStretched; djpeg's DCT-scaled decoding alone at the scale
-// the engine decodes at (the floor); vipsthumbnail and ImageMagick's convert -resize, one process per photo as they
-// are used; the SSIM of each one's thumbnails against a Lanczos resize of the full decode; and the peak memory of
-// one picture, the largest, against djpeg's at the same scale.
+// Prints, side by side: the engine's time in this process (Inspect + Decode + Stretch + SaveBmp24, and the one-pass
+// DecodeStretched); the decoding pool with one worker, one picture at a time (the worker's read, decode and stretch
+// and the hand-over, no file written); the floor: libjpeg decoding each photo at the DCT scale the engine uses, in
+// this process, rows thrown away; djpeg at that scale, one process per photo, writing a format that streams to
+// /dev/null; libvips' vips_thumbnail over all photos in this process; ImageMagick over all photos in one convert
+// and one convert per photo, both with the jpeg:size hint and auto-orient; vipsthumbnail one process per photo. Then
+// the SSIM of each one's thumbnails against a Lanczos resize of the full decode with the EXIF orientation applied,
+// on each colour channel; and the peak memory of one picture, the largest, against djpeg's at the same scale.
 //
 // Timings are rows of one table; another job is one more entry in Jobs() below. The whole export run of the
 // window is timed by exportbench.cpp.
 #include "imaging.h"
+#include "pool.h"
+#include "thumbnail_rules.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,10 +30,20 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+#ifdef HAVE_VIPS
+#include <vips/vips.h>
+#endif
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 extern char** environ;
 
@@ -40,22 +55,66 @@ const int kPercents[] = {10, 50};
 struct Photo {
     QString path;
     QString name;
-    QSize size;
+    QSize size;   // as a viewer shows it, EXIF orientation applied
+    QSize stored; // as the file stores it
 };
 
-// The thumbnail size of the export's percentage mode: the whole part of the side times the fraction.
+// The canvas of the export's percentage mode, as the export computes it.
 QSize ThumbSize(QSize own, int percent) {
-    const double fraction = percent / 100.0;
-    return QSize(std::max(1, int(std::floor(own.width() * fraction))),
-                 std::max(1, int(std::floor(own.height() * fraction))));
+    const CanvasPixels canvas = CanvasSize(
+        SizeInputs{own.width(), own.height(), true, std::to_string(percent) + "%", 0, 0, TwipsPerPixel{15, 15}, false});
+    return QSize(canvas.width, canvas.height);
 }
 
-// The DCT scale M/8 the engine decodes a JPEG at: the smallest at least twice the thumbnail on both axes.
-int DecodeScale(QSize own, QSize thumb) {
+// The DCT scale M/8 the engine decodes a JPEG at: the smallest at least three times the thumbnail on both axes (in
+// the stored orientation).
+int DecodeScale(const Photo& p, int percent) {
+    QSize thumb = ThumbSize(p.size, percent);
+    if (p.stored != p.size)
+        thumb.transpose();
     for (int m = 1; m <= 8; ++m)
-        if (qint64(own.width()) * m >= 16LL * thumb.width() && qint64(own.height()) * m >= 16LL * thumb.height())
+        if (qint64(p.stored.width()) * m >= 24LL * thumb.width() &&
+            qint64(p.stored.height()) * m >= 24LL * thumb.height())
             return m;
     return 8;
+}
+
+// The floor: libjpeg decoding the whole photo at scale M/8 in this process, every row thrown away.
+bool LibjpegDecode(const QString& path, int m) {
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f)
+        return false;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = unsigned(m);
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    std::vector<JSAMPLE> row(size_t(info.output_width) * 4);
+    JSAMPROW rows[1] = {row.data()};
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(f);
+    return true;
+}
+
+// ImageMagick as the benchmark calls it: Debian's binary by its own name, so that nothing stands in front of it.
+QString Convert() {
+    static const QString name = [] {
+        for (const char* candidate : {"convert-im6.q16", "convert"})
+            if (QProcess::execute(QStringLiteral("sh"),
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("command -v %1 >/dev/null").arg(QLatin1String(candidate))}) == 0)
+                return QString::fromLatin1(candidate);
+        return QStringLiteral("convert");
+    }();
+    return name;
 }
 
 // Runs a program with its output thrown away and waits for it; returns its exit status, -1 if it did not run.
@@ -95,15 +154,18 @@ bool Have(const QString& program) {
     return Spawn({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("command -v ") + program}) == 0;
 }
 
-// ---- SSIM on luma, 11 x 11 Gaussian window with sigma 1.5, over the windows that fit inside the picture. ----------
+// ---- SSIM on each colour channel, 11 x 11 Gaussian window with sigma 1.5, over the windows that fit inside. --------
 
-std::vector<float> Luma(const QImage& image) {
+// One colour channel (0 red, 1 green, 2 blue) as floats.
+std::vector<float> Channel(const QImage& image, int channel) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     std::vector<float> y(size_t(rgb.width()) * rgb.height());
     for (int j = 0; j < rgb.height(); ++j) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(j));
         for (int i = 0; i < rgb.width(); ++i)
-            y[size_t(j) * rgb.width() + i] = 0.299f * qRed(row[i]) + 0.587f * qGreen(row[i]) + 0.114f * qBlue(row[i]);
+            y[size_t(j) * rgb.width() + i] = float(channel == 0   ? qRed(row[i])
+                                                   : channel == 1 ? qGreen(row[i])
+                                                                  : qBlue(row[i]));
     }
     return y;
 }
@@ -135,11 +197,9 @@ std::vector<float> Window(const std::vector<float>& in, int w, int h) {
     return out;
 }
 
-double Ssim(const QImage& a, const QImage& b) {
-    if (a.isNull() || a.size() != b.size() || a.width() < 11 || a.height() < 11)
-        return NAN;
+double ChannelSsim(const QImage& a, const QImage& b, int channel) {
     const int w = a.width(), h = a.height();
-    const std::vector<float> x = Luma(a), y = Luma(b);
+    const std::vector<float> x = Channel(a, channel), y = Channel(b, channel);
     std::vector<float> xx(x.size()), yy(x.size()), xy(x.size());
     for (size_t i = 0; i < x.size(); ++i) {
         xx[i] = x[i] * x[i];
@@ -158,12 +218,21 @@ double Ssim(const QImage& a, const QImage& b) {
     return total / double(mx.size());
 }
 
+// The mean of the SSIMs of the three colour channels.
+double Ssim(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size() || a.width() < 11 || a.height() < 11)
+        return NAN;
+    return (ChannelSsim(a, b, 0) + ChannelSsim(a, b, 1) + ChannelSsim(a, b, 2)) / 3;
+}
+
 // ---- Jobs ---------------------------------------------------------------------------------------------------------
 
 struct Context {
     std::vector<Photo> photos;
     QString self;
     QString out; // a folder on a RAM disk where there is one
+    std::unique_ptr<decoding::Pool> pool;
+    bool keepPoolOutputs = false;
 };
 
 QString OutPath(const Context& c, const QString& job, const Photo& p, int percent, const QString& suffix) {
@@ -190,12 +259,25 @@ struct Job {
     QString name;
     QString outputs; // the job name in output files whose SSIM is measured; empty when it makes none
     QString suffix;
-    std::function<bool(const Context&, const Photo&, int percent)> run; // false: the job is not available
+    std::function<bool(Context&, const Photo&, int percent)> run; // false: the job is not available
     bool floor = false;
+    std::function<bool(Context&, int percent)> all = nullptr; // instead of `run`: every photo in one go
 };
+
+// The hint that lets ImageMagick's JPEG reader decode at a DCT scale: three times the thumbnail, as the engine asks.
+QString JpegSizeHint(const Photo& p, int pct) {
+    const QSize t = ThumbSize(p.size, pct);
+    QSize hint(3 * t.width(), 3 * t.height());
+    if (p.stored != p.size)
+        hint.transpose();
+    return QStringLiteral("jpeg:size=%1x%2").arg(hint.width()).arg(hint.height());
+}
 
 std::vector<Job> Jobs() {
     std::vector<Job> jobs;
+    jobs.push_back({QStringLiteral("libjpeg at M/8, this process (the floor)"), QString(), QString(),
+                    [](Context&, const Photo& p, int pct) { return LibjpegDecode(p.path, DecodeScale(p, pct)); },
+                    true});
     jobs.push_back({QStringLiteral("engine: Inspect+Decode+Stretch+SaveBmp24"), QStringLiteral("engine"),
                     QStringLiteral("bmp"), [](const Context& c, const Photo& p, int pct) {
                         return Thumbnail(p.path, pct, false,
@@ -206,26 +288,74 @@ std::vector<Job> Jobs() {
                         return Thumbnail(p.path, pct, true,
                                          OutPath(c, QStringLiteral("onepass"), p, pct, QStringLiteral("bmp")));
                     }});
-    jobs.push_back({QStringLiteral("djpeg -scale M/8 -bmp (decoding alone)"), QString(), QString(),
-                    [](const Context&, const Photo& p, int pct) {
-                        const int m = DecodeScale(p.size, ThumbSize(p.size, pct));
-                        return Spawn({QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("%1/8").arg(m),
-                                      QStringLiteral("-bmp"), QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
-                                      p.path}) == 0;
-                    },
-                    true});
-    jobs.push_back({QStringLiteral("vipsthumbnail --size WxH!"), QStringLiteral("vips"), QStringLiteral("ppm"),
-                    [](const Context& c, const Photo& p, int pct) {
+    jobs.push_back({QStringLiteral("pool, one worker, one at a time (no file)"), QStringLiteral("pool"),
+                    QStringLiteral("bmp"), [](Context& c, const Photo& p, int pct) {
+                        decoding::Request r;
+                        r.hostPath = p.path;
+                        r.sizer = [pct](QSize own, QString*) { return std::optional<QSize>(ThumbSize(own, pct)); };
+                        const decoding::Outcome o = c.pool->Run(r);
+                        // Kept only on the untimed run for the SSIM: a kept thumbnail holds its shared buffer.
+                        if (c.keepPoolOutputs)
+                            imaging::SaveBmp24(o.image,
+                                               OutPath(c, QStringLiteral("pool"), p, pct, QStringLiteral("bmp")), kDpi,
+                                               kDpi, nullptr);
+                        return o.ok();
+                    }});
+    jobs.push_back({QStringLiteral("djpeg -scale M/8 to /dev/null, per photo"), QString(), QString(),
+                    [](Context&, const Photo& p, int pct) {
+                        return Spawn({QStringLiteral("djpeg"), QStringLiteral("-scale"),
+                                      QStringLiteral("%1/8").arg(DecodeScale(p, pct)), QStringLiteral("-outfile"),
+                                      QStringLiteral("/dev/null"), p.path}) == 0;
+                    }});
+#ifdef HAVE_VIPS
+    jobs.push_back({QStringLiteral("vips_thumbnail, this process"), QStringLiteral("libvips"), QStringLiteral("ppm"),
+                    [](Context& c, const Photo& p, int pct) {
+                        const QSize t = ThumbSize(p.size, pct);
+                        VipsImage* out = nullptr;
+                        if (vips_thumbnail(QFile::encodeName(p.path).constData(), &out, t.width(), "height", t.height(),
+                                           "size", VIPS_SIZE_FORCE, nullptr) != 0)
+                            return false;
+                        const QByteArray file =
+                            QFile::encodeName(OutPath(c, QStringLiteral("libvips"), p, pct, QStringLiteral("ppm")));
+                        const bool ok = vips_image_write_to_file(out, file.constData(), nullptr) == 0;
+                        g_object_unref(out);
+                        return ok;
+                    }});
+#endif
+    jobs.push_back(
+        {QStringLiteral("convert, all photos in one process"), QStringLiteral("magick1"), QStringLiteral("bmp"),
+         nullptr, false, [](Context& c, int pct) {
+             QStringList args = {Convert()};
+             for (const Photo& p : c.photos) {
+                 const QSize t = ThumbSize(p.size, pct);
+                 args << QStringLiteral("(") << QStringLiteral("-define") << JpegSizeHint(p, pct) << p.path
+                      << QStringLiteral("-auto-orient") << QStringLiteral("-resize")
+                      << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()) << QStringLiteral("-write")
+                      << OutPath(c, QStringLiteral("magick1"), p, pct, QStringLiteral("bmp"))
+                      << QStringLiteral("+delete") << QStringLiteral(")");
+             }
+             args << QStringLiteral("null:");
+             // It answers 1 for a mere warning about a photo's metadata; the thumbnails tell.
+             if (Spawn(args, {QStringLiteral("MAGICK_THREAD_LIMIT=1")}) < 0)
+                 return false;
+             for (const Photo& p : c.photos)
+                 if (!QFileInfo::exists(OutPath(c, QStringLiteral("magick1"), p, pct, QStringLiteral("bmp"))))
+                     return false;
+             return true;
+         }});
+    jobs.push_back({QStringLiteral("vipsthumbnail --size WxH!, per photo"), QStringLiteral("vips"),
+                    QStringLiteral("ppm"), [](Context& c, const Photo& p, int pct) {
                         const QSize t = ThumbSize(p.size, pct);
                         return Spawn({QStringLiteral("vipsthumbnail"), p.path, QStringLiteral("--size"),
                                       QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()), QStringLiteral("-o"),
                                       OutPath(c, QStringLiteral("vips"), p, pct, QStringLiteral("ppm"))},
                                      {QStringLiteral("VIPS_CONCURRENCY=1")}) == 0;
                     }});
-    jobs.push_back({QStringLiteral("convert -resize WxH!"), QStringLiteral("magick"), QStringLiteral("bmp"),
-                    [](const Context& c, const Photo& p, int pct) {
+    jobs.push_back({QStringLiteral("convert -resize WxH!, per photo"), QStringLiteral("magick"), QStringLiteral("bmp"),
+                    [](Context& c, const Photo& p, int pct) {
                         const QSize t = ThumbSize(p.size, pct);
-                        return Spawn({QStringLiteral("convert"), p.path, QStringLiteral("-resize"),
+                        return Spawn({Convert(), QStringLiteral("-define"), JpegSizeHint(p, pct), p.path,
+                                      QStringLiteral("-auto-orient"), QStringLiteral("-resize"),
                                       QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()),
                                       OutPath(c, QStringLiteral("magick"), p, pct, QStringLiteral("bmp"))},
                                      {QStringLiteral("MAGICK_THREAD_LIMIT=1")}) == 0;
@@ -245,8 +375,9 @@ void MakeReferences(const Context& c) {
             }
             pending.push_back(std::async(std::launch::async, [&c, p, pct] {
                 const QSize t = ThumbSize(p.size, pct);
-                Spawn({QStringLiteral("convert"), p.path, QStringLiteral("-filter"), QStringLiteral("Lanczos"),
-                       QStringLiteral("-resize"), QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()),
+                Spawn({Convert(), p.path, QStringLiteral("-auto-orient"), QStringLiteral("-filter"),
+                       QStringLiteral("Lanczos"), QStringLiteral("-resize"),
+                       QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()),
                        OutPath(c, QStringLiteral("reference"), p, pct, QStringLiteral("ppm"))});
             }));
         }
@@ -294,6 +425,13 @@ int Child(const QStringList& args) {
     const QString what = args.value(2);
     if (what == QLatin1String("idle"))
         return imaging::Inspect(args.value(3), kDpi, kDpi).ok() ? 0 : 1;
+    if (what == QLatin1String("worker")) {
+        // As a worker makes a thumbnail: straight into the canvas (shared memory there), nothing written.
+        const imaging::Decoded info = imaging::Inspect(args.value(3), kDpi, kDpi);
+        QImage canvas(ThumbSize(info.info.ownSize, args.value(4).toInt()), QImage::Format_RGB32);
+        canvas.fill(Qt::white); // the pages of the canvas are the program's, as the shared buffer's are
+        return info.ok() && imaging::DecodeStretchedInto(args.value(3), canvas, Qt::white, kDpi, kDpi).ok() ? 0 : 1;
+    }
     return Thumbnail(args.value(3), args.value(4).toInt(), what == QLatin1String("onepass"), args.value(5)) ? 0 : 1;
 }
 
@@ -309,8 +447,11 @@ int main(int argc, char** argv) {
     c.self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     const QString photos = args.size() > 1 ? args.value(1) : QStringLiteral(PHOTOS_DIR);
     for (const QFileInfo& f : QDir(photos).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
-        const QSize size = QImageReader(f.filePath()).size();
-        c.photos.push_back({f.absoluteFilePath(), f.completeBaseName(), size});
+        const imaging::Decoded info = imaging::Inspect(f.absoluteFilePath(), kDpi, kDpi);
+        if (!info.ok())
+            continue;
+        c.photos.push_back(
+            {f.absoluteFilePath(), f.completeBaseName(), info.info.ownSize, QImageReader(f.filePath()).size()});
     }
     if (c.photos.empty()) {
         std::fprintf(stderr, "No photos in %s\n", qPrintable(photos));
@@ -323,11 +464,23 @@ int main(int argc, char** argv) {
     qint64 pixels = 0;
     for (const Photo& p : c.photos)
         pixels += qint64(p.size.width()) * p.size.height();
-    std::printf("Thumbnails of %zu photos (%.0f megapixels), one thread, outputs in %s\n", c.photos.size(),
+    std::printf("Thumbnails of %zu photos (%.0f megapixels), one picture at a time, outputs in %s\n", c.photos.size(),
                 pixels / 1e6, qPrintable(QFileInfo(c.out).path()));
 
     const std::vector<Job> jobs = Jobs();
-    for (const QString& tool : {QStringLiteral("djpeg"), QStringLiteral("vipsthumbnail"), QStringLiteral("convert")})
+    decoding::Pool::Options one;
+    one.workers = 1;
+    c.pool = std::make_unique<decoding::Pool>(one);
+#ifdef HAVE_VIPS
+    // Its warnings about odd EXIF fields would bury the table.
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    if (VIPS_INIT(argv[0]) != 0)
+        std::printf("(libvips cannot start)\n");
+    vips_concurrency_set(1);
+    vips_cache_set_max(0);
+#endif
+    for (const QString& tool : {QStringLiteral("djpeg"), QStringLiteral("vipsthumbnail"), Convert()})
         if (!Have(tool))
             std::printf("(%s is missing: bench/run.sh installs it)\n", qPrintable(tool));
 
@@ -338,11 +491,20 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             bool ok = true;
-            for (const Photo& p : c.photos)
-                ok = jobs[j].run(c, p, kPercents[k]) && ok;
+            if (jobs[j].all)
+                ok = jobs[j].all(c, kPercents[k]);
+            else
+                for (const Photo& p : c.photos)
+                    ok = jobs[j].run(c, p, kPercents[k]) && ok;
             if (ok)
                 seconds[j][k] = timer.nsecsElapsed() / 1e9;
         }
+    c.keepPoolOutputs = true;
+    for (const Job& job : jobs)
+        if (job.outputs == QLatin1String("pool"))
+            for (const Photo& p : c.photos)
+                for (int pct : kPercents)
+                    job.run(c, p, pct);
     MakeReferences(c);
     size_t floor = 0;
     for (size_t j = 0; j < jobs.size(); ++j)
@@ -354,7 +516,7 @@ int main(int argc, char** argv) {
         std::printf("  %-31s", qPrintable(QStringLiteral("%1 %").arg(pct)));
     std::printf("\n%-44s", "job");
     for (size_t k = 0; k < std::size(kPercents); ++k)
-        std::printf("  %7s %7s %-15s", "s", "x djpeg", "SSIM mean/min");
+        std::printf("  %7s %7s %-15s", "s", "x floor", "SSIM mean/min");
     std::printf("\n");
     for (size_t j = 0; j < jobs.size(); ++j) {
         std::printf("%-44s", qPrintable(jobs[j].name));
@@ -374,8 +536,8 @@ int main(int argc, char** argv) {
     QImage(8, 8, QImage::Format_RGB32).save(c.out + QStringLiteral("/tiny.jpg"));
     const QString tiny = c.out + QStringLiteral("/tiny.jpg");
     const long engineIdle = PeakKb(c, {c.self, QStringLiteral("--child"), QStringLiteral("idle"), tiny});
-    const long djpegIdle = PeakKb(c, {QStringLiteral("djpeg"), QStringLiteral("-bmp"), QStringLiteral("-outfile"),
-                                      QStringLiteral("/dev/null"), tiny});
+    const long djpegIdle =
+        PeakKb(c, {QStringLiteral("djpeg"), QStringLiteral("-outfile"), QStringLiteral("/dev/null"), tiny});
     std::printf("\nPeak memory (max RSS, MB; in brackets above the same program at rest) for the largest photo, %s "
                 "(%dx%d):\n",
                 qPrintable(largest.name), largest.size.width(), largest.size.height());
@@ -401,12 +563,17 @@ int main(int argc, char** argv) {
                                QString::number(pct), c.out + QStringLiteral("/mem.bmp")});
          },
          engineIdle},
-        {"djpeg -scale M/8 -bmp",
+        {"worker: DecodeStretchedInto the canvas",
          [&](int pct) {
-             const int m = DecodeScale(largest.size, ThumbSize(largest.size, pct));
-             return PeakKb(c, {QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("%1/8").arg(m),
-                               QStringLiteral("-bmp"), QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
-                               largest.path});
+             return PeakKb(
+                 c, {c.self, QStringLiteral("--child"), QStringLiteral("worker"), largest.path, QString::number(pct)});
+         },
+         engineIdle},
+        {"djpeg -scale M/8 to /dev/null",
+         [&](int pct) {
+             return PeakKb(c, {QStringLiteral("djpeg"), QStringLiteral("-scale"),
+                               QStringLiteral("%1/8").arg(DecodeScale(largest, pct)), QStringLiteral("-outfile"),
+                               QStringLiteral("/dev/null"), largest.path});
          },
          djpegIdle},
     };
@@ -427,15 +594,13 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
-    for (size_t r = 0; r < 2; ++r) {
-        std::printf("%-44s", qPrintable(QStringLiteral("ratio, %1 / djpeg").arg(r == 0 ? "two-step" : "one pass")));
-        for (size_t k = 0; k < std::size(kPercents); ++k) {
-            const double raw = double(measured[r][k]) / double(measured[2][k]);
-            const double above = double(measured[r][k] - engineIdle) / double(measured[2][k] - djpegIdle);
-            std::printf("  %-31s", qPrintable(QStringLiteral("%1 (%2)").arg(raw, 0, 'f', 2).arg(above, 0, 'f', 2)));
-        }
-        std::printf("\n");
+    std::printf("%-44s", "the canvas; canvas + 16 MB (the target)");
+    for (int pct : kPercents) {
+        const QSize t = ThumbSize(largest.size, pct);
+        const double canvas = double(t.width()) * t.height() * 4 / (1024.0 * 1024.0);
+        std::printf("  %-31s", qPrintable(QStringLiteral("%1; %2").arg(canvas, 0, 'f', 1).arg(canvas + 16, 0, 'f', 1)));
     }
-    std::printf("\nTargets: SSIM >= 0.995 at both sizes; time <= 1.2 x djpeg; memory <= 1.5 x djpeg.\n");
+    std::printf("\n\nTargets: one worker, one picture at a time <= 1.2 x the floor; SSIM mean >= 0.999 and worst "
+                "photo >= 0.997; the worker's memory above rest <= the canvas + 16 MB at 50 %%.\n");
     return 0;
 }

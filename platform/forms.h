@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace forms {
@@ -388,8 +390,8 @@ public:
     void SetValue(bool on);
 };
 
-// A picture loaded from a file, or nothing. Holds the picture's own size; the pixels are decoded when and at the
-// size they are drawn.
+// A picture loaded from a file, or nothing: its own size and the pixels it was loaded with, decoded in a helper
+// process. Once loaded it is a value: drawing it never reads the file again.
 class Picture {
 public:
     Picture();
@@ -404,7 +406,18 @@ public:
 };
 
 // Loads a BMP, JPEG, GIF, icon or metafile file (a path written as C:\...). On failure returns false with a reason.
+// A picture prepared ahead (PreparePictures) is taken as it was made ready.
 bool LoadPicture(const std::string& path, Picture& out, std::string* error);
+
+// The size in pixels that a picture of the given own size will be drawn at, or nothing. Called on other threads
+// while the program goes on: it may only compute.
+using DrawingSize = std::function<std::optional<std::pair<int32_t, int32_t>>(int32_t width, int32_t height)>;
+// Pictures that are about to be loaded one after another in this order, each to be drawn once at its drawing size
+// on `background`: they are read, decoded and stretched ahead, on every core, while the program works on the ones
+// before. LoadPicture takes each when the program comes to it; a load out of this order forgets the rest.
+void PreparePictures(const std::vector<std::string>& paths, DrawingSize drawingSize, Color background);
+// Forgets the pictures prepared and not loaded yet.
+void ForgetPreparedPictures();
 
 class Image : public Control {
 public:

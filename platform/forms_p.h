@@ -107,14 +107,18 @@ double screenDpiY();
 namespace forms {
 
 struct Picture::Data {
-    QString hostPath;
     QSize ownSize;
-    // The pixels last decoded, and the size they were decoded for.
-    QImage decoded;
-    QSize decodedFor;
-    QColor decodedBackground;
-    // Pixels for drawing at `needed` on `background`; empty with a reason when the file cannot be read any more.
-    QImage pixels(QSize needed, const QColor& background, QString* error);
+    QString format;
+    // The pixels the picture was loaded with (decoded by a worker, at the size it was loaded for); the picture is
+    // drawn from these alone and its file is never read again. Null when it was loaded without pixels, with the
+    // reason in `noPixels`.
+    QImage pixels;
+    QString noPixels;
+    // The pixels at `size`: the loaded ones when they have that size, otherwise those stretched to it.
+    QImage At(QSize size, QString* error) const;
 };
+
+// Forgets the pictures prepared ahead (the program ended, or a test starts afresh).
+void forgetPreparedPictures();
 
 } // namespace forms

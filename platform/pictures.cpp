@@ -1,6 +1,7 @@
 #include "forms_p.h"
 
 #include "imaging.h"
+#include "pool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <deque>
 
 namespace forms {
 using namespace detail;
@@ -28,55 +30,142 @@ int Picture::Height() const {
     return data ? data->ownSize.height() : 0;
 }
 
-QImage Picture::Data::pixels(QSize needed, const QColor& background, QString* error) {
-    if (!decoded.isNull() && decodedFor == needed && decodedBackground == background)
-        return decoded;
-    // Decoded and stretched in one pass, straight at the size it is drawn at: a large photo is never held whole.
-    imaging::Decoded d = imaging::DecodeStretched(hostPath, needed, background, screenDpiX(), screenDpiY());
-    if (!d.ok()) {
+QImage Picture::Data::At(QSize size, QString* error) const {
+    if (size.isEmpty())
+        return {};
+    if (pixels.isNull()) {
         if (error)
-            *error = d.error;
+            *error = noPixels.isEmpty() ? QStringLiteral("The picture has no pixels.") : noPixels;
         return {};
     }
-    // Only small pictures are kept for the next paint; the export's buffer asks once per picture.
-    if (qint64(needed.width()) * needed.height() <= 1024 * 1024) {
-        decoded = d.image;
-        decodedFor = needed;
-        decodedBackground = background;
+    return pixels.size() == size ? pixels : imaging::Stretch(pixels, size);
+}
+
+namespace {
+
+// A picture loaded for no size in particular keeps its pixels at its own size, or within this box when it is
+// larger: enough for any preview, small enough to keep.
+constexpr int kLoadedSide = 1024;
+
+std::optional<QSize> LoadedSize(QSize own) {
+    if (own.width() <= kLoadedSide && own.height() <= kLoadedSide)
+        return own;
+    return own.scaled(kLoadedSide, kLoadedSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+bool TakeOutcome(const decoding::Outcome& outcome, Picture& out, std::string* error) {
+    // Loaded when the picture was read, pixels or not; the sizer's refusal stays with the picture.
+    if (!outcome.ok() && outcome.failure != decoding::Failure::NoSize) {
+        if (error)
+            *error = ss(outcome.reason);
+        return false;
     }
-    return d.image;
+    auto data = std::make_shared<Picture::Data>();
+    data->ownSize = outcome.ownSize;
+    data->format = outcome.format;
+    data->pixels = outcome.image;
+    data->noPixels = outcome.reason;
+    out.data = std::move(data);
+    return true;
+}
+
+decoding::Request RequestFor(const QString& hostPath, decoding::Sizer sizer, QColor background) {
+    decoding::Request r;
+    r.hostPath = hostPath;
+    r.sizer = std::move(sizer);
+    r.background = background;
+    r.dpiX = screenDpiX();
+    r.dpiY = screenDpiY();
+    return r;
+}
+
+// The pictures made ready ahead: those on their way in the pool, in the order they will be loaded, and those
+// still to be asked for. About two per worker are on their way, so that every worker has the next one at hand
+// and few pictures wait in memory.
+struct LookAhead {
+    struct Entry {
+        std::string path;
+        std::shared_ptr<decoding::Job> job; // null: the path has no file on this machine
+    };
+    std::deque<Entry> onTheirWay;
+    std::deque<std::string> toAsk;
+    decoding::Sizer sizer;
+    QColor background;
+
+    void TopUp() {
+        decoding::Pool& pool = decoding::Pool::Shared();
+        const size_t most = size_t(2 * pool.Workers());
+        while (onTheirWay.size() < most && !toAsk.empty()) {
+            Entry e{std::move(toAsk.front()), nullptr};
+            toAsk.pop_front();
+            if (const auto host = toHostPath(e.path))
+                e.job = pool.Submit(RequestFor(*host, sizer, background));
+            onTheirWay.push_back(std::move(e));
+        }
+    }
+    void Clear() {
+        // Pictures no longer wanted are not read; those being read are dropped when they are done.
+        for (const Entry& e : onTheirWay)
+            if (e.job)
+                decoding::Pool::Shared().Cancel(e.job);
+        onTheirWay.clear();
+        toAsk.clear();
+        sizer = {};
+    }
+};
+
+LookAhead& lookAhead() {
+    static LookAhead ahead;
+    return ahead;
+}
+
+} // namespace
+
+void forgetPreparedPictures() {
+    lookAhead().Clear();
+}
+
+void ForgetPreparedPictures() {
+    forgetPreparedPictures();
+}
+
+void PreparePictures(const std::vector<std::string>& paths, DrawingSize drawingSize, Color background) {
+    LookAhead& ahead = lookAhead();
+    ahead.Clear();
+    ahead.toAsk.assign(paths.begin(), paths.end());
+    ahead.background = qcolor(background, nullptr);
+    ahead.sizer = [drawingSize = std::move(drawingSize)](QSize own, QString* refusal) -> std::optional<QSize> {
+        const auto size = drawingSize ? drawingSize(own.width(), own.height()) : std::nullopt;
+        if (!size) {
+            *refusal = QStringLiteral("The picture gets no thumbnail at the size chosen.");
+            return std::nullopt;
+        }
+        return QSize(size->first, size->second);
+    };
+    ahead.TopUp();
 }
 
 bool LoadPicture(const std::string& path, Picture& out, std::string* error) {
+    LookAhead& ahead = lookAhead();
+    if (!ahead.onTheirWay.empty() && ahead.onTheirWay.front().path == path) {
+        LookAhead::Entry e = std::move(ahead.onTheirWay.front());
+        ahead.onTheirWay.pop_front();
+        ahead.TopUp();
+        if (e.job)
+            return TakeOutcome(decoding::Pool::Shared().Wait(e.job), out, error);
+    } else if (!ahead.onTheirWay.empty()) {
+        ahead.Clear();
+    }
     const auto host = toHostPath(path);
     if (!host) {
         if (error)
             *error = "The file " + path + " cannot be found.";
         return false;
     }
-    imaging::Decoded info = imaging::Inspect(*host, screenDpiX(), screenDpiY());
-    if (!info.ok()) {
-        if (error)
-            *error = ss(info.error);
-        return false;
-    }
-    auto data = std::make_shared<Picture::Data>();
-    data->hostPath = *host;
-    data->ownSize = info.info.ownSize;
-    out.data = std::move(data);
-    return true;
+    return TakeOutcome(decoding::Pool::Shared().Run(RequestFor(
+                           *host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white)),
+                       out, error);
 }
-
-namespace {
-QImage stretched(Picture::Data& data, QSize size, const QColor& bg, QString* error) {
-    if (size.isEmpty())
-        return {};
-    QImage px = data.pixels(size, bg, error);
-    if (px.isNull())
-        return {};
-    return px.size() == size ? px : imaging::Stretch(px, size);
-}
-} // namespace
 
 // ---- Image ----------------------------------------------------------------------------------------------------
 
@@ -97,7 +186,7 @@ public:
         if (picture.IsNothing())
             return true;
         const QSize size = stretch ? area().size() : QSize(picture.Width(), picture.Height());
-        shown = stretched(*picture.data, size, background(), error);
+        shown = picture.data->At(size, error);
         return !shown.isNull();
     }
 
@@ -198,11 +287,9 @@ public:
         }
         return image;
     }
-    void clearImage() {
-        image = QImage();
-        if (autoRedraw)
-            ensureImage();
-    }
+    // The cleared image is made, filled with the background, when it is next drawn on, shown or saved; a picture
+    // copied over all of it then never needs it.
+    void clearImage() { image = QImage(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -213,7 +300,7 @@ protected:
         if (autoRedraw && !area.isEmpty()) {
             p.drawImage(inner.topLeft(), ensureImage());
         } else if (!picture.IsNothing()) {
-            const QImage px = stretched(*picture.data, QSize(picture.Width(), picture.Height()), back, nullptr);
+            const QImage px = picture.data->At(QSize(picture.Width(), picture.Height()), nullptr);
             if (!px.isNull())
                 p.drawImage(inner.topLeft(), px);
         }
@@ -392,8 +479,7 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
             *error = ss(refused);
         return false;
     }
-    QImage& target = d->ensureImage();
-    if (target.isNull()) {
+    if (d->area.isEmpty()) {
         if (error)
             *error = "The thumbnail would have no pixels.";
         return false;
@@ -403,8 +489,8 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     const Picture& pic = s->picture;
     const bool whole = sx == 0 && sy == 0 && sw == pic.Width() && sh == pic.Height();
     if (!pic.IsNothing() && whole) {
-        // The picture is decoded for the size it lands at, not at its own size.
-        piece = stretched(*pic.data, QSize(dw, dh), d->back, &why);
+        // The pixels the picture was loaded with; made for this size when it was prepared ahead.
+        piece = pic.data->At(QSize(dw, dh), &why);
         if (piece.isNull()) {
             if (error)
                 *error = ss(why);
@@ -414,9 +500,19 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
         const QImage& from = s->ensureImage();
         piece = imaging::Stretch(from.copy(sx, sy, sw, sh), QSize(dw, dh));
     }
-    QPainter p(&target);
-    p.drawImage(dx, dy, piece);
-    p.end();
+    if (dx == 0 && dy == 0 && piece.size() == d->area && piece.format() == QImage::Format_RGB32) {
+        // Every pixel of the image is replaced: the image becomes the piece itself, shared until drawn on.
+        d->image = piece;
+    } else {
+        QImage& target = d->ensureImage();
+        if (target.isNull()) {
+            if (error)
+                *error = "The thumbnail would have no pixels.";
+            return false;
+        }
+        QPainter p(&target);
+        p.drawImage(dx, dy, piece);
+    }
     dst.peer_->widget->update();
     return true;
 }

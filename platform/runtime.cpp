@@ -209,6 +209,8 @@ void End() {
     State& s = state();
     if (!s.ended) {
         s.ended = true;
+        // Nothing prepared ahead is loaded any more; the pool's workers write nothing, so nothing is left to stop.
+        forgetPreparedPictures();
         for (auto& [t, f] : s.instances) {
             if (QWidget* w = Access::widget(*f))
                 w->hide();
@@ -369,6 +371,7 @@ QWidget* Widget(const Form& form) {
 }
 void Reset() {
     State& s = state();
+    forgetPreparedPictures();
     // Windows go first, while the hooks they may call still exist.
     std::vector<std::unique_ptr<Form>> forms;
     for (auto& [t, f] : s.instances)

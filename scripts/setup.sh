@@ -10,7 +10,7 @@ build="$repo/build"
 packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libwmf-dev libjpeg-dev libzimg-dev
+    libwmf-dev libjpeg-dev libzimg-dev libseccomp-dev
     # look-alikes for the window fonts, and the fonts libwmf draws metafile text with
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
     # the Debian package's build and the checks of the install: scripts/package.sh, tests/install

@@ -65,6 +65,7 @@ void frmExport::Form_Load() {
     Show();
     fraProgress.SetCaption(fraProgress.Caption() + Instance<frmMain>().DestinationFolder() + " as...");
     const int n = modGlobals.SelectedCount;
+    PrepareThePictures(n);
     for (int i = 1; i <= n; ++i) {
         const ImageEntry entry = modGlobals.Entry(i);
         try {
@@ -74,7 +75,46 @@ void frmExport::Form_Load() {
             Fail(entry, AsSentenceEnd(std::string("an unexpected error stopped it: ") + e.what()));
         }
     }
+    ForgetPreparedPictures();
     ShowFinishedState(n);
+}
+
+// The pictures of the run are read and stretched ahead on the other cores, at the canvas size each will get: the
+// choices that give it cannot change while the run goes on. Each entry's steps still run in order below.
+void frmExport::PrepareThePictures(int n) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= n; ++i) {
+        const ImageEntry entry = modGlobals.Entry(i);
+        paths.push_back(entry.Folder + entry.FileName);
+    }
+    const SizeInputs choices = SizeInputsFor(0, 0);
+    PreparePictures(
+        paths,
+        [choices](int32_t width, int32_t height) -> std::optional<std::pair<int32_t, int32_t>> {
+            SizeInputs inputs = choices;
+            inputs.pictureWidth = width;
+            inputs.pictureHeight = height;
+            const CanvasPixels canvas = CanvasSize(inputs);
+            // A canvas that will be refused is not prepared: the picture is only read for its size, and the
+            // entry's sizing step gives the reason.
+            if (!canvas.ok() || !CanvasTooLarge(canvas.width, canvas.height).empty())
+                return std::nullopt;
+            return std::make_pair(canvas.width, canvas.height);
+        },
+        picThumbnail.BackColor());
+}
+
+SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const {
+    const frmMain& settings = Instance<frmMain>();
+    const bool scaleMode = settings.ScaleMode();
+    return SizeInputs{pictureWidth,
+                      pictureHeight,
+                      scaleMode,
+                      scaleMode ? settings.ScaleEntry() : "",
+                      modGlobals.TargetWidthTwips,
+                      modGlobals.TargetHeightTwips,
+                      ScreenTwipsPerPixel(),
+                      !scaleMode && settings.KeepProportions()};
 }
 
 void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
@@ -128,16 +168,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 }
 
 std::optional<std::string> frmExport::SizeCanvas() {
-    const frmMain& settings = Instance<frmMain>();
-    const bool scaleMode = settings.ScaleMode();
-    const SizeInputs inputs{int32_t(picBuffer.ScaleWidth()),
-                            int32_t(picBuffer.ScaleHeight()),
-                            scaleMode,
-                            scaleMode ? settings.ScaleEntry() : "",
-                            modGlobals.TargetWidthTwips,
-                            modGlobals.TargetHeightTwips,
-                            ScreenTwipsPerPixel(),
-                            !scaleMode && settings.KeepProportions()};
+    const SizeInputs inputs = SizeInputsFor(int32_t(picBuffer.ScaleWidth()), int32_t(picBuffer.ScaleHeight()));
     const CanvasPixels canvas = CanvasSize(inputs);
     if (!canvas.ok())
         return CanvasRefusalReason(canvas.refusal);

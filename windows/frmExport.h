@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms.h"
+#include "thumbnail_rules.h"
 #include "wizard_state.h"
 
 #include <optional>
@@ -40,6 +41,9 @@ private:
         std::string reason;
     };
 
+    void PrepareThePictures(int n);
+    // What the canvas size follows from: the picture's own size and the choices of the settings page.
+    SizeInputs SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const;
     void ExportEntry(const ImageEntry& entry, int i, int n);
     // Gives the canvas its size for the picture in the buffer; the reason when no thumbnail can be made at it.
     std::optional<std::string> SizeCanvas();

@@ -34,10 +34,10 @@ enum class Failure {
 
 struct Outcome {
     Failure failure = Failure::None;
-    QString reason;  // a sentence for the user when failure != None ("The file is damaged: ...")
-    QSize ownSize;   // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
-    QString format;  // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
-    QImage image;    // Format_RGB32, opaque, exactly the size the sizer gave; null when only inspected or failed
+    QString reason; // a sentence for the user when failure != None ("The file is damaged: ...")
+    QSize ownSize;  // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
+    QString format; // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
+    QImage image;   // Format_RGB32, opaque, exactly the size the sizer gave; null when only inspected or failed
     bool ok() const { return failure == Failure::None; }
 };
 
@@ -48,9 +48,9 @@ using Sizer = std::function<std::optional<QSize>(QSize ownSize, QString* refusal
 
 struct Request {
     QString hostPath;
-    Sizer sizer;                     // empty: only the kind and the own size are read
-    QColor background = Qt::white;   // transparent parts are laid on it
-    double dpiX = 96, dpiY = 96;     // the screen's resolution, for a metafile's own size
+    Sizer sizer;                   // empty: only the kind and the own size are read
+    QColor background = Qt::white; // transparent parts are laid on it
+    double dpiX = 96, dpiY = 96;   // the screen's resolution, for a metafile's own size
 };
 
 class Job; // one request on its way; opaque
@@ -58,10 +58,10 @@ class Job; // one request on its way; opaque
 class Pool {
 public:
     struct Options {
-        int workers = 0;                 // 0: one per core (QUAVREL_WORKERS overrides); at least one
-        QString program;                 // the worker program; empty: the one installed beside this program
-        int timeLimitMs = 10000;         // per picture
-        qint64 memoryLimitBytes = 0;     // 0: a default that fits the largest picture the program holds
+        int workers = 0;             // 0: one per core (QUAVREL_WORKERS overrides); at least one
+        QString program;             // the worker program; empty: the one installed beside this program
+        int timeLimitMs = 10000;     // per picture
+        qint64 memoryLimitBytes = 0; // 0: a default that fits the largest picture the program holds
     };
     // Two constructors rather than a default argument {}: a nested struct with member initializers is not complete
     // until the class is, and GCC refuses such a default argument.
@@ -79,11 +79,17 @@ public:
     bool Done(const std::shared_ptr<Job>& job) const;
     // Submit and Wait in one call.
     Outcome Run(Request request);
+    // Takes a job that no worker has begun off the queue; it is then done, failed with Internal. A job already
+    // begun runs to its end. For requests made ahead that are no longer wanted.
+    void Cancel(const std::shared_ptr<Job>& job);
 
     int Workers() const;
 
     // The program's pool, started on first use with the default options, ended at exit.
     static Pool& Shared();
+    // Ends the program's pool (if it runs); the next Shared() starts one with these options. For tests, which
+    // run the program with a worker of their own.
+    static void SetSharedOptions(Options options);
 
 private:
     struct Impl;

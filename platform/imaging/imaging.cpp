@@ -208,7 +208,33 @@ Decoded Decode(const QString& hostPath, QSize needed, QColor background, double 
     return DecodeKind(file, kind, hostPath, needed, background, screenDpiX, screenDpiY);
 }
 
+namespace {
+Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY,
+                          QImage* into);
+} // namespace
+
 Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY) {
+    return DecodeStretchedTo(hostPath, dst, background, screenDpiX, screenDpiY, nullptr);
+}
+
+Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
+                            double screenDpiY) {
+    Decoded result = DecodeStretchedTo(hostPath, target.size(), background, screenDpiX, screenDpiY, &target);
+    if (!result.ok())
+        return result;
+    if (result.image.constBits() != target.constBits()) {
+        const QImage from = LayOn(result.image, background);
+        const qsizetype rowBytes = qsizetype(target.width()) * 4;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(target.scanLine(y), from.constScanLine(y), size_t(rowBytes));
+    }
+    result.image = target;
+    return result;
+}
+
+namespace {
+Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY,
+                          QImage* into) {
     Decoded result;
     if (dst.isEmpty()) {
         result.error = QStringLiteral("The thumbnail has no size.");
@@ -220,7 +246,7 @@ Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, d
         return result;
     if (kind == Kind::Jpeg) {
         file.close();
-        return DecodeJpegStretched(hostPath, dst);
+        return DecodeJpegStretched(hostPath, dst, into);
     }
     // The kind is known already: the file is not opened and classified a second time.
     result = DecodeKind(file, kind, hostPath, dst, background, screenDpiX, screenDpiY);
@@ -230,5 +256,6 @@ Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, d
     }
     return result;
 }
+} // namespace
 
 } // namespace imaging

@@ -34,7 +34,7 @@ struct Decoded {
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY);
 
 // Decodes the whole picture for drawing at `needed` pixels (an empty size means the own size). A JPEG is decoded
-// with the DCT scaling of libjpeg at the smallest scale that is at least twice `needed` on both axes (never above
+// with the DCT scaling of libjpeg at the smallest scale that is at least three times `needed` on both axes (never above
 // the own size, and never above what the image allocation limit allows); a metafile is drawn as vectors directly
 // at `needed`. Transparent parts are laid on `background`. Damaged data is refused, not returned half grey.
 Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY);
@@ -42,6 +42,12 @@ Decoded Decode(const QString& hostPath, QSize needed, QColor background, double 
 // Decodes and stretches in one pass onto a dst-sized image, the way an export needs it. For a JPEG the scaled
 // decode streams straight into the filter, so the decoded picture is never held in memory as a whole.
 Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY);
+
+// DecodeStretched straight into `target`'s pixels (a Format_RGB32 image of the size wanted, for instance over
+// memory shared with another process): the result's image is `target`, filled. Nothing is copied on the way
+// for a JPEG in its stored orientation; anything else is copied in at the end.
+Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
+                            double screenDpiY);
 
 // Stretches the whole source onto a dst-sized image, independently along each axis: a Lanczos filter when a side
 // shrinks, smooth bicubic (Catmull-Rom) interpolation when both grow, edges included, no shift of half a pixel.

@@ -46,7 +46,7 @@ inline int32_t LeS32(const uchar* p) {
 // Per format. Each Inspect sets info and error; each Decode also sets image and extent.
 Decoded InspectJpeg(const QString& path);
 Decoded DecodeJpeg(const QString& path, QSize needed);
-Decoded DecodeJpegStretched(const QString& path, QSize dst);
+Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into = nullptr);
 
 // BMP, GIF and icon files, read whole into `data` by the caller: BMP files and the bitmap images of icons by
 // bmp.cpp, GIF files and the PNG images of icons through Qt's readers.

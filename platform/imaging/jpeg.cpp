@@ -212,14 +212,15 @@ QSize ScaledSize(const jpeg_decompress_struct& info, int m) {
     return QSize(int((qint64(info.image_width) * m + 7) / 8), int((qint64(info.image_height) * m + 7) / 8));
 }
 
-// The smallest scale M/8 at least twice `needed` (stored orientation) on both axes, at most 8/8, and within the
-// image allocation limit; 0 when even 1/8 does not fit.
+// The smallest scale M/8 at least three times `needed` (stored orientation) on both axes, at most 8/8, and within the
+// image allocation limit; 0 when even 1/8 does not fit. (At twice, the worst photo's colour channels fell to SSIM
+// 0.996 at 10 % against a Lanczos reduce of the full decode.)
 int ChooseScale(const jpeg_decompress_struct& info, QSize needed) {
     const qint64 w = info.image_width, h = info.image_height;
     int m = 8;
     if (!needed.isEmpty()) {
         for (int k = 1; k <= 8; ++k) {
-            if (w * k >= 16 * qint64(needed.width()) && h * k >= 16 * qint64(needed.height())) {
+            if (w * k >= 24 * qint64(needed.width()) && h * k >= 24 * qint64(needed.height())) {
                 m = k;
                 break;
             }
@@ -411,7 +412,7 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
     return result;
 }
 
-Decoded DecodeJpegStretched(const QString& path, QSize dst) {
+Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
     Decoded result;
     auto job = std::make_unique<Job>();
     int orientation = 1;
@@ -424,8 +425,8 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst) {
     JpegRows rows(*job);
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     QString error;
-    QImage stretched =
-        StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst, &error);
+    QImage stretched = StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst,
+                                   &error, orientation == 1 ? into : nullptr);
     if (rows.rewound()) {
         // For wide pictures zimg filters in strips of columns, each from the top, which a stream cannot give;
         // those are decoded whole first.

@@ -10,10 +10,12 @@
 
 #include <zimg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace imaging::detail {
 namespace {
@@ -197,10 +199,189 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
 
 } // namespace
 
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error) {
+// The Lanczos (three lobes) weights of a reduce from `extent` samples (of `size` stored ones) to `to`: for output
+// sample i, `count` weights from source sample first[i] on. Placed as zimg places its taps (taps past an edge
+// mirrored back into the picture), so that the banded reduce agrees with zimg's single pass.
+struct Taps {
+    int count = 0;
+    std::vector<int> first;
+    std::vector<float> weights; // count per output sample
+};
+
+double Lanczos3(double x) {
+    x = std::fabs(x);
+    if (x >= 3)
+        return 0;
+    if (x < 1e-12)
+        return 1;
+    const double px = M_PI * x;
+    return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+Taps ReduceTaps(double extent, int size, int to) {
+    const double scale = to / extent;
+    const double step = std::min(scale, 1.0);
+    const int filterSize = std::max(int(std::ceil(3 / step)) * 2, 1);
+    std::vector<std::vector<double>> dense(static_cast<size_t>(to));
+    Taps t;
+    t.first.resize(size_t(to));
+    for (int i = 0; i < to; ++i) {
+        const double pos = (i + 0.5) / scale;
+        const double begin = std::floor(pos - filterSize / 2.0 + 0.5) + 0.5;
+        double total = 0;
+        for (int j = 0; j < filterSize; ++j)
+            total += Lanczos3((begin + j - pos) * step);
+        std::vector<std::pair<int, double>> taps;
+        int lo = size, hi = -1;
+        for (int j = 0; j < filterSize; ++j) {
+            const double x = begin + j;
+            double real = x < 0 ? -x : x >= size ? 2.0 * size - x : x;
+            real = std::clamp(real, 0.0, std::nextafter(double(size), 0.0));
+            const int index = int(std::floor(real));
+            taps.emplace_back(index, Lanczos3((x - pos) * step) / total);
+            lo = std::min(lo, index);
+            hi = std::max(hi, index);
+        }
+        dense[size_t(i)].assign(size_t(hi - lo + 1), 0.0);
+        for (const auto& [index, w] : taps)
+            dense[size_t(i)][size_t(index - lo)] += w;
+        t.first[size_t(i)] = lo;
+        t.count = std::max(t.count, hi - lo + 1);
+    }
+    t.weights.assign(size_t(to) * size_t(t.count), 0.0f);
+    for (int i = 0; i < to; ++i)
+        for (size_t k = 0; k < dense[size_t(i)].size(); ++k)
+            t.weights[size_t(i) * size_t(t.count) + k] = float(dense[size_t(i)][k]);
+    return t;
+}
+
+// A reduce of a source read once, top to bottom, in bands: each band of rows goes across through zimg into a
+// ring of float rows of the final width, and each output row is made down from the ring as soon as its rows are
+// there. Holds a few dozen rows instead of a whole picture.
+bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QImage& out, QString* error) {
+    const int dw = out.width(), dh = out.height();
+    const Taps down = ReduceTaps(extent.height(), height, dh);
+    constexpr int kBand = 16;
+    int ring = 1;
+    while (ring < down.count + kBand + 1)
+        ring *= 2;
+    if (!source.Prepare(1)) {
+        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        return false;
+    }
+
+    zimg_image_format from = Format(width, kBand);
+    from.active_region.left = 0;
+    from.active_region.top = 0;
+    from.active_region.width = extent.width();
+    from.active_region.height = kBand;
+    zimg_image_format to = Format(dw, kBand);
+    to.pixel_type = ZIMG_PIXEL_FLOAT;
+    to.depth = 32;
+    const zimg_graph_builder_params params = Params(true);
+    std::unique_ptr<zimg_filter_graph, decltype(&zimg_filter_graph_free)> graph(
+        zimg_filter_graph_build(&from, &to, &params), zimg_filter_graph_free);
+    size_t tmpSize = 0;
+    if (!graph || zimg_filter_graph_get_tmp_size(graph.get(), &tmpSize)) {
+        *error = ZimgError();
+        return false;
+    }
+    PlaneBuffer band, rows;
+    if (!band.Allocate(width, kBand, ZIMG_BUFFER_MAX) || !rows.Allocate(dw, unsigned(ring), ZIMG_BUFFER_MAX, 4)) {
+        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        return false;
+    }
+    Buffer tmp = Allocate(tmpSize);
+    std::vector<float> sum(size_t(dw) * 3);
+    if (!tmp) {
+        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        return false;
+    }
+    auto ringRow = [&](int k, int y) {
+        return reinterpret_cast<float*>(rows.planes.plane[k] + ptrdiff_t(y & (ring - 1)) * rows.planes.stride);
+    };
+
+    int read = 0; // source rows across in the ring so far
+    int made = 0; // output rows made so far
+    while (made < dh) {
+        // Across: the next band, its rows past the picture's end repeating the last one.
+        const int bandStart = read;
+        for (int r = 0; r < kBand; ++r) {
+            const int y = std::min(bandStart + r, height - 1);
+            const uint32_t* row = bandStart + r < height ? source.Row(y) : nullptr;
+            uint8_t* pr = band.planes.plane[0] + ptrdiff_t(r) * band.planes.stride;
+            uint8_t* pg = band.planes.plane[1] + ptrdiff_t(r) * band.planes.stride;
+            uint8_t* pb = band.planes.plane[2] + ptrdiff_t(r) * band.planes.stride;
+            if (!row && bandStart + r < height)
+                return false; // the source failed; it knows why
+            if (!row) {
+                std::memcpy(pr, pr - band.planes.stride, size_t(width));
+                std::memcpy(pg, pg - band.planes.stride, size_t(width));
+                std::memcpy(pb, pb - band.planes.stride, size_t(width));
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = row[x];
+                pr[x] = uint8_t(p >> 16);
+                pg[x] = uint8_t(p >> 8);
+                pb[x] = uint8_t(p);
+            }
+        }
+        zimg_image_buffer_const inPlanes;
+        zimg_image_buffer outPlanes;
+        std::memset(&inPlanes, 0, sizeof inPlanes);
+        std::memset(&outPlanes, 0, sizeof outPlanes);
+        inPlanes.version = outPlanes.version = ZIMG_API_VERSION;
+        for (int k = 0; k < 3; ++k) {
+            inPlanes.plane[k] = {band.planes.plane[k], band.planes.stride, ZIMG_BUFFER_MAX};
+            // The band lands in the ring as one run of rows: the ring holds a whole number of bands.
+            outPlanes.plane[k] = {ringRow(k, bandStart), rows.planes.stride, ZIMG_BUFFER_MAX};
+        }
+        if (zimg_filter_graph_process(graph.get(), &inPlanes, &outPlanes, tmp.get(), nullptr, nullptr, nullptr,
+                                      nullptr)) {
+            *error = ZimgError();
+            return false;
+        }
+        read += kBand;
+        const int available = std::min(read, height);
+        // Down: every output row whose rows are all across.
+        while (made < dh && (down.first[size_t(made)] + down.count <= available || available == height)) {
+            const int first = down.first[size_t(made)];
+            const float* w = &down.weights[size_t(made) * size_t(down.count)];
+            for (int k = 0; k < 3; ++k) {
+                float* acc = sum.data() + size_t(k) * size_t(dw);
+                std::fill(acc, acc + dw, 0.0f);
+                for (int j = 0; j < down.count; ++j) {
+                    const int y = std::min(first + j, height - 1);
+                    const float* src = ringRow(k, y);
+                    const float wj = w[j];
+                    if (wj == 0.0f)
+                        continue;
+                    for (int x = 0; x < dw; ++x)
+                        acc[x] += wj * src[x];
+                }
+            }
+            auto* o = reinterpret_cast<uint32_t*>(out.scanLine(made));
+            const float* r = sum.data();
+            const float* g = r + dw;
+            const float* b = g + dw;
+            for (int x = 0; x < dw; ++x) {
+                const auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+                o[x] = 0xff000000u | (byte(r[x]) << 16) | (byte(g[x]) << 8) | byte(b[x]);
+            }
+            ++made;
+        }
+    }
+    return true;
+}
+
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error, QImage* into) {
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
-    QImage out(dst, QImage::Format_RGB32);
+    // Over the caller's pixels without owning them, so that writing its rows never copies them away.
+    QImage out = into && into->size() == dst && into->format() == QImage::Format_RGB32
+                     ? QImage(into->bits(), dst.width(), dst.height(), into->bytesPerLine(), QImage::Format_RGB32)
+                     : QImage(dst, QImage::Format_RGB32);
     if (out.isNull()) {
         *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
         return {};
@@ -218,23 +399,9 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
         return out;
     }
     // A source that can be read only once, top to bottom: zimg filters wide pictures in strips of columns, each
-    // from the top, far less often when only the height changes. So the rows are reduced first, as they come,
-    // into whole planes of the final height, and those are then filtered across.
-    // The planes in between keep 16 bits, so that this path rounds once, as the single pass does.
-    zimg_image_format across = Format(width, dst.height(), true);
-    from.active_region.width = width;
-    PlaneBuffer middle;
-    if (!middle.Allocate(width, unsigned(dst.height()), ZIMG_BUFFER_MAX, 2)) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
-        return {};
-    }
-    if (!RunGraph(from, across, true, nullptr, &middle.planes, context, error))
-        return {};
-    across.active_region.left = 0;
-    across.active_region.top = 0;
-    across.active_region.width = extent.width();
-    across.active_region.height = dst.height();
-    if (!RunGraph(across, Format(dst.width(), dst.height()), shrinksX, &middle.planes, nullptr, context, error))
+    // from the top, which such a source cannot give; so the rows go across in bands as they come and are then
+    // reduced down from a ring of a few dozen rows.
+    if (!ReduceInBands(width, height, extent, source, out, error))
         return {};
     return out;
 }

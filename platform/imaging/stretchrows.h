@@ -21,6 +21,8 @@ public:
 };
 
 // Stretches the part [0, extent) of a width x height source onto dst; a null image with `error` set on failure.
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error);
+// Lands in `into` when it is given and is a dst-sized Format_RGB32 image.
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error,
+                   QImage* into = nullptr);
 
 } // namespace imaging::detail

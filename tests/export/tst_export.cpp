@@ -3,6 +3,7 @@
 #include "exportsetup.h"
 
 #include "frmAbout.h"
+#include "testworkers.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,13 @@ private slots:
     void everyPictureGetsAtLeastOnePixel_data();
     void everyPictureGetsAtLeastOnePixel();
     void canvasAboveTheLimitIsRefused();
+    void severalWorkersKeepTheOrder_data();
+    void severalWorkersKeepTheOrder();
+    void endingWithPicturesInFlight_data();
+    void endingWithPicturesInFlight();
+    void aFailingReaderCostsOnePicture();
+    void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail_data();
+    void aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail();
     void longListOfFailuresStaysReadable();
     void abortAtAYield_data();
     void abortAtAYield();
@@ -363,14 +371,13 @@ void TestExport::shortNameNeverReplacesAnotherThumbnail() {
 }
 
 void TestExport::unreadablePictureWritesNoFileAndIsReported_data() {
-    // A file of tests/data; a bare name: an empty file of that name; empty: a good picture that is removed at its
-    // yield, once it was loaded.
+    // A file of tests/data, or a bare name: an empty file of that name.
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("position"); // of the unreadable picture among three
 
-    // No picture at all; a header with no usable size; a picture gone between its loading and its stretching.
-    for (const char* fixture : {"empty.jpg", "images/bad/badbitcount.bmp", ""}) {
-        const QString name = *fixture ? QFileInfo(fixture).fileName() : QString("removed.bmp");
+    // No picture at all; a header with no usable size.
+    for (const char* fixture : {"empty.jpg", "images/bad/badbitcount.bmp"}) {
+        const QString name = QFileInfo(fixture).fileName();
         QTest::addRow("%s first", qPrintable(name)) << fixture << 0;
         QTest::addRow("%s between good ones", qPrintable(name)) << fixture << 1;
         QTest::addRow("%s last", qPrintable(name)) << fixture << 2;
@@ -383,11 +390,9 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
 
     ProgramFixture fx;
     frmMain& main = startProgram();
-    const QString badName = "bad." + (fixture.isEmpty() ? QString("bmp") : QFileInfo(fixture).suffix());
+    const QString badName = "bad." + QFileInfo(fixture).suffix();
     const QString badThumbnail = "thumbnail_bad.bmp";
-    if (fixture.isEmpty()) {
-        QVERIFY(writePicture(fx, "Photos/" + badName, plainPicture(80, 60, Qt::white)));
-    } else if (!fixture.contains('/')) {
+    if (!fixture.contains('/')) {
         QDir().mkpath(fx.hostPath("Photos"));
         QFile empty(fx.hostPath("Photos/" + badName));
         QVERIFY(empty.open(QIODevice::WriteOnly));
@@ -415,10 +420,6 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     chooseScale(main, "50%");
     chooseDestination(main, fx, "Thumbs");
     YieldProbe probe(fx, "Thumbs");
-    probe.atEntry = [&](int k, frmExport&) {
-        if (fixture.isEmpty() && k == position + 1)
-            QFile::remove(fx.hostPath("Photos/" + badName));
-    };
     pressNext(main);
 
     QVERIFY(!fx.ended());
@@ -655,6 +656,7 @@ void TestExport::everyPictureGetsAtLeastOnePixel_data() {
     QTest::newRow("10% of 1 x 1") << QSize(1, 1) << "10%" << QSize() << false << QSize(1, 1);
     QTest::newRow("10% of 2 x 1") << QSize(2, 1) << "10%" << QSize() << false << QSize(1, 1);
     QTest::newRow("10% of 6 x 6") << QSize(6, 6) << "10%" << QSize() << false << QSize(1, 1);
+    QTest::newRow("10% of 4 x 4") << QSize(4, 4) << "10%" << QSize() << false << QSize(1, 1);
     QTest::newRow("10% of 5 x 40") << QSize(5, 40) << "10%" << QSize() << false << QSize(1, 4);
     QTest::newRow("a third of a pixel high") << QSize(80, 60) << "" << QSize(1500, 5) << false << QSize(100, 1);
     QTest::newRow("derived height below a pixel") << QSize(1000, 2) << "" << QSize(3000, 3000) << true << QSize(200, 1);
@@ -706,6 +708,186 @@ void TestExport::canvasAboveTheLimitIsRefused() {
     const QString report = QString::fromStdString(boxes[0].prompt);
     QVERIFY2(report.contains("p.bmp - The thumbnail is too large to make: it would be 30000 x 30000 pixels"),
              qPrintable(report));
+}
+
+// Twelve pictures, some of them slow to read, so that later ones are ready before earlier ones.
+QStringList manyPictures(frmMain& main, const ProgramFixture& fx, std::vector<QColor>* colours) {
+    QStringList names;
+    for (int k = 0; k < 12; ++k) {
+        const QString name =
+            QString("p%1%2.%3").arg(k, 2, 10, QChar('0')).arg(k % 4 == 1 ? "_slow" : "").arg(k % 2 ? "jpg" : "bmp");
+        const QColor colour = QColor::fromHsv(k * 30, 255, 200);
+        colours->push_back(colour);
+        writePicture(fx, "Photos/" + name, plainPicture(60 + k, 40, colour));
+        names << name;
+    }
+    selectPictures(main, fx, "Photos", names);
+    return names;
+}
+
+QStringList thumbnailNames(const QStringList& names) {
+    QStringList thumbnails;
+    for (const QString& name : names)
+        thumbnails << "thumbnail_" + QFileInfo(name).completeBaseName() + ".bmp";
+    return thumbnails;
+}
+
+void TestExport::severalWorkersKeepTheOrder_data() {
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+    QTest::newRow("five workers") << 5;
+}
+
+// However many workers read ahead, the window goes through the entries in the selected order and the files land
+// in that order: at each entry's yield exactly the earlier entries' thumbnails exist.
+void TestExport::severalWorkersKeepTheOrder() {
+    QFETCH(int, workers);
+    TestWorkers pool(workers);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    std::vector<QColor> colours;
+    const QStringList names = manyPictures(main, fx, &colours);
+    const QStringList thumbnails = thumbnailNames(names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(int(probe.seen.size()), 12);
+    for (int k = 0; k < 12; ++k) {
+        const YieldSeen& y = probe.seen[size_t(k)];
+        QCOMPARE(y.progress, QString::fromStdString(ProgressText(k + 1, 12)));
+        QCOMPARE(y.pictureCaption, names[k]);
+        QCOMPARE(y.thumbnailsOnDisk, thumbnails.mid(0, k));
+    }
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails);
+    for (int k = 0; k < 12; ++k) {
+        const QImage t = thumbnailAt(fx, "Thumbs/" + thumbnails[k]);
+        QCOMPARE(t.size(), QSize((60 + k) / 2, 20));
+        QVERIFY2(near(t.pixelColor(t.width() / 2, 10), colours[size_t(k)], 12), qPrintable(thumbnails[k]));
+    }
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+}
+
+void TestExport::endingWithPicturesInFlight_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("closeBox"); // or Abort, then Yes
+    QTest::newRow("Abort at the first entry") << 1 << false;
+    QTest::newRow("Abort at the fourth entry") << 4 << false;
+    QTest::newRow("Abort at the eleventh entry") << 11 << false;
+    QTest::newRow("close box at the fifth entry") << 5 << true;
+}
+
+// The workers have later pictures ready or on their way when the program ends: the files on disk are those of
+// the entries passed, and none appears afterwards.
+void TestExport::endingWithPicturesInFlight() {
+    QFETCH(int, entry);
+    QFETCH(bool, closeBox);
+    TestWorkers pool(4);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    std::vector<QColor> colours;
+    const QStringList thumbnails = thumbnailNames(manyPictures(main, fx, &colours));
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport& w) {
+        if (k != entry)
+            return;
+        if (closeBox) {
+            Testing::Widget(w)->close();
+            return;
+        }
+        fx.answerNext({vbYes});
+        QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
+    };
+    pressNext(main);
+
+    QVERIFY(fx.ended());
+    QCOMPARE(int(probe.seen.size()), entry);
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));
+    QTest::qWait(800); // longer than a slow picture takes to read
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));
+}
+
+// A reader that crashes, one that hangs and one that takes memory without end each cost their own picture, with
+// the reason in plain words; the run and the wizard go on.
+void TestExport::aFailingReaderCostsOnePicture() {
+    TestWorkers pool(2, 1500);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QStringList names = {"a.bmp", "crash.jpg", "b.bmp", "hang.jpg", "hog.jpg", "c.bmp"};
+    for (const QString& name : names) {
+        if (name.endsWith(".bmp")) {
+            QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(80, 60, Qt::red)));
+            continue;
+        }
+        QFile f(fx.hostPath("Photos/" + name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("QUAVREL-TEST " + QFileInfo(name).completeBaseName().toLatin1() + "\n");
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(int(probe.seen.size()), 6);
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    frmExport& w = Instance<frmExport>();
+    QCOMPARE(w.Caption(), std::string("Thumbnails exported with errors..."));
+    QCOMPARE(w.cmdAbort.Caption(), std::string("Thanx !"));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.startsWith("3 of 6 thumbnails could not be made:"), qPrintable(report));
+    QVERIFY2(report.contains("crash.jpg - the picture could not be read: The picture made the reader fail."),
+             qPrintable(report));
+    QVERIFY2(report.contains("hang.jpg - the picture could not be read: Reading it took too long."),
+             qPrintable(report));
+    QVERIFY2(report.contains("hog.jpg - the picture could not be read: Reading it needed more memory"),
+             qPrintable(report));
+}
+
+// The buffer holds the picture as it was loaded: a file removed at the picture's yield, after its loading and
+// before its stretching, still gives its thumbnail, which shows that picture.
+void TestExport::aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail_data() {
+    QTest::addColumn<int>("position"); // of the removed picture among three
+    QTest::newRow("first") << 0;
+    QTest::newRow("between") << 1;
+    QTest::newRow("last") << 2;
+}
+
+void TestExport::aPictureRemovedAfterItWasLoadedStillGetsItsThumbnail() {
+    QFETCH(int, position);
+
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const QStringList names = {"a.bmp", "b.jpg", "c.bmp"};
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(writePicture(fx, "Photos/" + names[k], plainPicture(80, 60, colours[k])));
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    YieldProbe probe(fx, "Thumbs");
+    probe.atEntry = [&](int k, frmExport&) {
+        if (k == position + 1)
+            QVERIFY(QFile::remove(fx.hostPath("Photos/" + names[position])));
+    };
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QVERIFY(!QFile::exists(fx.hostPath("Photos/" + names[position])));
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    const QImage t = thumbnailAt(fx, "Thumbs/thumbnail_" + QFileInfo(names[position]).completeBaseName() + ".bmp");
+    QCOMPARE(t.size(), QSize(40, 30));
+    QVERIFY(near(t.pixelColor(20, 15), colours[position], 40));
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+    QVERIFY(messagesOtherThanWelcome(fx).empty());
 }
 
 void TestExport::longListOfFailuresStaysReadable() {

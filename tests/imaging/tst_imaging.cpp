@@ -415,13 +415,13 @@ void ImagingTest::exifScaledBeforeRotation() {
 
     const Decoded inspected = Inspect(path, kDpi, kDpi);
     QCOMPARE(inspected.info.ownSize, QSize(160, 320));
-    // Needed 40 x 80 as shown is 80 x 40 as stored: twice that is 160 x 80, the 4/8 scale.
+    // Needed 40 x 80 as shown is 80 x 40 as stored: three times that is 240 x 120, the 6/8 scale.
     const Decoded decoded = Decode(path, QSize(40, 80), kBackground, kDpi, kDpi);
     QVERIFY2(decoded.ok(), qPrintable(decoded.error));
-    QCOMPARE(decoded.image.size(), QSize(80, 160));
-    QCOMPARE(decoded.extent, QSizeF(80, 160));
-    const QColor topRight = MeanColor(decoded.image, QRect(50, 10, 20, 60));
-    const QColor topLeft = MeanColor(decoded.image, QRect(10, 10, 20, 60));
+    QCOMPARE(decoded.image.size(), QSize(120, 240));
+    QCOMPARE(decoded.extent, QSizeF(120, 240));
+    const QColor topRight = MeanColor(decoded.image, QRect(75, 15, 30, 90));
+    const QColor topLeft = MeanColor(decoded.image, QRect(15, 15, 30, 90));
     QVERIFY(topRight.green() > 150 && topRight.blue() < 60);
     QVERIFY(topLeft.blue() > 200 && topLeft.green() < 60);
     const QImage thumb = Stretch(decoded, QSize(40, 80));
@@ -447,7 +447,7 @@ void ImagingTest::largeJpegWithinAllocationLimit() {
     QCOMPARE(whole.info.ownSize, QSize(8000, 4500));
     QVERIFY(qint64(whole.image.sizeInBytes()) <= 128LL * 1024 * 1024);
     const Decoded tenth = Decode(path, QSize(800, 450), kBackground, kDpi, kDpi);
-    QCOMPARE(tenth.image.size(), QSize(2000, 1125));
+    QCOMPARE(tenth.image.size(), QSize(3000, 1688)); // 3/8, the first at least three times the need
     QCOMPARE(QImageReader::allocationLimit(), 128);
 }
 
@@ -524,9 +524,9 @@ void ImagingTest::reducedScaleChoice_data() {
     QTest::addColumn<QSize>("needed");
     QTest::addColumn<QSize>("decoded");
     QTest::addColumn<QSizeF>("extent");
-    // flower.jpg is 480 x 360: the smallest M/8 that is at least twice the need on both axes.
-    QTest::newRow("10 %") << QSize(48, 36) << QSize(120, 90) << QSizeF(120, 90);
-    QTest::newRow("one axis decides") << QSize(20, 60) << QSize(180, 135) << QSizeF(180, 135);
+    // flower.jpg is 480 x 360: the smallest M/8 that is at least three times the need on both axes.
+    QTest::newRow("10 %") << QSize(48, 36) << QSize(180, 135) << QSizeF(180, 135);
+    QTest::newRow("one axis decides") << QSize(20, 60) << QSize(240, 180) << QSizeF(240, 180);
     QTest::newRow("50 % needs all") << QSize(240, 180) << QSize(480, 360) << QSizeF(480, 360);
     QTest::newRow("enlarged") << QSize(960, 720) << QSize(480, 360) << QSizeF(480, 360);
 }
@@ -541,10 +541,10 @@ void ImagingTest::reducedScaleChoice() {
     QCOMPARE(d.extent, extent);
     QCOMPARE(d.info.ownSize, QSize(480, 360));
 
-    // testorig.jpg is 227 x 149: at 3/8 the last column and row cover part of a pixel.
+    // testorig.jpg is 227 x 149: at 5/8 the last column and row cover part of a pixel.
     const Decoded odd = Decode(Fixture(QStringLiteral("jpg/testorig.jpg")), QSize(40, 26), kBackground, kDpi, kDpi);
-    QCOMPARE(odd.image.size(), QSize(86, 56));
-    QCOMPARE(odd.extent, QSizeF(227 * 3 / 8.0, 149 * 3 / 8.0));
+    QCOMPARE(odd.image.size(), QSize(142, 94));
+    QCOMPARE(odd.extent, QSizeF(227 * 5 / 8.0, 149 * 5 / 8.0));
     // The image alone remembers its extent; a part copied out of it is stretched whole.
     QCOMPARE(Stretch(odd.image, QSize(40, 26)), Stretch(odd, QSize(40, 26)));
     Decoded part;

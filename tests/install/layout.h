@@ -12,6 +12,7 @@ inline const QStringList kPrograms = {
     QStringLiteral("quavrel-thumbnailer"),
     QStringLiteral("quavrel-help"),
     QStringLiteral("quavrel-thumbnails"),
+    QStringLiteral("quavrel-decoder"),
 };
 
 inline const QString kId = QStringLiteral("org.quavrel.Thumbnailer");

@@ -2,6 +2,7 @@
 // preview, and Next, checked against what the lists show and what lands in the image list.
 #include "frmMain.h"
 #include "programfixture.h"
+#include "testworkers.h"
 #include "userdriver.h"
 #include "wizard_state.h"
 
@@ -68,6 +69,8 @@ private slots:
     void previewLoadsOnlyWhileTicked();
     void aFileThatIsNotAPictureEmptiesThePreview();
     void movingWithTheKeyboardPreviewsToo();
+    void previewSurvivesAFailingReader_data();
+    void previewSurvivesAFailingReader();
     void nextWithNothingSelectedSaysSo();
     void changingFolderClearsTheSelection();
     void storedInListOrderWhateverTheClickOrder_data();
@@ -204,6 +207,36 @@ void TestSelectionPage::aFileThatIsNotAPictureEmptiesThePreview() {
     QCOMPARE(previewSize(main), kNihon);
     QCOMPARE(fx.messages().size(), size_t(1)); // no box for any of them
     QVERIFY(!fx.ended());
+}
+
+void TestSelectionPage::previewSurvivesAFailingReader_data() {
+    QTest::addColumn<QByteArray>("misdeed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("crash") << QByteArray("crash") << "The picture made the reader fail.";
+    QTest::newRow("hang") << QByteArray("hang") << "Reading it took too long.";
+}
+
+// The reader that a picture makes fail runs in a worker: the preview stays empty with the reason, the program goes
+// on, and the next picture is shown.
+void TestSelectionPage::previewSurvivesAFailingReader() {
+    QFETCH(QByteArray, misdeed);
+    QFETCH(QString, reason);
+    TestWorkers pool(1, 1500);
+    ProgramFixture fx;
+    QVERIFY(makeTree(fx));
+    QVERIFY(writeFile(fx.hostPath("Photos/bad.jpg"), "QUAVREL-TEST " + misdeed + "\n"));
+    frmMain& main = user::start();
+    QVERIFY(user::openFolder(main.Dir1, "Photos"));
+    user::click(main.chkPreview);
+    QVERIFY(user::clickFile(main, "a.jpg"));
+    QCOMPARE(previewSize(main), kA);
+    QVERIFY(user::clickFile(main, "bad.jpg"));
+    QVERIFY(main.imgPreview.GetPicture().IsNothing());
+    QCOMPARE(Testing::Widget(main.imgPreview)->toolTip(), reason);
+    QVERIFY(!fx.ended());
+    QVERIFY(user::clickFile(main, "b.bmp"));
+    QCOMPARE(previewSize(main), kB);
+    QCOMPARE(Testing::Widget(main.imgPreview)->toolTip(), QString("b.bmp"));
 }
 
 void TestSelectionPage::movingWithTheKeyboardPreviewsToo() {

@@ -1,0 +1,308 @@
+// The decoding pool with its workers: pictures of the five kinds at the size asked for, the kind and own size
+// alone, what a worker that crashes, hangs or takes too much memory costs (one picture, and the pool goes on),
+// and what the sandbox refuses a worker.
+#include "pool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QProcess>
+#include <QThread>
+
+using decoding::Failure;
+using decoding::Outcome;
+using decoding::Pool;
+using decoding::Request;
+
+namespace {
+
+const QString kImages = QStringLiteral(TEST_DATA_DIR "/images");
+
+QString realWorker() {
+    return QStringLiteral(TEST_PROGRAM_DIR "/quavrel-decoder");
+}
+QString testWorker() {
+    return QStringLiteral(TEST_PROGRAM_DIR "/quavrel-test-decoder");
+}
+
+Pool::Options options(const QString& program, int workers = 2) {
+    Pool::Options o;
+    o.program = program;
+    o.workers = workers;
+    return o;
+}
+
+decoding::Sizer fixedSize(QSize size) {
+    return [size](QSize, QString*) { return std::optional<QSize>(size); };
+}
+
+Request request(const QString& path, decoding::Sizer sizer = {}) {
+    Request r;
+    r.hostPath = path;
+    r.sizer = std::move(sizer);
+    return r;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class PoolTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+    QString misdeed(const QString& name, const QByteArray& what) {
+        const QString path = dir_.filePath(name);
+        writeFile(path, "QUAVREL-TEST " + what + "\n");
+        return path;
+    }
+    QString picture(const QString& name, QSize size, const char* format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(200, 40, 40));
+        const QString path = dir_.filePath(name);
+        image.save(path, format);
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(QFile::exists(realWorker()));
+        QVERIFY(QFile::exists(testWorker()));
+    }
+
+    void decodesAtTheSizeAsked_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("own");
+        QTest::newRow("jpeg") << "jpg/hopper.jpg"
+                              << "jpeg" << QSize(128, 128);
+        QTest::newRow("jpeg turned by EXIF") << "jpg/hopper_orientation_6.jpg"
+                                             << "jpeg" << QSize(128, 128);
+        QTest::newRow("bmp") << "bmp/rgb24.bmp"
+                             << "bmp" << QSize(127, 64);
+        QTest::newRow("gif") << "gif/hopper.gif"
+                             << "gif" << QSize(128, 128);
+        QTest::newRow("icon") << "ico/python.ico"
+                              << "ico" << QSize();
+        // Metafile text is drawn with fonts read through FreeType inside the sandbox.
+        QTest::newRow("metafile with text") << "wmf/text.wmf"
+                                            << "wmf" << QSize();
+        QTest::newRow("metafile") << "wmf/clock.wmf"
+                                  << "wmf" << QSize();
+    }
+    void decodesAtTheSizeAsked() {
+        QFETCH(QString, file);
+        QFETCH(QString, format);
+        QFETCH(QSize, own);
+        Pool pool(options(realWorker()));
+        QSize toldOwn;
+        const Outcome o = pool.Run(request(kImages + "/" + file, [&](QSize ownSize, QString*) {
+            toldOwn = ownSize;
+            return std::optional<QSize>(QSize(37, 23));
+        }));
+        QVERIFY2(o.ok(), qPrintable(o.reason));
+        QCOMPARE(o.format, format);
+        QCOMPARE(toldOwn, o.ownSize);
+        if (own.isValid())
+            QCOMPARE(o.ownSize, own);
+        QVERIFY(o.ownSize.width() > 0 && o.ownSize.height() > 0);
+        QCOMPARE(o.image.size(), QSize(37, 23));
+        QCOMPARE(o.image.format(), QImage::Format_RGB32);
+    }
+
+    // A picture's kind and size without its pixels, as the program loads a picture before it knows its canvas.
+    void inspectsWithoutPixels() {
+        Pool pool(options(realWorker(), 1));
+        const Outcome o = pool.Run(request(picture("wide.bmp", QSize(300, 20), "BMP")));
+        QVERIFY2(o.ok(), qPrintable(o.reason));
+        QCOMPARE(o.ownSize, QSize(300, 20));
+        QCOMPARE(o.format, QStringLiteral("bmp"));
+        QVERIFY(o.image.isNull());
+    }
+
+    // Rows and columns come back where they were: a blue right half stays on the right of a wide thumbnail.
+    void pixelsAreThePicture() {
+        QImage image(QSize(64, 48), QImage::Format_RGB32);
+        image.fill(QColor(200, 40, 40));
+        for (int y = 0; y < 48; ++y)
+            for (int x = 32; x < 64; ++x)
+                image.setPixelColor(x, y, QColor(20, 40, 220));
+        const QString path = dir_.filePath("halves.bmp");
+        QVERIFY(image.save(path, "BMP"));
+        Pool pool(options(realWorker(), 1));
+        const Outcome o = pool.Run(request(path, fixedSize(QSize(40, 12))));
+        QVERIFY2(o.ok(), qPrintable(o.reason));
+        QCOMPARE(o.image.size(), QSize(40, 12));
+        QCOMPARE(o.image.pixelColor(2, 6), QColor(200, 40, 40));
+        QCOMPARE(o.image.pixelColor(37, 6), QColor(20, 40, 220));
+        QCOMPARE(o.image.pixelColor(37, 0), QColor(20, 40, 220));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("missing") << dir_.filePath("nothing-here.jpg") << int(Failure::CannotOpen);
+        QTest::newRow("text") << QString("text") << int(Failure::NotAPicture);
+        QTest::newRow("truncated jpeg") << kImages + "/bad/truncated_jpeg.jpg" << int(Failure::Damaged);
+        QTest::newRow("empty") << QString("empty") << int(Failure::NotAPicture);
+    }
+    void refusals() {
+        QFETCH(QString, path);
+        QFETCH(int, failure);
+        if (path == "text") {
+            path = dir_.filePath("notes.jpg");
+            writeFile(path, "Only words in here.\n");
+        } else if (path == "empty") {
+            path = dir_.filePath("empty.jpg");
+            writeFile(path, "");
+        }
+        Pool pool(options(realWorker(), 1));
+        const Outcome o = pool.Run(request(path, fixedSize(QSize(10, 10))));
+        QCOMPARE(int(o.failure), failure);
+        QVERIFY(!o.reason.isEmpty());
+        QVERIFY(o.image.isNull());
+    }
+
+    void sizerRefusalKeepsItsReason() {
+        Pool pool(options(realWorker(), 1));
+        const Outcome o = pool.Run(request(kImages + "/jpg/hopper.jpg", [](QSize, QString* why) {
+            *why = QStringLiteral("No size for this one.");
+            return std::optional<QSize>();
+        }));
+        QCOMPARE(o.failure, Failure::NoSize);
+        QCOMPARE(o.reason, QStringLiteral("No size for this one."));
+        QCOMPARE(o.ownSize, QSize(128, 128));
+    }
+
+    // Each misdeed costs its own picture, with its reason; the worker is replaced and the next picture is read.
+    void aWorkerThatFailsCostsOnePicture_data() {
+        QTest::addColumn<QByteArray>("what");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crash") << QByteArray("crash") << int(Failure::ReaderCrashed)
+                               << "The picture made the reader fail.";
+        QTest::newRow("abort") << QByteArray("abort") << int(Failure::ReaderCrashed)
+                               << "The picture made the reader fail.";
+        QTest::newRow("hang") << QByteArray("hang") << int(Failure::TimedOut) << "Reading it took too long.";
+        QTest::newRow("memory without end") << QByteArray("hog") << int(Failure::OutOfMemory)
+                                            << "Reading it needed more memory than a reader may take.";
+    }
+    void aWorkerThatFailsCostsOnePicture() {
+        QFETCH(QByteArray, what);
+        QFETCH(int, failure);
+        QFETCH(QString, reason);
+        Pool::Options o = options(testWorker(), 1);
+        o.timeLimitMs = 1500;
+        o.memoryLimitBytes = 768LL << 20;
+        Pool pool(o);
+        const QString good = kImages + "/jpg/hopper.jpg";
+        const auto before = pool.Submit(request(good, fixedSize(QSize(20, 20))));
+        const auto bad = pool.Submit(request(misdeed("bad_" + what + ".jpg", what), fixedSize(QSize(20, 20))));
+        const auto after = pool.Submit(request(good, fixedSize(QSize(30, 30))));
+        QVERIFY(pool.Wait(before).ok());
+        const Outcome failed = pool.Wait(bad);
+        QCOMPARE(int(failed.failure), failure);
+        QCOMPARE(failed.reason, reason);
+        QVERIFY(failed.image.isNull());
+        const Outcome next = pool.Wait(after);
+        QVERIFY2(next.ok(), qPrintable(next.reason));
+        QCOMPARE(next.image.size(), QSize(30, 30));
+    }
+
+    // Everything a worker is refused, tried inside the worker after it has given it up.
+    void theSandboxRefuses() {
+        QTemporaryDir target;
+        const QString probe = dir_.filePath("probe.jpg");
+        writeFile(probe, "QUAVREL-TEST probe " + QFile::encodeName(target.path()) + "\n");
+        Pool pool(options(testWorker(), 1));
+        const Outcome o = pool.Run(request(probe));
+        const QStringList seen = o.reason.split(' ');
+        for (const char* what : {"create", "write", "readwrite", "rename", "remove", "inet", "unix", "fork", "exec"})
+            QVERIFY2(seen.contains(QStringLiteral("%1:refused").arg(QLatin1String(what))),
+                     qPrintable(QStringLiteral("%1 in: %2").arg(QLatin1String(what), o.reason)));
+        // What a reader needs is still there.
+        QVERIFY2(seen.contains("thread:allowed"), qPrintable(o.reason));
+        QVERIFY2(seen.contains("read:allowed"), qPrintable(o.reason));
+        QVERIFY(QDir(target.path()).isEmpty());
+        QFile file(probe);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("\n")); // not appended to
+    }
+
+    void theWorkerIsNotStartedByHand() {
+        QProcess process;
+        process.start(realWorker(), {});
+        QVERIFY(process.waitForFinished(5000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("not started by hand"));
+    }
+
+    void noWorkerProgram() {
+        Pool pool(options(dir_.filePath("no-such-decoder"), 1));
+        const Outcome o = pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(10, 10))));
+        QCOMPARE(o.failure, Failure::Internal);
+        QVERIFY(o.reason.contains("cannot be started"));
+    }
+
+    // Many pictures on several workers: every outcome belongs to its own request, whatever order they end in.
+    void manyPicturesOnSeveralWorkers() {
+        Pool pool(options(testWorker(), 4));
+        QCOMPARE(pool.Workers(), 4);
+        std::vector<std::shared_ptr<decoding::Job>> jobs;
+        std::vector<QSize> asked;
+        for (int i = 0; i < 24; ++i) {
+            const QSize size(10 + i, 5 + i);
+            const QString name = QStringLiteral("p%1%2.bmp").arg(i).arg(i % 3 == 0 ? "_slow" : "");
+            asked.push_back(size);
+            jobs.push_back(pool.Submit(request(picture(name, QSize(40 + i, 30), "BMP"), fixedSize(size))));
+        }
+        for (int i = 0; i < 24; ++i) {
+            const Outcome o = pool.Wait(jobs[size_t(i)]);
+            QVERIFY2(o.ok(), qPrintable(o.reason));
+            QCOMPARE(o.ownSize, QSize(40 + i, 30));
+            QCOMPARE(o.image.size(), asked[size_t(i)]);
+            QVERIFY(pool.Done(jobs[size_t(i)]));
+        }
+    }
+
+    // A request that no worker has begun can be taken back; the others are read as asked.
+    void aQueuedRequestCanBeTakenBack() {
+        Pool pool(options(testWorker(), 1));
+        const QString slow = picture("first_slow.bmp", QSize(20, 20), "BMP");
+        const QString plain = picture("plain.bmp", QSize(20, 20), "BMP");
+        const auto first = pool.Submit(request(slow, fixedSize(QSize(5, 5))));
+        const auto second = pool.Submit(request(plain, fixedSize(QSize(6, 6))));
+        const auto third = pool.Submit(request(plain, fixedSize(QSize(7, 7))));
+        pool.Cancel(second);
+        QVERIFY(pool.Done(second));
+        const Outcome taken = pool.Wait(second);
+        QCOMPARE(taken.failure, Failure::Internal);
+        QVERIFY(taken.image.isNull());
+        QCOMPARE(pool.Wait(first).image.size(), QSize(5, 5));
+        QCOMPARE(pool.Wait(third).image.size(), QSize(7, 7));
+        pool.Cancel(first); // done already: nothing changes
+        QVERIFY(pool.Wait(first).ok());
+    }
+
+    void workersFromTheEnvironment() {
+        qputenv("QUAVREL_WORKERS", "3");
+        Pool fromEnvironment(options(realWorker(), 0));
+        QCOMPARE(fromEnvironment.Workers(), 3);
+        qunsetenv("QUAVREL_WORKERS");
+        Pool oneEach(options(realWorker(), 0));
+        QCOMPARE(oneEach.Workers(), std::max(1, QThread::idealThreadCount()));
+    }
+};
+
+QTEST_GUILESS_MAIN(PoolTest)
+#include "tst_pool.moc"
