@@ -270,6 +270,8 @@ QString JpegSizeHint(const Photo& p, int pct) {
     QSize hint(3 * t.width(), 3 * t.height());
     if (p.stored != p.size)
         hint.transpose();
+    // A hint above the photo's own size sends ImageMagick down a path many times slower; the whole photo it is.
+    hint = hint.boundedTo(p.stored);
     return QStringLiteral("jpeg:size=%1x%2").arg(hint.width()).arg(hint.height());
 }
 
@@ -464,8 +466,8 @@ int main(int argc, char** argv) {
     qint64 pixels = 0;
     for (const Photo& p : c.photos)
         pixels += qint64(p.size.width()) * p.size.height();
-    std::printf("Thumbnails of %zu photos (%.0f megapixels), one picture at a time, outputs in %s\n", c.photos.size(),
-                pixels / 1e6, qPrintable(QFileInfo(c.out).path()));
+    std::printf("Thumbnails of %zu photos (%.0f megapixels), one picture at a time, medians of 3 runs, outputs in %s\n",
+                c.photos.size(), pixels / 1e6, qPrintable(QFileInfo(c.out).path()));
 
     const std::vector<Job> jobs = Jobs();
     decoding::Pool::Options one;
@@ -486,19 +488,30 @@ int main(int argc, char** argv) {
 
     // Timings first, with nothing else running.
     std::vector<std::vector<double>> seconds(jobs.size(), std::vector<double>(std::size(kPercents), NAN));
+    // Each job several times over, the runs of the jobs interleaved, and the median taken.
+    constexpr int kRuns = 3;
+    std::vector<std::vector<std::vector<double>>> runs(jobs.size(),
+                                                       std::vector<std::vector<double>>(std::size(kPercents)));
+    for (int r = 0; r < kRuns; ++r)
+        for (size_t j = 0; j < jobs.size(); ++j)
+            for (size_t k = 0; k < std::size(kPercents); ++k) {
+                QElapsedTimer timer;
+                timer.start();
+                bool ok = true;
+                if (jobs[j].all)
+                    ok = jobs[j].all(c, kPercents[k]);
+                else
+                    for (const Photo& p : c.photos)
+                        ok = jobs[j].run(c, p, kPercents[k]) && ok;
+                if (ok)
+                    runs[j][k].push_back(timer.nsecsElapsed() / 1e9);
+            }
     for (size_t j = 0; j < jobs.size(); ++j)
-        for (size_t k = 0; k < std::size(kPercents); ++k) {
-            QElapsedTimer timer;
-            timer.start();
-            bool ok = true;
-            if (jobs[j].all)
-                ok = jobs[j].all(c, kPercents[k]);
-            else
-                for (const Photo& p : c.photos)
-                    ok = jobs[j].run(c, p, kPercents[k]) && ok;
-            if (ok)
-                seconds[j][k] = timer.nsecsElapsed() / 1e9;
-        }
+        for (size_t k = 0; k < std::size(kPercents); ++k)
+            if (int(runs[j][k].size()) == kRuns) {
+                std::sort(runs[j][k].begin(), runs[j][k].end());
+                seconds[j][k] = runs[j][k][kRuns / 2];
+            }
     c.keepPoolOutputs = true;
     for (const Job& job : jobs)
         if (job.outputs == QLatin1String("pool"))
