@@ -196,8 +196,9 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
             rows.clear();
         }
     }
-    // The data must be on the disk before the name points to it; a failed flush or close is a failed save.
-    ok = ok && ::fsync(fd) == 0;
+    // The data must be on the disk before the name points to it, or a crash could leave an empty file where the old
+    // thumbnail was; a failed flush or close is a failed save. The file's times need not be flushed with it.
+    ok = ok && ::fdatasync(fd) == 0;
     int code = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -214,7 +215,8 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         why = Reason(code, names);
         return false;
     }
-    ::fsync(dirFd); // the new name is in place whether or not the folder's flush succeeds
+    // The folder is not flushed: after a crash it holds the old thumbnail or the new one, either of them whole, and
+    // a flush per thumbnail costs a disk's seek time for every picture of a run.
     ::close(dirFd);
     return true;
 }
