@@ -63,7 +63,7 @@ frmExport::frmExport() : Form("frmExport") {
 void frmExport::Form_Load() {
     failures_.clear();
     Show();
-    fraProgress.SetCaption(fraProgress.Caption() + Instance<frmMain>().DestinationFolder() + " as...");
+    fraProgress.SetCaption(fraProgress.Caption() + Choices().DestinationFolder() + " as...");
     const int n = modGlobals.SelectedCount;
     PrepareThePictures(n);
     for (int i = 1; i <= n; ++i) {
@@ -105,7 +105,7 @@ void frmExport::PrepareThePictures(int n) {
 }
 
 SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const {
-    const frmMain& settings = Instance<frmMain>();
+    const ExportChoices& settings = Choices();
     const bool scaleMode = settings.ScaleMode();
     return SizeInputs{pictureWidth,
                       pictureHeight,
@@ -115,6 +115,12 @@ SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight)
                       modGlobals.TargetHeightTwips,
                       ScreenTwipsPerPixel(),
                       !scaleMode && settings.KeepProportions()};
+}
+
+const ExportChoices& frmExport::Choices() const {
+    if (choices_)
+        return *choices_;
+    return Instance<frmMain>();
 }
 
 void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
@@ -162,7 +168,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
         Fail(entry, UnreadablePictureReason(why));
         return;
     }
-    const std::string folder = Instance<frmMain>().DestinationFolder();
+    const std::string folder = Choices().DestinationFolder();
     if (!SavePicture(picThumbnail, ThumbnailPath(folder, entry.FileName), &why))
         Fail(entry, SaveFailureReason(*thumbnailName, folder, why));
 }

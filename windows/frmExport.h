@@ -34,6 +34,9 @@ public:
     void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
     void cmdAbort_Click();
 
+    // The choices the run follows: the settings page's unless others are given before the window is loaded.
+    void SetChoices(const ExportChoices& choices) { choices_ = &choices; }
+
 private:
     // A picture for which no thumbnail was written, and why, in words for the user.
     struct Failure {
@@ -52,5 +55,8 @@ private:
     std::string FailureReport(int n, const std::string& lineBreak) const;
     std::string FailureList(const std::string& lineBreak) const;
 
+    const ExportChoices& Choices() const;
+
     std::vector<Failure> failures_;
+    const ExportChoices* choices_ = nullptr;
 };

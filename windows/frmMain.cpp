@@ -315,3 +315,6 @@ bool frmMain::KeepProportions() const {
 std::string frmMain::DestinationFolder() const {
     return Dir2.Path();
 }
+std::string frmMain::MeasurementName() const {
+    return cmbMeasurement.Text();
+}
