@@ -1127,8 +1127,8 @@ void ImagingTest::saveBmpLayout() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("thumbnail_x.bmp"));
     const QImage image = RandomImage(size, quint32(size.width() * 31 + size.height()));
-    QString error;
-    QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), qPrintable(error));
+    Failure error;
+    QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), error.sentence.c_str());
 
     BmpHeader h{ReadFile(path)};
     QVERIFY2(h.raw.size() >= 54, qPrintable(QStringLiteral("%1 holds only %2 bytes").arg(path).arg(h.raw.size())));
@@ -1173,28 +1173,25 @@ void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
     const QImage back(path);
     QCOMPARE(back.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(back.pixel(1, 1), qRgb(10, 20, 30));
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(QImage(), path, kDpi, kDpi, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(error);
+    QVERIFY(!error.sentence.empty());
 }
 
 void ImagingTest::saveBmpFailureKeepsOldFile_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only folder") << "readonly"
-                                      << "cannot be written to";
-    QTest::newRow("parent is a file") << "file"
-                                      << "not a folder";
-    QTest::newRow("missing folder") << "missing"
-                                    << "does not exist";
-    QTest::newRow("name too long") << "long"
-                                   << "refuses the name";
+    QTest::addColumn<FailureKind>("failure");
+    QTest::newRow("read-only folder") << "readonly" << FailureKind::NotWritable;
+    QTest::newRow("parent is a file") << "file" << FailureKind::NotAFolder;
+    QTest::newRow("missing folder") << "missing" << FailureKind::FolderMissing;
+    QTest::newRow("name too long") << "long" << FailureKind::NameRefused;
 }
 
 // A save that cannot be made leaves the old thumbnail as it was and no temporary file behind.
 void ImagingTest::saveBmpFailureKeepsOldFile() {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(FailureKind, failure);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(folder));
@@ -1214,11 +1211,11 @@ void ImagingTest::saveBmpFailureKeepsOldFile() {
     } else {
         target = folder + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral(".bmp");
     }
-    QString error;
+    Failure error;
     const bool saved = SaveBmp24(RandomImage(QSize(64, 64), 6), target, kDpi, kDpi, &error);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!saved);
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.kind == failure, error.sentence.c_str());
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
 }
@@ -1237,13 +1234,13 @@ void ImagingTest::saveBmpDiskFullKeepsOldFile() {
     rlimit small = saved;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    QString error;
+    Failure error;
     const bool ok = SaveBmp24(RandomImage(QSize(200, 200), 6), path, kDpi, kDpi, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QLatin1String("larger than the system lets a file grow")), qPrintable(error));
+    QVERIFY2(error.kind == FailureKind::DiskFull, error.sentence.c_str());
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
 }
@@ -1272,8 +1269,8 @@ void ImagingTest::saveBmpNeverWritesThroughALink() {
     const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QImage image = RandomImage(QSize(16, 8), 3);
-    QString error;
-    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), qPrintable(error));
+    Failure error;
+    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), error.sentence.c_str());
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(QImage(link).convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outsideBefore);
@@ -1313,9 +1310,10 @@ void ImagingTest::saveBmpOnAFullDiskSaysSo() {
         while ((fillTo < 0 || total < 64 * 1024 - fillTo) && filler.write(block) == block.size() && filler.flush())
             total += block.size();
     }
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(RandomImage(QSize(100, 100), 6), old, kDpi, kDpi, &error));
-    QCOMPARE(error, QStringLiteral("The disk is full."));
+    QCOMPARE(error.kind, FailureKind::DiskFull);
+    QCOMPARE(error.sentence, std::string("The disk is full."));
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(mount)), QStringList({QStringLiteral("filler"), QStringLiteral("thumbnail_a.bmp")}));
 }
@@ -1328,9 +1326,11 @@ void ImagingTest::saveBmpRefusesAReadOnlyFile() {
     QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray before = ReadFile(path);
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(RandomImage(QSize(9, 9), 6), path, kDpi, kDpi, &error, QStringLiteral("C:\\Thumbs")));
-    QCOMPARE(error, QStringLiteral("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
+    QCOMPARE(error.kind, FailureKind::ReadOnly);
+    // The file is named as the user knows the folder, not by the host's path.
+    QCOMPARE(error.sentence, std::string("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_3.bmp")});
 }
