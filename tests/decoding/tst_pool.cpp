@@ -154,6 +154,9 @@ private slots:
         QTest::newRow("text") << QString("text") << int(FailureKind::NotAPicture);
         QTest::newRow("truncated jpeg") << kImages + "/bad/truncated_jpeg.jpg" << int(FailureKind::Damaged);
         QTest::newRow("empty") << QString("empty") << int(FailureKind::NotAPicture);
+        // The kind the engine found crosses from the worker as it was found, whatever its sentence says.
+        QTest::newRow("too large") << kImages + "/bad/reallybig.bmp" << int(FailureKind::TooLarge);
+        QTest::newRow("enhanced metafile") << kImages + "/bad/drawing_emf_named.wmf" << int(FailureKind::Unsupported);
     }
     void refusals() {
         QFETCH(QString, path);
