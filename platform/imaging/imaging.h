@@ -24,12 +24,15 @@ struct PictureInfo {
 struct Decoded {
     QImage image; // Format_RGB32, opaque; may be smaller than info.ownSize (a JPEG decoded at reduced scale)
     PictureInfo info;
+    // Why the picture was refused, found where the engine found the fault: the kind for code, `error` the
+    // sentence for the user (empty on success).
     FailureKind failure = FailureKind::None;
-    QString error; // empty on success, otherwise a sentence for the user
+    QString error;
     // The part of `image`, in its own pixels from the top left corner, that holds the whole picture. It equals the
     // image's size except after a reduced-scale JPEG decode, whose last column and row cover only part of a pixel.
     QSizeF extent;
     bool ok() const { return failure == FailureKind::None; }
+    // Takes the kind and the sentence of `why`; no failure leaves the result a success.
     void Refuse(const Failure& why) {
         failure = why.kind;
         error = QString::fromStdString(why.sentence);
