@@ -129,7 +129,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     bool loaded = LoadPicture(entry.Folder + entry.FileName, picture, &why);
     if (loaded && (picture.Width() < 1 || picture.Height() < 1)) {
         loaded = false;
-        why = Failure{FailureKind::NoSize, "the file gives the picture no size"};
+        why = Failure{FailureKind::Damaged, "the file gives the picture no size"};
     }
     // A picture that cannot be read leaves nothing in the buffer, so no earlier picture can stand in for it.
     picBuffer.SetPicture(loaded ? picture : Picture());
