@@ -10,11 +10,8 @@ std::string AsSentenceEnd(std::string text) {
     return text;
 }
 
-std::string UnreadablePictureReason(const std::string& why) {
-    return "the picture could not be read: " + AsSentenceEnd(why);
-}
-
-std::string CanvasRefusalReason(CanvasRefusal refusal) {
+namespace {
+std::string CanvasRefusalSentence(CanvasRefusal refusal) {
     switch (refusal) {
     case CanvasRefusal::None:
         break;
@@ -32,6 +29,26 @@ std::string CanvasRefusalReason(CanvasRefusal refusal) {
     return {};
 }
 
-std::string SaveFailureReason(const std::string& thumbnailName, const std::string& folder, const std::string& why) {
-    return thumbnailName + " could not be saved in " + folder + ": " + AsSentenceEnd(why);
+} // namespace
+
+Failure CanvasRefused(CanvasRefusal refusal) {
+    if (refusal == CanvasRefusal::None)
+        return {};
+    return Failure{FailureKind::NoSize, CanvasRefusalSentence(refusal)};
+}
+
+std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName,
+                          const std::string& folder) {
+    switch (step) {
+    case ExportStep::Read:
+        return "the picture could not be read: " + AsSentenceEnd(failure.sentence);
+    case ExportStep::Save:
+        return thumbnailName + " could not be saved in " + folder + ": " + AsSentenceEnd(failure.sentence);
+    case ExportStep::Unexpected:
+        return AsSentenceEnd("an unexpected error stopped it: " + failure.sentence);
+    case ExportStep::Name:
+    case ExportStep::Size:
+        break;
+    }
+    return failure.sentence;
 }

@@ -2,19 +2,29 @@
 
 #include <string>
 
+#include "failure.h"
 #include "thumbnail_rules.h"
 
-// The sentences that say why a picture got no thumbnail. The export window's report and the command line both
-// build their lines from these, so a user reads the same reason in either.
+// The words that say why a picture got no thumbnail. The export window's report and the command line both build
+// their lines from these, so a user reads the same reason in either. Each failure comes here with its kind and its
+// own sentence, as the layer that found it wrote it; the reason is composed here, once.
 
-// The engine's reasons are phrases or sentences; in a report each ends as a sentence does.
+// The engine's sentences are phrases or sentences; in a report each ends as a sentence does.
 std::string AsSentenceEnd(std::string text);
 
-// The picture's file could not be read as a picture; `why` is the engine's reason.
-std::string UnreadablePictureReason(const std::string& why);
+// Where in the making of a thumbnail a picture failed; it decides the words put in front of the failure's sentence.
+enum class ExportStep {
+    Read,       // the picture could not be read or drawn
+    Name,       // no thumbnail name can be made from the picture's name
+    Size,       // no thumbnail can be made at the size chosen (the canvas refused it)
+    Save,       // the thumbnail could not be written
+    Unexpected, // something the program did not foresee stopped it; the sentence is what was reported
+};
 
-// Why the canvas refuses the size chosen (CanvasRefusal::None gives the empty text).
-std::string CanvasRefusalReason(CanvasRefusal refusal);
+// Why the picture got no thumbnail, as the report puts it after the picture's name. For Save, `thumbnailName` is
+// the thumbnail that could not be written into `folder` (as the user knows the folder).
+std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName = {},
+                          const std::string& folder = {});
 
-// The thumbnail `thumbnailName` could not be written into `folder` (as the user knows the folder).
-std::string SaveFailureReason(const std::string& thumbnailName, const std::string& folder, const std::string& why);
+// Why the canvas refuses the size chosen (CanvasRefusal::None gives no failure): kind NoSize with its sentence.
+Failure CanvasRefused(CanvasRefusal refusal);

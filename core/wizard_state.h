@@ -23,6 +23,7 @@ struct ExportChoices {
     virtual bool KeepProportions() const = 0;
     virtual std::string DestinationFolder() const = 0; // e.g. C:\Thumbs, or a drive root such as C:\ (no other path
                                                        // ends in a backslash)
+    virtual std::string MeasurementName() const = 0;   // the unit the size boxes are in ("Pixels", "Cm"...)
 };
 
 struct WizardState {

@@ -283,11 +283,11 @@ void Label::fit() {
 
 // ---- Image --------------------------------------------------------------------------------------------------
 
-bool Image::SetPictureResource(const std::string& name, std::string* error) {
+bool Image::SetPictureResource(const std::string& name, Failure* failure) {
     QFile file(":/pictures/" + qs(name));
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = "the program holds no picture named " + name + ".";
+        if (failure)
+            *failure = Failure{FailureKind::CannotOpen, "the program holds no picture named " + name + "."};
         return false;
     }
     const QByteArray bytes = file.readAll();

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
+
 namespace forms {
 
 // ---- values ---------------------------------------------------------------------------------------------------
@@ -405,9 +407,9 @@ public:
     std::shared_ptr<Data> data;
 };
 
-// Loads a BMP, JPEG, GIF, icon or metafile file (a path written as C:\...). On failure returns false with a reason.
-// A picture prepared ahead (PreparePictures) is taken as it was made ready.
-bool LoadPicture(const std::string& path, Picture& out, std::string* error);
+// Loads a BMP, JPEG, GIF, icon or metafile file (a path written as C:\...). On failure returns false and says why
+// in `failure`. A picture prepared ahead (PreparePictures) is taken as it was made ready.
+bool LoadPicture(const std::string& path, Picture& out, Failure* failure);
 
 // The size in pixels that a picture of the given own size will be drawn at, or nothing. Called on other threads
 // while the program goes on: it may only compute.
@@ -426,11 +428,11 @@ public:
     // Stretches any picture to the control's size.
     void SetStretch(bool on);
     void SetBorder(bool on);
-    // Shows the picture at the control's size; false with a reason (and nothing shown) when it cannot be read.
-    bool SetPicture(const Picture& p, std::string* error = nullptr);
+    // Shows the picture at the control's size; false with the failure (and nothing shown) when it cannot be read.
+    bool SetPicture(const Picture& p, Failure* failure = nullptr);
     const Picture& GetPicture() const;
-    // Shows a picture built into the program, by its name ("logo"); false with a reason when there is none.
-    bool SetPictureResource(const std::string& name, std::string* error = nullptr);
+    // Shows a picture built into the program, by its name ("logo"); false with the failure when there is none.
+    bool SetPictureResource(const std::string& name, Failure* failure = nullptr);
 
 private:
     // The bytes of a picture file (BMP, PNG...).
@@ -476,25 +478,25 @@ private:
     struct Impl;
     Impl& impl() const { return *pimpl_; }
     friend bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw,
-                           int sh, uint32_t rop, std::string* error);
-    friend bool SavePicture(const PictureBox& box, const std::string& path, std::string* error);
+                           int sh, uint32_t rop, Failure* failure);
+    friend bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure);
     std::unique_ptr<Impl> pimpl_;
     ScaleMode scale_ = ScaleMode::Twips;
 };
 
 // Stretches the whole source rectangle of `src`'s picture onto the destination rectangle of `dst`'s persistent
-// image (pixels). Returns false with a reason when the picture cannot be read.
+// image (pixels). Returns false with the failure when the picture cannot be read or drawn.
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw, int sh,
-                uint32_t rop, std::string* error);
+                uint32_t rop, Failure* failure);
 
-// Why a picture box's image of width x height pixels is too large to be made, or empty when it can be; asked
-// before the box takes the size, so that nothing is allocated for it.
-std::string CanvasTooLarge(int32_t width, int32_t height);
+// Why a picture box's image of width x height pixels is too large to be made (TooLarge), or no failure when it
+// can be; asked before the box takes the size, so that nothing is allocated for it.
+Failure CanvasTooLarge(int32_t width, int32_t height);
 
 // Saves the image area of a persistent image as a 24-bit BMP file (a path written as C:\...), replacing a file
-// of that name only once the new one is complete. On failure returns false with a reason.
-bool SavePicture(const PictureBox& box, const std::string& path, std::string* error);
+// of that name only once the new one is complete. On failure returns false and says why in `failure`.
+bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure);
 
 // Ticks while its window is loaded and the timer is enabled: from the window's load to its unload.
 class Timer {

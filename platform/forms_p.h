@@ -111,11 +111,11 @@ struct Picture::Data {
     QString format;
     // The pixels the picture was loaded with (decoded by a worker, at the size it was loaded for); the picture is
     // drawn from these alone and its file is never read again. Null when it was loaded without pixels, with the
-    // reason in `noPixels`.
+    // failure in `noPixels`.
     QImage pixels;
-    QString noPixels;
+    Failure noPixels;
     // The pixels at `size`: the loaded ones when they have that size, otherwise those stretched to it.
-    QImage At(QSize size, QString* error) const;
+    QImage At(QSize size, Failure* failure) const;
 };
 
 // Forgets the pictures prepared ahead (the program ended, or a test starts afresh).

@@ -30,12 +30,12 @@ int Picture::Height() const {
     return data ? data->ownSize.height() : 0;
 }
 
-QImage Picture::Data::At(QSize size, QString* error) const {
+QImage Picture::Data::At(QSize size, Failure* failure) const {
     if (size.isEmpty())
         return {};
     if (pixels.isNull()) {
-        if (error)
-            *error = noPixels.isEmpty() ? QStringLiteral("The picture has no pixels.") : noPixels;
+        if (failure)
+            *failure = noPixels ? noPixels : Failure{FailureKind::NoSize, "The picture has no pixels."};
         return {};
     }
     return pixels.size() == size ? pixels : imaging::Stretch(pixels, size);
@@ -53,18 +53,19 @@ std::optional<QSize> LoadedSize(QSize own) {
     return own.scaled(kLoadedSide, kLoadedSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-bool TakeOutcome(const decoding::Outcome& outcome, Picture& out, std::string* error) {
+bool TakeOutcome(const decoding::Outcome& outcome, Picture& out, Failure* failure) {
     // Loaded when the picture was read, pixels or not; the sizer's refusal stays with the picture.
-    if (!outcome.ok() && outcome.failure != decoding::Failure::NoSize) {
-        if (error)
-            *error = ss(outcome.reason);
+    if (!outcome.ok() && outcome.failure != FailureKind::NoSize) {
+        if (failure)
+            *failure = Failure{outcome.failure, ss(outcome.reason)};
         return false;
     }
     auto data = std::make_shared<Picture::Data>();
     data->ownSize = outcome.ownSize;
     data->format = outcome.format;
     data->pixels = outcome.image;
-    data->noPixels = outcome.reason;
+    if (!outcome.ok())
+        data->noPixels = Failure{outcome.failure, ss(outcome.reason)};
     out.data = std::move(data);
     return true;
 }
@@ -145,26 +146,26 @@ void PreparePictures(const std::vector<std::string>& paths, DrawingSize drawingS
     ahead.TopUp();
 }
 
-bool LoadPicture(const std::string& path, Picture& out, std::string* error) {
+bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
     LookAhead& ahead = lookAhead();
     if (!ahead.onTheirWay.empty() && ahead.onTheirWay.front().path == path) {
         LookAhead::Entry e = std::move(ahead.onTheirWay.front());
         ahead.onTheirWay.pop_front();
         ahead.TopUp();
         if (e.job)
-            return TakeOutcome(decoding::Pool::Shared().Wait(e.job), out, error);
+            return TakeOutcome(decoding::Pool::Shared().Wait(e.job), out, failure);
     } else if (!ahead.onTheirWay.empty()) {
         ahead.Clear();
     }
     const auto host = toHostPath(path);
     if (!host) {
-        if (error)
-            *error = "The file " + path + " cannot be found.";
+        if (failure)
+            *failure = Failure{FailureKind::CannotOpen, "The file " + path + " cannot be found."};
         return false;
     }
     return TakeOutcome(decoding::Pool::Shared().Run(RequestFor(
                            *host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white)),
-                       out, error);
+                       out, failure);
 }
 
 // ---- Image ----------------------------------------------------------------------------------------------------
@@ -181,12 +182,12 @@ public:
     QRect area() const { return border ? rect().adjusted(1, 1, -1, -1) : rect(); }
     QColor background() const { return palette().color(QPalette::Window); }
 
-    bool refresh(QString* error) {
+    bool refresh(Failure* failure) {
         shown = QImage();
         if (picture.IsNothing())
             return true;
         const QSize size = stretch ? area().size() : QSize(picture.Width(), picture.Height());
-        shown = picture.data->At(size, error);
+        shown = picture.data->At(size, failure);
         return !shown.isNull();
     }
 
@@ -225,16 +226,12 @@ void Image::SetBorder(bool on) {
     static_cast<ImageWidget*>(peer_->widget)->border = on;
     peer_->widget->update();
 }
-bool Image::SetPicture(const Picture& p, std::string* error) {
+bool Image::SetPicture(const Picture& p, Failure* failure) {
     auto* w = static_cast<ImageWidget*>(peer_->widget);
     w->picture = p;
-    QString why;
-    const bool ok = w->refresh(&why);
-    if (!ok) {
+    const bool ok = w->refresh(failure);
+    if (!ok)
         w->picture = Picture();
-        if (error)
-            *error = ss(why);
-    }
     w->update();
     return ok;
 }
@@ -465,37 +462,32 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color color, L
 }
 
 bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw, int sh,
-                uint32_t rop, std::string* error) {
+                uint32_t rop, Failure* failure) {
     (void)rop;
     PictureWidget* d = dst.impl().w;
     PictureWidget* s = src.impl().w;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) {
-        if (error)
-            *error = "The thumbnail would have no pixels.";
+    const auto noPixels = [failure] {
+        if (failure)
+            *failure = Failure{FailureKind::NoSize, "The thumbnail would have no pixels."};
+        return false;
+    };
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return noPixels();
+    if (Failure refused = CanvasTooLarge(d->area.width(), d->area.height())) {
+        if (failure)
+            *failure = std::move(refused);
         return false;
     }
-    if (const QString refused = imaging::CanvasRefusal(d->area); !refused.isEmpty()) {
-        if (error)
-            *error = ss(refused);
-        return false;
-    }
-    if (d->area.isEmpty()) {
-        if (error)
-            *error = "The thumbnail would have no pixels.";
-        return false;
-    }
+    if (d->area.isEmpty())
+        return noPixels();
     QImage piece;
-    QString why;
     const Picture& pic = s->picture;
     const bool whole = sx == 0 && sy == 0 && sw == pic.Width() && sh == pic.Height();
     if (!pic.IsNothing() && whole) {
         // The pixels the picture was loaded with; made for this size when it was prepared ahead.
-        piece = pic.data->At(QSize(dw, dh), &why);
-        if (piece.isNull()) {
-            if (error)
-                *error = ss(why);
+        piece = pic.data->At(QSize(dw, dh), failure);
+        if (piece.isNull())
             return false;
-        }
     } else {
         const QImage& from = s->ensureImage();
         piece = imaging::Stretch(from.copy(sx, sy, sw, sh), QSize(dw, dh));
@@ -505,11 +497,8 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
         d->image = piece;
     } else {
         QImage& target = d->ensureImage();
-        if (target.isNull()) {
-            if (error)
-                *error = "The thumbnail would have no pixels.";
-            return false;
-        }
+        if (target.isNull())
+            return noPixels();
         QPainter p(&target);
         p.drawImage(dx, dy, piece);
     }
@@ -517,33 +506,30 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     return true;
 }
 
-std::string CanvasTooLarge(int32_t width, int32_t height) {
-    return ss(imaging::CanvasRefusal(QSize(width, height)));
+Failure CanvasTooLarge(int32_t width, int32_t height) {
+    const QString refused = imaging::CanvasRefusal(QSize(width, height));
+    if (refused.isEmpty())
+        return {};
+    return Failure{FailureKind::TooLarge, ss(refused)};
 }
 
-bool SavePicture(const PictureBox& box, const std::string& path, std::string* error) {
+bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure) {
     const auto host = toHostPath(path);
     if (!host) {
-        if (error)
-            *error = "The folder of " + path + " cannot be found.";
+        if (failure)
+            *failure = Failure{FailureKind::FolderMissing, "The folder of " + path + " cannot be found."};
         return false;
     }
     PictureWidget* w = box.impl().w;
     const QImage& img = w->ensureImage();
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
-        if (error)
-            *error = "The thumbnail has no pixels.";
+        if (failure)
+            *failure = Failure{FailureKind::NoSize, "The thumbnail has no pixels."};
         return false;
     }
-    // The reason names the folder the way the user knows it.
+    // The sentence names the folder the way the user knows it.
     const auto shown = toSystemPath(QFileInfo(*host).absolutePath());
-    QString why;
-    if (!imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), &why, shown ? qs(*shown) : QString())) {
-        if (error)
-            *error = ss(why);
-        return false;
-    }
-    return true;
+    return imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), failure, shown ? qs(*shown) : QString());
 }
 
 } // namespace forms

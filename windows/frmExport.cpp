@@ -63,7 +63,7 @@ frmExport::frmExport() : Form("frmExport") {
 void frmExport::Form_Load() {
     failures_.clear();
     Show();
-    fraProgress.SetCaption(fraProgress.Caption() + Instance<frmMain>().DestinationFolder() + " as...");
+    fraProgress.SetCaption(fraProgress.Caption() + Choices().DestinationFolder() + " as...");
     const int n = modGlobals.SelectedCount;
     PrepareThePictures(n);
     for (int i = 1; i <= n; ++i) {
@@ -72,7 +72,7 @@ void frmExport::Form_Load() {
             ExportEntry(entry, i, n);
         } catch (const std::exception& e) {
             // The end of the program is no std::exception and goes on up; anything else costs this picture only.
-            Fail(entry, AsSentenceEnd(std::string("an unexpected error stopped it: ") + e.what()));
+            Fail(entry, ExportStep::Unexpected, Failure{FailureKind::Internal, e.what()});
         }
     }
     ForgetPreparedPictures();
@@ -97,7 +97,7 @@ void frmExport::PrepareThePictures(int n) {
             const CanvasPixels canvas = CanvasSize(inputs);
             // A canvas that will be refused is not prepared: the picture is only read for its size, and the
             // entry's sizing step gives the reason.
-            if (!canvas.ok() || !CanvasTooLarge(canvas.width, canvas.height).empty())
+            if (!canvas.ok() || CanvasTooLarge(canvas.width, canvas.height))
                 return std::nullopt;
             return std::make_pair(canvas.width, canvas.height);
         },
@@ -105,7 +105,7 @@ void frmExport::PrepareThePictures(int n) {
 }
 
 SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const {
-    const frmMain& settings = Instance<frmMain>();
+    const ExportChoices& settings = Choices();
     const bool scaleMode = settings.ScaleMode();
     return SizeInputs{pictureWidth,
                       pictureHeight,
@@ -117,13 +117,19 @@ SizeInputs frmExport::SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight)
                       !scaleMode && settings.KeepProportions()};
 }
 
+const ExportChoices& frmExport::Choices() const {
+    if (choices_)
+        return *choices_;
+    return Instance<frmMain>();
+}
+
 void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     Picture picture;
-    std::string why;
+    Failure why;
     bool loaded = LoadPicture(entry.Folder + entry.FileName, picture, &why);
     if (loaded && (picture.Width() < 1 || picture.Height() < 1)) {
         loaded = false;
-        why = "the file gives the picture no size";
+        why = Failure{FailureKind::Damaged, "the file gives the picture no size"};
     }
     // A picture that cannot be read leaves nothing in the buffer, so no earlier picture can stand in for it.
     picBuffer.SetPicture(loaded ? picture : Picture());
@@ -141,15 +147,16 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 
     picThumbnail.SetVisible(false);
     if (!loaded) {
-        Fail(entry, UnreadablePictureReason(why));
+        Fail(entry, ExportStep::Read, why);
         return;
     }
     if (!thumbnailName) {
-        Fail(entry, "no thumbnail name can be made from its name.");
+        Fail(entry, ExportStep::Name,
+             Failure{FailureKind::NameRefused, "no thumbnail name can be made from its name."});
         return;
     }
-    if (const auto refused = SizeCanvas()) {
-        Fail(entry, *refused);
+    if (Failure refused = SizeCanvas()) {
+        Fail(entry, ExportStep::Size, refused);
         return;
     }
     picThumbnail.SetVisible(true);
@@ -159,20 +166,20 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     if (!StretchBlt(picThumbnail, 0, 0, width, height, picBuffer, 0, 0, int(picBuffer.ScaleWidth()),
                     int(picBuffer.ScaleHeight()), SRCCOPY, &why)) {
         picThumbnail.SetVisible(false);
-        Fail(entry, UnreadablePictureReason(why));
+        Fail(entry, ExportStep::Read, why);
         return;
     }
-    const std::string folder = Instance<frmMain>().DestinationFolder();
+    const std::string folder = Choices().DestinationFolder();
     if (!SavePicture(picThumbnail, ThumbnailPath(folder, entry.FileName), &why))
-        Fail(entry, SaveFailureReason(*thumbnailName, folder, why));
+        Fail(entry, ExportStep::Save, why, *thumbnailName, folder);
 }
 
-std::optional<std::string> frmExport::SizeCanvas() {
+Failure frmExport::SizeCanvas() {
     const SizeInputs inputs = SizeInputsFor(int32_t(picBuffer.ScaleWidth()), int32_t(picBuffer.ScaleHeight()));
     const CanvasPixels canvas = CanvasSize(inputs);
     if (!canvas.ok())
-        return CanvasRefusalReason(canvas.refusal);
-    if (std::string tooLarge = CanvasTooLarge(canvas.width, canvas.height); !tooLarge.empty())
+        return CanvasRefused(canvas.refusal);
+    if (Failure tooLarge = CanvasTooLarge(canvas.width, canvas.height))
         return tooLarge;
     // The sides go to the canvas in the order the size was worked out in: the given side first.
     const std::optional<SizePlan> plan = ThumbnailSize(inputs);
@@ -183,11 +190,16 @@ std::optional<std::string> frmExport::SizeCanvas() {
         picThumbnail.SetImageWidth(canvas.width);
         picThumbnail.SetImageHeight(canvas.height);
     }
-    return std::nullopt;
+    return {};
 }
 
-void frmExport::Fail(const ImageEntry& entry, std::string reason) {
-    failures_.push_back(Failure{entry.FileName, std::move(reason)});
+void frmExport::Fail(const ImageEntry& entry, ExportStep step, Failure failure, std::string thumbnailName,
+                     std::string folder) {
+    failures_.push_back(Failed{entry.FileName, step, std::move(failure), std::move(thumbnailName), std::move(folder)});
+}
+
+std::string frmExport::ReportLine(const Failed& f) const {
+    return f.picture + " - " + FailureReason(f.step, f.failure, f.thumbnailName, f.folder);
 }
 
 void frmExport::ShowFinishedState(int n) {
@@ -218,7 +230,7 @@ std::string frmExport::FailureReport(int n, const std::string& lineBreak) const 
         text = std::to_string(failures_.size()) + " of " + std::to_string(n) + " thumbnails could not be made:";
     text += lineBreak;
     for (std::size_t k = 0; k < failures_.size() && k < kMostFailuresListed; ++k)
-        text += lineBreak + failures_[k].picture + " - " + failures_[k].reason;
+        text += lineBreak + ReportLine(failures_[k]);
     if (failures_.size() > kMostFailuresListed) {
         const std::size_t more = failures_.size() - kMostFailuresListed;
         text += lineBreak + "... and " + std::to_string(more) + (more == 1 ? " more picture." : " more pictures.");
@@ -229,8 +241,8 @@ std::string frmExport::FailureReport(int n, const std::string& lineBreak) const 
 // Every picture that failed, each with its reason: the whole list, however long, for the message box's details.
 std::string frmExport::FailureList(const std::string& lineBreak) const {
     std::string text;
-    for (const Failure& f : failures_)
-        text += f.picture + " - " + f.reason + lineBreak;
+    for (const Failed& f : failures_)
+        text += ReportLine(f) + lineBreak;
     return text;
 }
 

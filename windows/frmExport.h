@@ -1,6 +1,8 @@
 // The export window: makes the thumbnails and shows the work while it goes on.
 #pragma once
 
+#include "export_reasons.h"
+#include "failure.h"
 #include "forms.h"
 #include "thumbnail_rules.h"
 #include "wizard_state.h"
@@ -34,23 +36,36 @@ public:
     void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
     void cmdAbort_Click();
 
+    // The choices the run follows: the settings page's unless others are given before the window is loaded.
+    void SetChoices(const ExportChoices& choices) { choices_ = &choices; }
+
 private:
-    // A picture for which no thumbnail was written, and why, in words for the user.
-    struct Failure {
+    // A picture for which no thumbnail was written: the step it failed at and why. Its line in the report is
+    // composed from these when the report is shown.
+    struct Failed {
         std::string picture;
-        std::string reason;
+        ExportStep step;
+        Failure failure;
+        std::string thumbnailName; // for a failed save: the thumbnail and the folder it was to go into
+        std::string folder;
     };
 
     void PrepareThePictures(int n);
     // What the canvas size follows from: the picture's own size and the choices of the settings page.
     SizeInputs SizeInputsFor(int32_t pictureWidth, int32_t pictureHeight) const;
     void ExportEntry(const ImageEntry& entry, int i, int n);
-    // Gives the canvas its size for the picture in the buffer; the reason when no thumbnail can be made at it.
-    std::optional<std::string> SizeCanvas();
-    void Fail(const ImageEntry& entry, std::string reason);
+    // Gives the canvas its size for the picture in the buffer; the failure (NoSize or TooLarge) when no thumbnail
+    // can be made at it.
+    Failure SizeCanvas();
+    void Fail(const ImageEntry& entry, ExportStep step, Failure failure, std::string thumbnailName = {},
+              std::string folder = {});
+    std::string ReportLine(const Failed& f) const;
     void ShowFinishedState(int n);
     std::string FailureReport(int n, const std::string& lineBreak) const;
     std::string FailureList(const std::string& lineBreak) const;
 
-    std::vector<Failure> failures_;
+    const ExportChoices& Choices() const;
+
+    std::vector<Failed> failures_;
+    const ExportChoices* choices_ = nullptr;
 };

@@ -38,7 +38,7 @@ void frmGraphical::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
 }
 
 void frmGraphical::Form_MouseMove(int16_t, int16_t, float X, float Y) {
-    const std::string unitName = Instance<frmMain>().cmbMeasurement.Text();
+    const std::string unitName = Choices().MeasurementName();
     // The drawing position is still the end of the previous figure: the size shown is always one move behind.
     if (const auto unit = UnitFromName(unitName)) {
         const TwipsPerPixel tpp = ScreenTwipsPerPixel();
@@ -50,6 +50,12 @@ void frmGraphical::Form_MouseMove(int16_t, int16_t, float X, float Y) {
     // The outline of the rectangle rather than its diagonal: it shows both sides of the size at a glance.
     Line(kCornerTwips, kCornerTwips, X, Y, kBlack, LineKind::Box);
     StatusBar1.SetSimpleText(status);
+}
+
+const ExportChoices& frmGraphical::Choices() const {
+    if (choices_)
+        return *choices_;
+    return Instance<frmMain>();
 }
 
 void frmGraphical::Form_Click() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms.h"
+#include "wizard_state.h"
 
 class frmGraphical : public forms::Form {
 public:
@@ -17,4 +18,11 @@ public:
     void Form_KeyDown(int16_t& KeyCode, int16_t Shift);
     void Form_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void Form_Click();
+
+    // The choices whose unit the size is measured in: the settings page's unless others are given.
+    void SetChoices(const ExportChoices& choices) { choices_ = &choices; }
+
+private:
+    const ExportChoices& Choices() const;
+    const ExportChoices* choices_ = nullptr;
 };

@@ -176,14 +176,14 @@ void frmMain::File1_Click() {
         return;
     const std::string path = FolderWithSeparator(Dir1.Path()) + File1.FileName();
     Picture picture;
-    std::string why;
+    Failure why;
     if (LoadPicture(path, picture, &why) && imgPreview.SetPicture(picture, &why)) {
         imgPreview.SetToolTipText(File1.FileName());
         return;
     }
     // A file that cannot be shown leaves the preview empty; the reason is there for whoever hovers over it.
     imgPreview.SetPicture(Picture());
-    imgPreview.SetToolTipText(why);
+    imgPreview.SetToolTipText(why.sentence);
 }
 
 void frmMain::cmdOK_Click() {
@@ -314,4 +314,7 @@ bool frmMain::KeepProportions() const {
 }
 std::string frmMain::DestinationFolder() const {
     return Dir2.Path();
+}
+std::string frmMain::MeasurementName() const {
+    return cmbMeasurement.Text();
 }

@@ -71,6 +71,7 @@ public:
     std::string ScaleEntry() const override;
     bool KeepProportions() const override;
     std::string DestinationFolder() const override;
+    std::string MeasurementName() const override;
 
 private:
     // The width and height boxes behave alike; only the box, its axis and its stored size differ.

@@ -220,7 +220,7 @@ int Run(const Options& options) {
     const decoding::Sizer sizer = [chosen](QSize own, QString* refusal) -> std::optional<QSize> {
         const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
         if (!canvas.ok()) {
-            *refusal = QString::fromStdString(CanvasRefusalReason(canvas.refusal));
+            *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
             return std::nullopt;
         }
         return QSize(canvas.width, canvas.height);
@@ -242,12 +242,10 @@ int Run(const Options& options) {
         const Picture& picture = pictures[step.index];
         if (!outcome.ok()) {
             std::promise<Result> failure;
-            failure.set_value(Result{false,
-                                     outcome.failure == decoding::Failure::NoSize
-                                         ? outcome.reason.toStdString()
-                                         : UnreadablePictureReason(outcome.reason.toStdString()),
-                                     {},
-                                     {}});
+            // The sizer's refusal is the size chosen, not the picture.
+            const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
+            failure.set_value(
+                Result{false, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}, {}});
             step.result = failure.get_future().share();
             return;
         }
@@ -258,10 +256,10 @@ int Run(const Options& options) {
                                                       dpi = options.dpi, before = previous]() {
                           if (before.valid())
                               before.wait();
-                          QString why;
+                          Failure why;
                           if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
                               return Result{true, {}, target, image.size()};
-                          return Result{false, SaveFailureReason(name, folderShown, why.toStdString()), target, {}};
+                          return Result{false, FailureReason(ExportStep::Save, why, name, folderShown), target, {}};
                       }).share();
         previous = step.result;
     };

@@ -56,20 +56,20 @@ namespace {
 using namespace protocol;
 using Clock = std::chrono::steady_clock;
 
-Outcome Failed(Failure failure, QString reason) {
+Outcome Failed(FailureKind failure, QString reason) {
     Outcome o;
     o.failure = failure;
     o.reason = std::move(reason);
     return o;
 }
 
-QString ReasonFor(Failure failure) {
+QString ReasonFor(FailureKind failure) {
     switch (failure) {
-    case Failure::ReaderCrashed:
+    case FailureKind::ReaderCrashed:
         return QStringLiteral("The picture made the reader fail.");
-    case Failure::TimedOut:
+    case FailureKind::TimedOut:
         return QStringLiteral("Reading it took too long.");
-    case Failure::OutOfMemory:
+    case FailureKind::OutOfMemory:
         return QStringLiteral("Reading it needed more memory than a reader may take.");
     default:
         return QStringLiteral("The picture could not be read.");
@@ -403,7 +403,7 @@ struct Pool::Impl {
 Outcome Pool::Impl::Ended(Worker& worker, Worker::Got got) {
     if (got == Worker::Got::Late) {
         worker.Stop();
-        return Failed(Failure::TimedOut, ReasonFor(Failure::TimedOut));
+        return Failed(FailureKind::TimedOut, ReasonFor(FailureKind::TimedOut));
     }
     bool stoppingNow = false;
     {
@@ -412,13 +412,13 @@ Outcome Pool::Impl::Ended(Worker& worker, Worker::Got got) {
     }
     const int status = worker.Stop(false);
     if (stoppingNow)
-        return Failed(Failure::Internal, QStringLiteral("The picture was not read: the program is ending."));
+        return Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending."));
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
-        return Failed(Failure::OutOfMemory, ReasonFor(Failure::OutOfMemory));
+        return Failed(FailureKind::OutOfMemory, ReasonFor(FailureKind::OutOfMemory));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        return Failed(Failure::Internal,
+        return Failed(FailureKind::Internal,
                       QStringLiteral("The pictures cannot be read: the decoding program cannot shut itself off."));
-    return Failed(Failure::ReaderCrashed, ReasonFor(Failure::ReaderCrashed));
+    return Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed));
 }
 
 Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
@@ -433,14 +433,15 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         if (!worker.Running() && !worker.Start(&reason))
-            return Failed(Failure::Internal, reason);
+            return Failed(FailureKind::Internal, reason);
         sent = worker.Send(job);
         if (!sent)
             worker.Stop();
     }
     if (!sent)
-        return Failed(Failure::Internal, QStringLiteral("The pictures cannot be read: the decoding program does not "
-                                                        "take requests."));
+        return Failed(FailureKind::Internal,
+                      QStringLiteral("The pictures cannot be read: the decoding program does not "
+                                     "take requests."));
     const auto limit = std::chrono::milliseconds(std::max(1, options.timeLimitMs));
     auto deadline = Clock::now() + limit;
     QByteArray body;
@@ -450,13 +451,13 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     Outcome outcome;
     if (info.MessageType() != Type::Info)
         return Ended(worker, Worker::Got::Closed);
-    outcome.failure = Failure(info.I32());
+    outcome.failure = FailureKind(info.I32());
     outcome.reason = info.Text();
     const int w = info.I32(), h = info.I32();
     outcome.format = info.Text();
     if (!info.ok())
         return Ended(worker, Worker::Got::Closed);
-    if (outcome.failure != Failure::None) {
+    if (outcome.failure != FailureKind::None) {
         outcome.ownSize = QSize();
         return outcome;
     }
@@ -477,20 +478,20 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
                       .arg(size->width())
                       .arg(size->height());
         size.reset();
-        outcome.failure = Failure::TooLarge;
+        outcome.failure = FailureKind::TooLarge;
     }
     const size_t bytes = size ? size_t(size->width()) * size_t(size->height()) * 4 : 0;
     PixelBuffer* buffer = size ? buffers->Take(bytes) : nullptr;
     if (size && !buffer) {
         size.reset();
-        outcome.failure = Failure::OutOfMemory;
+        outcome.failure = FailureKind::OutOfMemory;
         refusal = QStringLiteral("There is not enough memory for the thumbnail.");
     }
     if (!size) {
         if (!worker.Send(Writer(Type::Size).I32(0).I32(0).U32(0)))
             worker.Stop();
-        if (outcome.failure == Failure::None && !refusal.isEmpty())
-            outcome.failure = Failure::NoSize;
+        if (outcome.failure == FailureKind::None && !refusal.isEmpty())
+            outcome.failure = FailureKind::NoSize;
         outcome.reason = refusal;
         return outcome;
     }
@@ -505,15 +506,15 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     Reader pixels(body);
     if (pixels.MessageType() != Type::Pixels)
         return Ended(worker, Worker::Got::Closed);
-    const Failure failure = Failure(pixels.I32());
+    const FailureKind failure = FailureKind(pixels.I32());
     const QString why = pixels.Text();
     const int gotWidth = pixels.I32();
     const int gotHeight = pixels.I32();
     const QSize got(gotWidth, gotHeight);
     const Where where = Where(pixels.U32());
-    if (!pixels.ok() || (failure == Failure::None && got != *size))
+    if (!pixels.ok() || (failure == FailureKind::None && got != *size))
         return Ended(worker, Worker::Got::Closed);
-    if (failure != Failure::None) {
+    if (failure != FailureKind::None) {
         outcome.failure = failure;
         outcome.reason = why;
         return outcome;
@@ -577,7 +578,7 @@ Pool::~Pool() {
     for (std::thread& t : impl_->threads)
         t.join();
     for (auto& job : left)
-        job->Finish(Failed(Failure::Internal, QStringLiteral("The picture was not read: the program is ending.")));
+        job->Finish(Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending.")));
 }
 
 std::shared_ptr<Job> Pool::Submit(Request request) {
@@ -593,7 +594,7 @@ std::shared_ptr<Job> Pool::Submit(Request request) {
 
 Outcome Pool::Wait(const std::shared_ptr<Job>& job) {
     if (!job)
-        return Failed(Failure::Internal, QStringLiteral("No picture was asked for."));
+        return Failed(FailureKind::Internal, QStringLiteral("No picture was asked for."));
     std::unique_lock lock(job->mutex);
     job->done.wait(lock, [&] { return job->finished; });
     return job->outcome;
@@ -617,7 +618,7 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
         }
     }
     if (taken)
-        job->Finish(Failed(Failure::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
+        job->Finish(Failed(FailureKind::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
 }
 
 Outcome Pool::Run(Request request) {

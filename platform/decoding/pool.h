@@ -11,34 +11,23 @@
 #include <QSize>
 #include <QString>
 
+#include "failure.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace decoding {
 
-// What went wrong with one picture, for code to test; the sentence for the user travels beside it.
-enum class Failure {
-    None,
-    CannotOpen,    // missing, not a file, no permission, removed
-    NotAPicture,   // not one of the five kinds the program reads (found from the content)
-    Damaged,       // the data is broken or ends early
-    TooLarge,      // the picture or the canvas asked for is above what the program holds
-    Unsupported,   // a variant of the format that the program cannot read
-    ReaderCrashed, // the worker died while reading it
-    TimedOut,      // the worker took longer than the time limit
-    OutOfMemory,   // the worker went above its memory limit
-    NoSize,        // the sizer refused: the caller decided no thumbnail can be made (its reason is kept)
-    Internal,      // the pool itself could not run (no worker program, no shared memory)
-};
-
+// What became of one picture. The failure's kind is the program's own (failure.h): the engine's, or ReaderCrashed,
+// TimedOut, OutOfMemory, NoSize or Internal from the pool; the sentence for the user travels beside it.
 struct Outcome {
-    Failure failure = Failure::None;
+    FailureKind failure = FailureKind::None;
     QString reason; // a sentence for the user when failure != None ("The file is damaged: ...")
     QSize ownSize;  // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
     QString format; // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
     QImage image;   // Format_RGB32, opaque, exactly the size the sizer gave; null when only inspected or failed
-    bool ok() const { return failure == Failure::None; }
+    bool ok() const { return failure == FailureKind::None; }
 };
 
 // Told the picture's own size, answers the size the picture is to be stretched to, or nullopt for "no pixels

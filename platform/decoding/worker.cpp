@@ -97,25 +97,6 @@ bool Send(const Writer& message) {
     return WriteAll(kSocketFd, framed.constData(), size_t(framed.size()));
 }
 
-// The engine's reasons are sentences for the user; the pool's callers also want to know the kind of failure.
-Failure FailureOf(const QString& reason) {
-    if (reason.startsWith(QLatin1String("The file cannot be opened")) ||
-        reason.startsWith(QLatin1String("The file cannot be read")) ||
-        reason.contains(QLatin1String("cannot be found")))
-        return Failure::CannotOpen;
-    if (reason.contains(QLatin1String("not enough memory")))
-        return Failure::OutOfMemory;
-    if (reason.contains(QLatin1String("too large")))
-        return Failure::TooLarge;
-    if (reason.startsWith(QLatin1String("The file is not a picture")) ||
-        reason.startsWith(QLatin1String("The file is empty")))
-        return Failure::NotAPicture;
-    if (reason.contains(QLatin1String("cannot be read by this program")) ||
-        reason.startsWith(QLatin1String("Metafiles cannot be drawn")))
-        return Failure::Unsupported;
-    return Failure::Damaged;
-}
-
 // The pool's shared buffers this worker was given, by number. A few stay mapped (the pool hands the same ones
 // round); the others keep only their descriptor.
 class Buffers {
@@ -203,15 +184,14 @@ int Serve(const WorkerHooks& hooks) {
         if (!job.ok())
             return 2;
 
-        QString reason;
         imaging::Decoded info;
-        if (hooks.beforeRead && hooks.beforeRead(path, &reason))
-            info.error = reason;
+        if (Failure stopped; hooks.beforeRead && hooks.beforeRead(path, &stopped))
+            info.Refuse(stopped);
         else
             info = imaging::Inspect(path, dpiX, dpiY);
-        const Failure failure = info.ok() ? Failure::None : FailureOf(info.error);
+        // The engine found the kind where it found the failure; it travels as it was given.
         if (!Send(Writer(Type::Info)
-                      .I32(int32_t(failure))
+                      .I32(int32_t(info.failure))
                       .Text(info.error)
                       .I32(info.info.ownSize.width())
                       .I32(info.info.ownSize.height())
@@ -249,17 +229,19 @@ int Serve(const WorkerHooks& hooks) {
         }
         imaging::Decoded d;
         if (!pixels) {
-            d.error = QStringLiteral("The pixels cannot be handed over: the shared memory is missing.");
+            d.Refuse(Failure{FailureKind::Internal, "The pixels cannot be handed over: the shared memory is missing."});
         } else {
             QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), QImage::Format_RGB32);
             d = imaging::DecodeStretchedInto(path, target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
-                d.error = QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
-                              .arg(dst.width())
-                              .arg(dst.height());
+                d.Refuse(Failure{FailureKind::Internal,
+                                 QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
+                                     .arg(dst.width())
+                                     .arg(dst.height())
+                                     .toStdString()});
         }
         Writer reply(Type::Pixels);
-        reply.I32(int32_t(d.ok() ? Failure::None : FailureOf(d.error)))
+        reply.I32(int32_t(d.failure))
             .Text(d.error)
             .I32(dst.width())
             .I32(dst.height())

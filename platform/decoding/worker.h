@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "failure.h"
+
 #include <functional>
 
 namespace decoding {
@@ -13,9 +15,9 @@ namespace decoding {
 bool EnterSandbox(QString* reason);
 
 struct WorkerHooks {
-    // Runs in the sandbox before a picture is read; true stops there with `reason` as the outcome's reason. Only
-    // the tests' worker program sets it.
-    std::function<bool(const QString& hostPath, QString* reason)> beforeRead;
+    // Runs in the sandbox before a picture is read; true stops there with `failure` as the outcome's. Only the
+    // tests' worker program sets it.
+    std::function<bool(const QString& hostPath, Failure* failure)> beforeRead;
 };
 
 // The worker's main: serves the pool on the descriptors it was started with until the pool goes away.

@@ -16,15 +16,15 @@ enum class Coding { Rgb, Rle8, Rle4, Rle24, Bitfields };
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
 
-QString CutShort() {
+Failure CutShort() {
     return Damaged(QStringLiteral("it ends before its picture data is complete"));
 }
 
-QString RunsOutside() {
+Failure RunsOutside() {
     return Damaged(QStringLiteral("its compressed data runs outside the picture"));
 }
 
-QString BadIndex() {
+Failure BadIndex() {
     return Damaged(QStringLiteral("it uses colours its palette does not hold"));
 }
 
@@ -80,7 +80,7 @@ bool ContiguousOrZero(uint32_t m) {
 
 // Reads and checks the header at h (available bytes: `length`). `inIcon`: the height counts the picture and its
 // mask, and the variants are those icons use.
-QString ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
+Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     if (length < 4)
         return Damaged(QStringLiteral("its BMP header is cut short"));
     Header& x = *out;
@@ -197,7 +197,7 @@ QRgb* Row(QImage& image, const Header& x, qint64 y) {
     return reinterpret_cast<QRgb*>(image.scanLine(int(x.topDown ? y : x.height - 1 - y)));
 }
 
-QString DecodeUncompressed(const Header& x, const QList<QRgb>& palette, const uchar* bits, qint64 length,
+Failure DecodeUncompressed(const Header& x, const QList<QRgb>& palette, const uchar* bits, qint64 length,
                            QImage& image) {
     const qint64 stride = Stride(x);
     if (stride * x.height > length)
@@ -239,7 +239,7 @@ QString DecodeUncompressed(const Header& x, const QList<QRgb>& palette, const uc
 // may cover the row's padding to whole 32-bit words, as encoders that compress the padded rows write it; those
 // pixels are dropped. Pixels below the last row or past the padding are damage. The data may end without an
 // end-of-bitmap code once the last row is complete.
-QString DecodeRle(const Header& x, const QList<QRgb>& palette, const uchar* p, qint64 length, QImage& image) {
+Failure DecodeRle(const Header& x, const QList<QRgb>& palette, const uchar* p, qint64 length, QImage& image) {
     const uchar* end = p + length;
     const int colors = int(palette.size());
     const qint64 width = x.width, height = x.height;
@@ -257,7 +257,7 @@ QString DecodeRle(const Header& x, const QList<QRgb>& palette, const uchar* p, q
     };
     while (true) {
         if (end - p < 2)
-            return (row >= height || (row == height - 1 && col >= width)) ? QString() : CutShort();
+            return (row >= height || (row == height - 1 && col >= width)) ? Failure() : CutShort();
         const int count = p[0], value = p[1];
         p += 2;
         if (count > 0) {
@@ -323,7 +323,7 @@ QString DecodeRle(const Header& x, const QList<QRgb>& palette, const uchar* p, q
 
 // The palette: 3-byte entries for OS/2 1.x, 4-byte ones otherwise. `room`: bytes between the header (and masks)
 // and the pixel data, where the file says where its data is; -1 where it does not (a DIB in an icon or metafile).
-QString ReadPalette(const Header& x, const uchar* at, qint64 available, qint64 room, QList<QRgb>* palette) {
+Failure ReadPalette(const Header& x, const uchar* at, qint64 available, qint64 room, QList<QRgb>* palette) {
     if (x.bpp > 8)
         return {};
     const qint64 entry = x.core ? 3 : 4;
@@ -345,10 +345,10 @@ QString ReadPalette(const Header& x, const uchar* at, qint64 available, qint64 r
 
 // Header, palette and pixels of a device-independent bitmap at d (length bytes). `bitsAt`: where the pixels start,
 // counted from d, or -1 when they follow the palette directly.
-QString ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize* size, QImage* image, Header* header) {
+Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize* size, QImage* image, Header* header) {
     Header& x = *header;
-    QString error = ParseHeader(d, length, inIcon, &x);
-    if (!error.isEmpty())
+    Failure error = ParseHeader(d, length, inIcon, &x);
+    if (error)
         return error;
     if (size)
         *size = QSize(int(x.width), int(x.height));
@@ -357,7 +357,7 @@ QString ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
     const qint64 paletteAt = x.size + x.maskBytes;
     QList<QRgb> palette;
     error = ReadPalette(x, d + paletteAt, length - paletteAt, bitsAt >= 0 ? bitsAt - paletteAt : -1, &palette);
-    if (!error.isEmpty())
+    if (error)
         return error;
     const qint64 paletteEnd = paletteAt + qint64(palette.size()) * (x.core ? 3 : 4);
     // A data offset inside the headers is wrong; the data then follows the palette, as in a packed DIB.
@@ -367,12 +367,13 @@ QString ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
     const bool alpha = x.bpp == 32 && x.masks[3] != 0;
     QImage out(int(x.width), int(x.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
-        return QStringLiteral("The picture cannot be loaded: there is not enough memory for it.");
+        return Refused(FailureKind::OutOfMemory,
+                       QStringLiteral("The picture cannot be loaded: there is not enough memory for it."));
     out.fill(palette.isEmpty() ? qRgb(0, 0, 0) : palette[0]);
     error = x.coding == Coding::Rle8 || x.coding == Coding::Rle4 || x.coding == Coding::Rle24
                 ? DecodeRle(x, palette, d + start, length - start, out)
                 : DecodeUncompressed(x, palette, d + start, length - start, out);
-    if (!error.isEmpty())
+    if (error)
         return error;
     *image = out;
     return {};
@@ -380,7 +381,7 @@ QString ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
 
 } // namespace
 
-QString ReadBmp(const QByteArray& file, QSize* size, QImage* image) {
+Failure ReadBmp(const QByteArray& file, QSize* size, QImage* image) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 14 + 12)
@@ -390,16 +391,16 @@ QString ReadBmp(const QByteArray& file, QSize* size, QImage* image) {
     return ReadDib(d + 14, length - 14, dataOffset >= 14 ? dataOffset - 14 : -1, false, size, image, &header);
 }
 
-QString ReadPackedDib(const uchar* dib, qint64 length, QImage* image) {
+Failure ReadPackedDib(const uchar* dib, qint64 length, QImage* image) {
     Header header;
     QSize size;
     return ReadDib(dib, length, -1, false, &size, image, &header);
 }
 
-QString ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image) {
+Failure ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image) {
     Header x;
-    QString error = ReadDib(dib, length, -1, true, size, image, &x);
-    if (!error.isEmpty() || !image)
+    Failure error = ReadDib(dib, length, -1, true, size, image, &x);
+    if (error || !image)
         return error;
     // The AND mask follows the colour bits: one bit a pixel, set where the icon is transparent. A 32-bit image
     // whose alpha is used carries its transparency in the alpha and the mask is ignored.

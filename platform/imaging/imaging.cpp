@@ -49,27 +49,38 @@ qint64 MaxPixels() {
     return MaxImageBytes() / 4;
 }
 
-QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
-    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
-    return QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
-                          "of up to %4 million pixels%5.")
-        .arg(width)
-        .arg(height)
-        .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
-        .arg(maxPixels / 1000000)
-        .arg(sides);
+Failure Refused(FailureKind kind, const QString& sentence) {
+    return Failure{kind, sentence.toStdString()};
 }
 
-QString TooLarge(qint64 width, qint64 height) {
+Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
+    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
+    return Refused(
+        FailureKind::TooLarge,
+        QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
+                       "of up to %4 million pixels%5.")
+            .arg(width)
+            .arg(height)
+            .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
+            .arg(maxPixels / 1000000)
+            .arg(sides));
+}
+
+Failure TooLarge(qint64 width, qint64 height) {
     return TooLarge(width, height, MaxPixels(), 0, QString());
 }
 
-QString Damaged(const QString& why) {
-    return QStringLiteral("The file is damaged: %1.").arg(why);
+Failure Damaged(const QString& why) {
+    return Refused(FailureKind::Damaged, QStringLiteral("The file is damaged: %1.").arg(why));
 }
 
-QString Unsupported(const QString& what) {
-    return QStringLiteral("%1 cannot be read by this program.").arg(what);
+Failure Unsupported(const QString& what) {
+    return Refused(FailureKind::Unsupported, QStringLiteral("%1 cannot be read by this program.").arg(what));
+}
+
+Failure NoMemoryToLoad() {
+    return Refused(FailureKind::OutOfMemory,
+                   QStringLiteral("The picture is too large to load: there is not enough memory for it."));
 }
 
 QImage LayOn(const QImage& image, QColor background) {
@@ -101,47 +112,51 @@ namespace {
 // Files other than JPEG are read whole; none of the kinds they can be needs more than this to hold its pixels.
 constexpr qint64 kMaxFileBytes = 640LL * 1024 * 1024;
 
-QString OpenError(const QFile& file) {
-    return QStringLiteral("The file cannot be opened: %1.").arg(file.errorString());
+Failure OpenError(const QFile& file) {
+    return Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.").arg(file.errorString()));
 }
 
-QString KindError(Kind kind) {
+Failure KindError(Kind kind) {
     switch (kind) {
     case Kind::Empty:
-        return QStringLiteral("The file is empty.");
+        return Refused(FailureKind::NotAPicture, QStringLiteral("The file is empty."));
     case Kind::Emf:
         return Unsupported(QStringLiteral("An enhanced metafile (EMF)"));
     case Kind::Png:
         return Unsupported(QStringLiteral("A PNG picture"));
     case Kind::Text:
-        return QStringLiteral("The file is not a picture: it holds text.");
+        return Refused(FailureKind::NotAPicture, QStringLiteral("The file is not a picture: it holds text."));
     default:
-        return QStringLiteral("The file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon or "
-                              "metafile).");
+        return Refused(FailureKind::NotAPicture,
+                       QStringLiteral("The file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon "
+                                      "or metafile)."));
     }
 }
 
 // Opens the file and finds its kind; false with the reason set when it is none of the five.
-bool Classify(QFile& file, Kind* kind, QString* error) {
+bool Classify(QFile& file, Kind* kind, Decoded* result) {
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = OpenError(file);
+        result->Refuse(OpenError(file));
         return false;
     }
     *kind = Sniff(file.peek(512));
     if (*kind == Kind::Jpeg || *kind == Kind::Bmp || *kind == Kind::Gif || *kind == Kind::Ico || *kind == Kind::Wmf)
         return true;
-    *error = KindError(*kind);
+    result->Refuse(KindError(*kind));
     return false;
 }
 
-bool ReadAll(QFile& file, QByteArray* data, QString* error) {
+bool ReadAll(QFile& file, QByteArray* data, Decoded* result) {
     if (file.size() > kMaxFileBytes) {
-        *error = QStringLiteral("The file is too large to load: it holds %1 MB.").arg(file.size() >> 20);
+        result->Refuse(
+            Refused(FailureKind::TooLarge,
+                    QStringLiteral("The file is too large to load: it holds %1 MB.").arg(file.size() >> 20)));
         return false;
     }
     *data = file.readAll();
     if (data->size() != file.size()) {
-        *error = QStringLiteral("The file cannot be read: %1.").arg(file.errorString());
+        result->Refuse(
+            Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be read: %1.").arg(file.errorString())));
         return false;
     }
     return true;
@@ -169,14 +184,14 @@ Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
     Decoded result;
     QFile file(hostPath);
     Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result.error))
+    if (!Classify(file, &kind, &result))
         return result;
     if (kind == Kind::Jpeg)
         return InspectJpeg(hostPath);
     QByteArray data;
     if (kind == Kind::Bmp || kind == Kind::Gif)
         data = file.read(64 * 1024); // the headers are all at the start
-    else if (!ReadAll(file, &data, &result.error))
+    else if (!ReadAll(file, &data, &result))
         return result;
     if (kind == Kind::Wmf)
         return InspectWmf(data, screenDpiX, screenDpiY);
@@ -191,7 +206,7 @@ Decoded DecodeKind(QFile& file, Kind kind, const QString& hostPath, QSize needed
         return DecodeJpeg(hostPath, needed);
     Decoded result;
     QByteArray data;
-    if (!ReadAll(file, &data, &result.error))
+    if (!ReadAll(file, &data, &result))
         return result;
     if (kind == Kind::Wmf)
         return DecodeWmf(data, needed, background, screenDpiX, screenDpiY);
@@ -203,7 +218,7 @@ Decoded Decode(const QString& hostPath, QSize needed, QColor background, double 
     Decoded result;
     QFile file(hostPath);
     Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result.error))
+    if (!Classify(file, &kind, &result))
         return result;
     return DecodeKind(file, kind, hostPath, needed, background, screenDpiX, screenDpiY);
 }
@@ -237,12 +252,12 @@ Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background,
                           QImage* into) {
     Decoded result;
     if (dst.isEmpty()) {
-        result.error = QStringLiteral("The thumbnail has no size.");
+        result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("The thumbnail has no size.")));
         return result;
     }
     QFile file(hostPath);
     Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result.error))
+    if (!Classify(file, &kind, &result))
         return result;
     if (kind == Kind::Jpeg) {
         file.close();

@@ -1,7 +1,8 @@
 // The picture engine under the forms layer: reads the five kinds of picture the program offers (JPEG, BMP, GIF,
 // icon, Windows metafile), stretches a picture onto a canvas and writes the canvas as a 24-bit BMP file.
 //
-// Every call is self-contained and returns a plain result (pixels, or a reason a user can read), so that the
+// Every call is self-contained and returns a plain result (pixels, or a failure: its kind and a sentence a user can
+// read), so that the
 // decoding of a file can later move into a separate process that a hostile file cannot crash the program from.
 #pragma once
 
@@ -10,6 +11,8 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+
+#include "failure.h"
 
 namespace imaging {
 
@@ -21,16 +24,24 @@ struct PictureInfo {
 struct Decoded {
     QImage image; // Format_RGB32, opaque; may be smaller than info.ownSize (a JPEG decoded at reduced scale)
     PictureInfo info;
-    QString error; // empty on success, otherwise a sentence for the user
+    // Why the picture was refused, found where the engine found the fault: the kind for code, `error` the
+    // sentence for the user (empty on success).
+    FailureKind failure = FailureKind::None;
+    QString error;
     // The part of `image`, in its own pixels from the top left corner, that holds the whole picture. It equals the
     // image's size except after a reduced-scale JPEG decode, whose last column and row cover only part of a pixel.
     QSizeF extent;
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return failure == FailureKind::None; }
+    // Takes the kind and the sentence of `why`; no failure leaves the result a success.
+    void Refuse(const Failure& why) {
+        failure = why.kind;
+        error = QString::fromStdString(why.sentence);
+    }
 };
 
 // Reads only what the header needs: the kind of picture by its content, its own size, and whether it can be held.
-// Refuses, with `error` set, a file that is not a picture, whose header is damaged, that is too large to hold (the
-// reason gives its size) or that is a variant of its format this program cannot read. `image` stays null.
+// Refuses, with `failure` and `error` set, a file that is not a picture, whose header is damaged, that is too large to
+// hold (the reason gives its size) or that is a variant of its format this program cannot read. `image` stays null.
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY);
 
 // Decodes the whole picture for drawing at `needed` pixels (an empty size means the own size). A JPEG is decoded
@@ -60,10 +71,10 @@ QImage Stretch(const Decoded& picture, QSize dst);
 // Writes a Windows BMP: 24 bits per pixel, uncompressed, bottom-up, a 40-byte BITMAPINFOHEADER whose resolution is
 // the given dpi (in pixels per metre). Transparent parts of the image are laid on white. The write is atomic: a
 // temporary file in the destination folder, flushed and renamed over the old file; on failure the old file is
-// unchanged, no stray file is left and `error` (if given) holds the reason. Nothing outside the folder is written:
+// unchanged, no stray file is left and `failure` (if given) says why. Nothing outside the folder is written:
 // a symbolic link of the file's name is replaced, never followed. A folder or a read-only file of the name is
 // refused. `shownFolder` is the folder as the user knows it, for the reason; empty: the host's path.
-bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error,
+bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, Failure* failure,
                const QString& shownFolder = QString());
 
 // Why a canvas (the thumbnail drawn in memory) of `size` pixels is not made, or empty when it can be: the same

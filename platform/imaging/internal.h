@@ -20,12 +20,16 @@ qint64 MaxImageBytes();
 // The most pixels a picture decoded at its own size may have (four bytes each within MaxImageBytes()).
 qint64 MaxPixels();
 
+// A failure of `kind` with the sentence for the user.
+Failure Refused(FailureKind kind, const QString& sentence);
 // "The picture is too large to load": its size, and the limit it passes, which is what the check refuses.
-QString TooLarge(qint64 width, qint64 height);
+Failure TooLarge(qint64 width, qint64 height);
 // For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
-QString TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
-QString Damaged(const QString& why);      // "The file is damaged: <why>."
-QString Unsupported(const QString& what); // "<what> cannot be read by this program."
+Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
+Failure Damaged(const QString& why);      // "The file is damaged: <why>."
+Failure Unsupported(const QString& what); // "<what> cannot be read by this program."
+// "The picture is too large to load: there is not enough memory for it."
+Failure NoMemoryToLoad();
 
 // Makes any image opaque Format_RGB32, laying transparent parts on `background`.
 QImage LayOn(const QImage& image, QColor background);
@@ -53,14 +57,14 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into = nullp
 Decoded InspectQt(Kind kind, const QByteArray& data);
 Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background);
 
-// BMP files, read here for every variant Windows reads (bmp.cpp). Each returns the reason the file is refused, or
-// an empty text; `size` gets the picture's size once the header is read, `image` (when given) the whole picture,
+// BMP files, read here for every variant Windows reads (bmp.cpp). Each returns why the file is refused, or no
+// failure; `size` gets the picture's size once the header is read, `image` (when given) the whole picture,
 // Format_RGB32, or Format_ARGB32 where the file has alpha. Pixels the file does not set are its first colour.
-QString ReadBmp(const QByteArray& file, QSize* size, QImage* image);
+Failure ReadBmp(const QByteArray& file, QSize* size, QImage* image);
 // A device-independent bitmap without a file header, its pixels right after its palette (inside a metafile).
-QString ReadPackedDib(const uchar* dib, qint64 length, QImage* image);
+Failure ReadPackedDib(const uchar* dib, qint64 length, QImage* image);
 // A bitmap image of an icon: its height counts the colour image and the transparency mask that follows it.
-QString ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image);
+Failure ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image);
 
 Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY);
 Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, double dpiX, double dpiY);

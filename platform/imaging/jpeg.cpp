@@ -78,7 +78,7 @@ qint64 MaxJpegPixels() {
     return 63 * MaxPixels();
 }
 
-QString FatalReason(const Job& job) {
+Failure FatalReason(const Job& job) {
     if (job.damaged)
         return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
     switch (job.fatalCode) {
@@ -92,7 +92,7 @@ QString FatalReason(const Job& job) {
                         QStringLiteral("JPEG"));
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
-        return QStringLiteral("The picture is too large to load: there is not enough memory for it.");
+        return NoMemoryToLoad();
     default:
         return Damaged(QString::fromLatin1(job.fatalText));
     }
@@ -159,11 +159,13 @@ QImage Orient(const QImage& image, int orientation) {
     }
 }
 
-// Opens the file and reads the header; false with `reason` set on failure.
-bool Open(Job& job, const QString& path, QString* reason) {
+// Opens the file and reads the header; false with the failure in `result` on failure.
+bool Open(Job& job, const QString& path, Decoded* result) {
     job.file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!job.file) {
-        *reason = QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        result->Refuse(Refused(
+            FailureKind::CannotOpen,
+            QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)))));
         return false;
     }
     job.info.err = jpeg_std_error(&job.err);
@@ -171,7 +173,7 @@ bool Open(Job& job, const QString& path, QString* reason) {
     job.err.emit_message = OnMessage;
     job.info.client_data = &job;
     if (setjmp(job.jump)) {
-        *reason = FatalReason(job);
+        result->Refuse(FatalReason(job));
         return false;
     }
     jpeg_create_decompress(&job.info);
@@ -186,7 +188,7 @@ bool Open(Job& job, const QString& path, QString* reason) {
 
 // The size limit, judged from the header: the 1/8 decode must fit in an image, and a progressive file keeps all
 // its DCT coefficients (two bytes each) in memory while it is decoded. The reason states the limit that refused it.
-QString CheckSize(const jpeg_decompress_struct& info) {
+Failure CheckSize(const jpeg_decompress_struct& info) {
     const qint64 w = info.image_width, h = info.image_height;
     if (w < 1 || h < 1)
         return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(w).arg(h));
@@ -344,20 +346,21 @@ private:
 Decoded InspectJpeg(const QString& path) {
     Decoded result;
     Job job;
-    if (!Open(job, path, &result.error))
+    if (!Open(job, path, &result))
         return result;
-    result.error = CheckSize(job.info);
+    result.Refuse(CheckSize(job.info));
     result.info = InfoOf(job.info, ExifOrientation(job.info));
     return result;
 }
 
 namespace {
 // Opens the file and reads its header for a decode: the picture's info, and its EXIF orientation. False with the
-// reason in result.error.
+// failure in `result`.
 bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientation) {
-    if (!Open(job, path, &result.error))
+    if (!Open(job, path, &result))
         return false;
-    if (!(result.error = CheckSize(job.info)).isEmpty())
+    result.Refuse(CheckSize(job.info));
+    if (!result.ok())
         return false;
     *orientation = ExifOrientation(job.info);
     result.info = InfoOf(job.info, *orientation);
@@ -365,16 +368,16 @@ bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientat
 }
 
 // Starts the decode at the scale M/8 chosen for `storedNeeded` (in the file's stored orientation). Returns M, or 0
-// with the reason in result.error.
+// with the failure in `result`.
 int StartScaled(Job& job, QSize storedNeeded, Decoded& result) {
     const int m = ChooseScale(job.info, storedNeeded);
     if (m == 0) {
-        result.error = TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
-                                QStringLiteral("JPEG"));
+        result.Refuse(TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
+                               QStringLiteral("JPEG")));
         return 0;
     }
     if (!Start(job, m)) {
-        result.error = FatalReason(job);
+        result.Refuse(FatalReason(job));
         return 0;
     }
     return m;
@@ -394,12 +397,12 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
         return result;
     QImage image(int(job->info.output_width), int(job->info.output_height), QImage::Format_RGB32);
     if (image.isNull()) {
-        result.error = QStringLiteral("The picture is too large to load: there is not enough memory for it.");
+        result.Refuse(NoMemoryToLoad());
         return result;
     }
     std::unique_ptr<uchar[]> cmykRow;
     if (!ReadAll(*job, image, cmykRow)) {
-        result.error = FatalReason(*job);
+        result.Refuse(FatalReason(*job));
         return result;
     }
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
@@ -424,7 +427,7 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
         return result;
     JpegRows rows(*job);
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
-    QString error;
+    Failure error;
     QImage stretched = StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst,
                                    &error, orientation == 1 ? into : nullptr);
     if (rows.rewound()) {
@@ -439,11 +442,11 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
         return whole;
     }
     if (rows.failed() || (!stretched.isNull() && !rows.Finish())) {
-        result.error = FatalReason(*job);
+        result.Refuse(FatalReason(*job));
         return result;
     }
     if (stretched.isNull()) {
-        result.error = error;
+        result.Refuse(error);
         return result;
     }
     result.image = Orient(stretched, orientation);

@@ -11,7 +11,7 @@
 namespace imaging::detail {
 namespace {
 
-QString CutShort() {
+Failure CutShort() {
     return Damaged(QStringLiteral("it ends before its picture data is complete"));
 }
 
@@ -44,7 +44,7 @@ private:
 
 // The logical screen and, with checkData, that the first frame's data is all there (Qt returns the rows it did
 // not get as transparent, with no error).
-QString CheckGif(const QByteArray& file, QSize* size, bool checkData) {
+Failure CheckGif(const QByteArray& file, QSize* size, bool checkData) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 13)
@@ -100,7 +100,7 @@ struct IconEntry {
     bool png = false;
 };
 
-QString CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chosen) {
+Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chosen) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 6)
@@ -173,7 +173,7 @@ const char* Format(Kind kind) {
 }
 
 // Reads one picture through Qt's reader for `format`; a warning Qt only logs counts as damage.
-QString QtRead(const QByteArray& data, const char* format, QImage* image) {
+Failure QtRead(const QByteArray& data, const char* format, QImage* image) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -202,9 +202,9 @@ Decoded InspectQt(Kind kind, const QByteArray& data) {
     QSize size;
     int index = 0;
     IconEntry entry;
-    result.error = kind == Kind::Bmp   ? ReadBmp(data, &size, nullptr)
-                   : kind == Kind::Gif ? CheckGif(data, &size, false)
-                                       : CheckIco(data, &index, &size, &entry);
+    result.Refuse(kind == Kind::Bmp   ? ReadBmp(data, &size, nullptr)
+                  : kind == Kind::Gif ? CheckGif(data, &size, false)
+                                      : CheckIco(data, &index, &size, &entry));
     result.info = {size, QString::fromLatin1(Format(kind))};
     return result;
 }
@@ -214,31 +214,31 @@ Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background) {
     QSize size;
     QImage image;
     if (kind == Kind::Bmp) {
-        result.error = ReadBmp(data, &size, &image);
+        result.Refuse(ReadBmp(data, &size, &image));
     } else if (kind == Kind::Gif) {
-        result.error = CheckGif(data, &size, true);
+        result.Refuse(CheckGif(data, &size, true));
         if (result.ok())
-            result.error = QtRead(data, "gif", &image);
+            result.Refuse(QtRead(data, "gif", &image));
     } else {
         int index = 0;
         IconEntry entry;
-        result.error = CheckIco(data, &index, &size, &entry);
+        result.Refuse(CheckIco(data, &index, &size, &entry));
         const auto* at = reinterpret_cast<const uchar*>(data.constData()) + entry.offset;
         if (result.ok() && entry.png)
-            result.error = QtRead(data.mid(entry.offset, entry.bytes), "png", &image);
+            result.Refuse(QtRead(data.mid(entry.offset, entry.bytes), "png", &image));
         else if (result.ok())
-            result.error = ReadIconDib(at, entry.bytes, nullptr, &image);
+            result.Refuse(ReadIconDib(at, entry.bytes, nullptr, &image));
     }
     result.info = {size, QString::fromLatin1(Format(kind))};
     if (!result.ok())
         return result;
     if (image.size() != size) {
         // The size the header promised is the size the buffer takes; a reader that disagrees read something else.
-        result.error = Damaged(QStringLiteral("its picture is %1 x %2 pixels where its header declares %3 x %4")
-                                   .arg(image.width())
-                                   .arg(image.height())
-                                   .arg(size.width())
-                                   .arg(size.height()));
+        result.Refuse(Damaged(QStringLiteral("its picture is %1 x %2 pixels where its header declares %3 x %4")
+                                  .arg(image.width())
+                                  .arg(image.height())
+                                  .arg(size.width())
+                                  .arg(size.height())));
         return result;
     }
     result.image = LayOn(image, background);

@@ -38,32 +38,41 @@ struct Names {
     QString file;   // as shown: the folder and the file's name
 };
 
-// The user's words for what the system said; each failed call of the save comes here with its errno.
-QString Reason(int code, const Names& names) {
+// The kind and the user's words for what the system said; each failed call of the save comes here with its errno.
+Failure SystemFailure(int code, const Names& names) {
     switch (code) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("The disk is full.");
+        return detail::Refused(FailureKind::DiskFull, QStringLiteral("The disk is full."));
     case EFBIG:
-        return QStringLiteral("The file %1 would be larger than the system lets a file grow.").arg(names.file);
+        return detail::Refused(
+            FailureKind::DiskFull,
+            QStringLiteral("The file %1 would be larger than the system lets a file grow.").arg(names.file));
     case ENOENT:
-        return QStringLiteral("The folder %1 does not exist.").arg(names.folder);
+        return detail::Refused(FailureKind::FolderMissing,
+                               QStringLiteral("The folder %1 does not exist.").arg(names.folder));
     case ENOTDIR:
-        return QStringLiteral("%1 is not a folder.").arg(names.folder);
+        return detail::Refused(FailureKind::NotAFolder, QStringLiteral("%1 is not a folder.").arg(names.folder));
     case EISDIR:
-        return QStringLiteral("%1 is a folder.").arg(names.file);
+        return detail::Refused(FailureKind::NameTaken, QStringLiteral("%1 is a folder.").arg(names.file));
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("The folder %1 cannot be written to.").arg(names.folder);
+        return detail::Refused(FailureKind::NotWritable,
+                               QStringLiteral("The folder %1 cannot be written to.").arg(names.folder));
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-        return QStringLiteral("The file system refuses the name %1.").arg(names.file.mid(names.folder.size() + 1));
+        return detail::Refused(
+            FailureKind::NameRefused,
+            QStringLiteral("The file system refuses the name %1.").arg(names.file.mid(names.folder.size() + 1)));
     case EIO:
-        return QStringLiteral("The disk could not be written to (an input or output error).");
+        return detail::Refused(FailureKind::WriteError,
+                               QStringLiteral("The disk could not be written to (an input or output error)."));
     default:
-        return QStringLiteral("The thumbnail cannot be saved: %1.").arg(QString::fromLocal8Bit(std::strerror(code)));
+        return detail::Refused(
+            FailureKind::WriteError,
+            QStringLiteral("The thumbnail cannot be saved: %1.").arg(QString::fromLocal8Bit(std::strerror(code))));
     }
 }
 
@@ -100,12 +109,12 @@ int CreateTemporary(int dirFd, QByteArray* name) {
 
 } // namespace
 
-bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, QString* error,
+bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, Failure* failure,
                const QString& shownFolder) {
-    QString ignored;
-    QString& why = error ? *error : ignored;
+    Failure ignored;
+    Failure& why = failure ? *failure : ignored;
     if (image.isNull()) {
-        why = QStringLiteral("There is no picture to save.");
+        why = detail::Refused(FailureKind::Internal, QStringLiteral("There is no picture to save."));
         return false;
     }
     const QImage rgb = detail::LayOn(image, Qt::white);
@@ -113,7 +122,7 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
     const qint64 stride = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 fileSize = 54 + stride * h;
     if (fileSize > 0xffffffffLL) {
-        why = QStringLiteral("The picture is too large for a BMP file.");
+        why = detail::Refused(FailureKind::TooLarge, QStringLiteral("The picture is too large for a BMP file."));
         return false;
     }
 
@@ -139,7 +148,7 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
     const QFileInfo target(hostPath);
     const QString fileName = target.fileName();
     if (fileName.isEmpty()) {
-        why = QStringLiteral("The thumbnail has no file name.");
+        why = detail::Refused(FailureKind::NameRefused, QStringLiteral("The thumbnail has no file name."));
         return false;
     }
     Names names;
@@ -151,7 +160,7 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
     // Every step works inside the folder opened once, so a folder renamed or replaced meanwhile changes nothing.
     const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
-        why = Reason(errno, names);
+        why = SystemFailure(errno, names);
         return false;
     }
     struct stat existing {};
@@ -159,19 +168,19 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         // A link is replaced as a link; a folder or a read-only file of the name is left alone, as Windows does.
         if (S_ISDIR(existing.st_mode)) {
             ::close(dirFd);
-            why = Reason(EISDIR, names);
+            why = SystemFailure(EISDIR, names);
             return false;
         }
         if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
             ::close(dirFd);
-            why = QStringLiteral("The file %1 is read-only.").arg(names.file);
+            why = detail::Refused(FailureKind::ReadOnly, QStringLiteral("The file %1 is read-only.").arg(names.file));
             return false;
         }
     }
     QByteArray temporary;
     const int fd = CreateTemporary(dirFd, &temporary);
     if (fd < 0) {
-        why = Reason(errno, names);
+        why = SystemFailure(errno, names);
         ::close(dirFd);
         return false;
     }
@@ -212,7 +221,7 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
     if (!ok) {
         ::unlinkat(dirFd, temporary.constData(), 0);
         ::close(dirFd);
-        why = Reason(code, names);
+        why = SystemFailure(code, names);
         return false;
     }
     // The folder is not flushed: after a crash it holds the old thumbnail or the new one, either of them whole, and

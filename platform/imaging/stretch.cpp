@@ -91,10 +91,16 @@ zimg_image_format Format(int width, int height, bool wide = false) {
     return f;
 }
 
-QString ZimgError() {
+Failure NoMemoryToStretch() {
+    return Refused(FailureKind::OutOfMemory,
+                   QStringLiteral("The picture cannot be stretched: there is not enough memory."));
+}
+
+Failure ZimgError() {
     char text[256] = {};
     zimg_get_last_error(text, sizeof text);
-    return QStringLiteral("The picture cannot be stretched: %1.").arg(QString::fromLatin1(text));
+    return Refused(FailureKind::Internal,
+                   QStringLiteral("The picture cannot be stretched: %1.").arg(QString::fromLatin1(text)));
 }
 
 class ImageRows : public RowSource {
@@ -142,7 +148,7 @@ struct PlaneBuffer {
 // Runs one zimg graph. `in` and `out` are whole planes, or null for rings fed from `context.source` and drained
 // into `context.out` through the callbacks.
 bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool shrinks, const Planes* in,
-              const Planes* out, Context& context, QString* error) {
+              const Planes* out, Context& context, Failure* error) {
     const zimg_graph_builder_params params = Params(shrinks);
     std::unique_ptr<zimg_filter_graph, decltype(&zimg_filter_graph_free)> graph(
         zimg_filter_graph_build(&from, &to, &params), zimg_filter_graph_free);
@@ -159,7 +165,7 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
         const unsigned mask = zimg_select_buffer_mask(inLines);
         const unsigned rows = mask == ZIMG_BUFFER_MAX ? from.height : mask + 1;
         if (!inRing.Allocate(int(from.width), rows, mask) || !context.source->Prepare(int(rows))) {
-            *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+            *error = NoMemoryToStretch();
             return false;
         }
         context.in = inRing.planes;
@@ -169,7 +175,7 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
         const unsigned mask = zimg_select_buffer_mask(outLines);
         const unsigned rows = mask == ZIMG_BUFFER_MAX ? to.height : mask + 1;
         if (!outRing.Allocate(int(to.width), rows, mask)) {
-            *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+            *error = NoMemoryToStretch();
             return false;
         }
         context.dst = outRing.planes;
@@ -177,7 +183,7 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
     }
     Buffer tmp = Allocate(tmpSize);
     if (!tmp) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        *error = NoMemoryToStretch();
         return false;
     }
     zimg_image_buffer_const inPlanes;
@@ -258,7 +264,7 @@ Taps ReduceTaps(double extent, int size, int to) {
 // A reduce of a source read once, top to bottom, in bands: each band of rows goes across through zimg into a
 // ring of float rows of the final width, and each output row is made down from the ring as soon as its rows are
 // there. Holds a few dozen rows instead of a whole picture.
-bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QImage& out, QString* error) {
+bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
     const int dw = out.width(), dh = out.height();
     const Taps down = ReduceTaps(extent.height(), height, dh);
     constexpr int kBand = 16;
@@ -266,7 +272,7 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
     while (ring < down.count + kBand + 1)
         ring *= 2;
     if (!source.Prepare(1)) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        *error = NoMemoryToStretch();
         return false;
     }
 
@@ -288,13 +294,13 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
     }
     PlaneBuffer band, rows;
     if (!band.Allocate(width, kBand, ZIMG_BUFFER_MAX) || !rows.Allocate(dw, unsigned(ring), ZIMG_BUFFER_MAX, 4)) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        *error = NoMemoryToStretch();
         return false;
     }
     Buffer tmp = Allocate(tmpSize);
     std::vector<float> sum(size_t(dw) * 3);
     if (!tmp) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        *error = NoMemoryToStretch();
         return false;
     }
     auto ringRow = [&](int k, int y) {
@@ -375,7 +381,7 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
     return true;
 }
 
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error, QImage* into) {
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* error, QImage* into) {
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
     // Over the caller's pixels without owning them, so that writing its rows never copies them away.
@@ -383,7 +389,7 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
                      ? QImage(into->bits(), dst.width(), dst.height(), into->bytesPerLine(), QImage::Format_RGB32)
                      : QImage(dst, QImage::Format_RGB32);
     if (out.isNull()) {
-        *error = QStringLiteral("The picture cannot be stretched: there is not enough memory.");
+        *error = NoMemoryToStretch();
         return {};
     }
     Context context{&source, &out, {}, {}};
@@ -435,7 +441,7 @@ QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst) {
     if (dst == opaque.size() && extent == QSizeF(opaque.size()))
         return opaque;
     ImageRows rows(opaque);
-    QString error;
+    Failure error;
     QImage out = StretchRows(opaque.width(), opaque.height(), extent, rows, dst, &error);
     if (out.isNull()) // zimg refuses some degenerate sizes; Qt's smooth scaling still gives a fair picture
         out = opaque.copy(0, 0, qCeil(extent.width()), qCeil(extent.height()))

@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include "failure.h"
+
 #include <cstdint>
 
 namespace imaging::detail {
@@ -20,9 +22,9 @@ public:
     virtual bool Sequential() const { return false; }
 };
 
-// Stretches the part [0, extent) of a width x height source onto dst; a null image with `error` set on failure.
+// Stretches the part [0, extent) of a width x height source onto dst; a null image with `failure` set on failure.
 // Lands in `into` when it is given and is a dst-sized Format_RGB32 image.
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, QString* error,
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* failure,
                    QImage* into = nullptr);
 
 } // namespace imaging::detail

@@ -38,11 +38,12 @@ char kFontDir[] = "/usr/share/fonts/type1/urw-base35";
 // libwmf's map modes, which its headers do not export.
 constexpr int kIsotropic = 7, kAnisotropic = 8;
 
-QString FontsMissing() {
+Failure FontsMissing() {
     if (QFileInfo::exists(QString::fromLatin1(kFontDir) + QStringLiteral("/NimbusSans-Regular.t1")))
         return {};
-    return QStringLiteral("Metafiles cannot be drawn: the fonts they need are not installed (the Debian package "
-                          "fonts-urw-base35).");
+    return Refused(FailureKind::Unsupported,
+                   QStringLiteral("Metafiles cannot be drawn: the fonts they need are not installed (the Debian "
+                                  "package fonts-urw-base35)."));
 }
 
 constexpr qint64 kMaxEmbeddedPixels = 16LL * 1024 * 1024;
@@ -50,8 +51,13 @@ constexpr qint64 kMaxPlayMs = 10000;
 
 using Layout = MetafileLayout;
 
+Failure NoMemoryToDraw() {
+    return Refused(FailureKind::OutOfMemory,
+                   QStringLiteral("The metafile cannot be drawn: there is not enough memory for it."));
+}
+
 // The own size of a placeable metafile: its frame at the screen's resolution, in 64-bit arithmetic.
-QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
+Failure PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
     if (l.unitsPerInch == 0)
         return Damaged(QStringLiteral("its header gives 0 units per inch"));
     const qint64 w = std::llabs(l.right - l.left), h = std::llabs(l.bottom - l.top);
@@ -74,7 +80,7 @@ QString PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
 // A metafile without a placeable header has only the extent of what it draws, in libwmf's device units. Those are
 // points for the metric map modes, and for the others (text, isotropic, anisotropic) the screen pixels the
 // metafile was recorded for.
-QString ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dpiY, QSize* size) {
+Failure ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dpiY, QSize* size) {
     const bool metric = l.mapMode >= 2 && l.mapMode <= 6;
     const double pw = std::ceil((box.BR.x - box.TL.x) * (metric ? dpiX / 72 : 1) - 0.001);
     const double ph = std::ceil((box.BR.y - box.TL.y) * (metric ? dpiY / 72 : 1) - 0.001);
@@ -385,7 +391,7 @@ void OnBmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
     if (!DeviceOf(api) || !read->buffer || read->length < 12)
         return;
     QImage image;
-    if (!ReadPackedDib(read->buffer, qint64(read->length), &image).isEmpty() ||
+    if (ReadPackedDib(read->buffer, qint64(read->length), &image) ||
         qint64(image.width()) * image.height() > kMaxEmbeddedPixels)
         return;
     auto* held = new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -601,7 +607,7 @@ public:
             wmf_api_destroy(api_);
     }
 
-    QString Scan(const CheckedMetafile& metafile, wmfD_Rect* box) {
+    Failure Scan(const CheckedMetafile& metafile, wmfD_Rect* box) {
         metafile_ = &metafile;
         input_.bytes = &metafile.playable;
         static char* dirs[] = {kFontDir, nullptr};
@@ -612,7 +618,8 @@ public:
         const unsigned long flags =
             WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
         if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
-            return QStringLiteral("The metafile cannot be drawn: the metafile library could not start.");
+            return Refused(FailureKind::Internal,
+                           QStringLiteral("The metafile cannot be drawn: the metafile library could not start."));
         }
         if (wmf_bbuf_input(api_, &Input::Read, &Input::Seek, &Input::Tell, &input_) != wmf_E_None)
             return Damaged(QStringLiteral("its metafile header is not valid"));
@@ -623,7 +630,7 @@ public:
         return {};
     }
 
-    QString Play(const Layout& layout, const wmfD_Rect& box, QImage* image) {
+    Failure Play(const Layout& layout, const wmfD_Rect& box, QImage* image) {
         QPainter painter(image);
         painter.setRenderHint(QPainter::Antialiasing);
         device_.image = image;
@@ -639,12 +646,12 @@ public:
 
 private:
     // libwmf reads a record whole before it plays it: where it stopped, the last byte read is in that record.
-    QString Error(wmf_error_t err) const {
+    Failure Error(wmf_error_t err) const {
         switch (err) {
         case wmf_E_None:
             return {};
         case wmf_E_InsMem:
-            return QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
+            return NoMemoryToDraw();
         case wmf_E_EOF:
             return Damaged(QStringLiteral("it ends before its last record"));
         case wmf_E_UserExit:
@@ -665,17 +672,17 @@ private:
 
 // Checks the file and finds its own size; for a metafile without a placeable header that takes a scan.
 // The session plays `checked`, which must outlive it.
-QString Prepare(const QByteArray& data, double dpiX, double dpiY, CheckedMetafile* checked, Layout* layout,
+Failure Prepare(const QByteArray& data, double dpiX, double dpiY, CheckedMetafile* checked, Layout* layout,
                 Session* session, wmfD_Rect* box, QSize* size) {
-    QString error = FontsMissing();
-    if (error.isEmpty())
+    Failure error = FontsMissing();
+    if (!error)
         error = CheckMetafile(data, checked);
     *layout = checked->layout;
-    if (error.isEmpty() && layout->placeable)
+    if (!error && layout->placeable)
         error = PlaceableSize(*layout, dpiX, dpiY, size);
-    if (error.isEmpty())
-        error = session ? session->Scan(*checked, box) : QString();
-    if (error.isEmpty() && !layout->placeable)
+    if (!error)
+        error = session ? session->Scan(*checked, box) : Failure();
+    if (!error && !layout->placeable)
         error = ExtentSize(*layout, *box, dpiX, dpiY, size);
     return error;
 }
@@ -691,7 +698,7 @@ Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY) {
     CheckedMetafile checked;
     Session session;
     const bool placeable = data.size() >= 4 && Le32(reinterpret_cast<const uchar*>(data.constData())) == 0x9ac6cdd7;
-    result.error = Prepare(data, dpiX, dpiY, &checked, &layout, placeable ? nullptr : &session, &box, &size);
+    result.Refuse(Prepare(data, dpiX, dpiY, &checked, &layout, placeable ? nullptr : &session, &box, &size));
     result.info = {size, QStringLiteral("wmf")};
     return result;
 }
@@ -703,7 +710,7 @@ Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, doubl
     QSize size;
     CheckedMetafile checked;
     Session session;
-    result.error = Prepare(data, dpiX, dpiY, &checked, &layout, &session, &box, &size);
+    result.Refuse(Prepare(data, dpiX, dpiY, &checked, &layout, &session, &box, &size));
     result.info = {size, QStringLiteral("wmf")};
     if (!result.ok())
         return result;
@@ -715,11 +722,11 @@ Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, doubl
     }
     QImage image(target, QImage::Format_RGB32);
     if (image.isNull()) {
-        result.error = QStringLiteral("The metafile cannot be drawn: there is not enough memory for it.");
+        result.Refuse(NoMemoryToDraw());
         return result;
     }
     image.fill(background);
-    result.error = session.Play(layout, box, &image);
+    result.Refuse(session.Play(layout, box, &image));
     if (!result.ok())
         return result;
     result.image = image;

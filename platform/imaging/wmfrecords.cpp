@@ -19,8 +19,8 @@
 namespace imaging::detail {
 namespace {
 
-QString Damaged(const QString& why) {
-    return QStringLiteral("The file is damaged: %1.").arg(why);
+Failure Damaged(const QString& why) {
+    return Failure{FailureKind::Damaged, QStringLiteral("The file is damaged: %1.").arg(why).toStdString()};
 }
 
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
@@ -202,10 +202,12 @@ QString RecordAt(const CheckedMetafile& metafile, qint64 position) {
     return {};
 }
 
-QString CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
+Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     const qint64 length = file.size();
     if (length > kMaxFileBytes)
-        return QStringLiteral("The file is too large to load: it holds %1 MB.").arg(length >> 20);
+        return Failure{
+            FailureKind::TooLarge,
+            QStringLiteral("The file is too large to load: it holds %1 MB.").arg(length >> 20).toStdString()};
     MetafileLayout& layout = out->layout;
     layout = MetafileLayout();
     out->records.clear();

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "failure.h"
+
 namespace imaging::detail {
 
 // What the drawing needs to know of the file before it is played.
@@ -35,8 +37,8 @@ struct CheckedMetafile {
     QStringList workarounds;
 };
 
-// Walks the records of `file`. Returns the reason the file is refused, or an empty text with `out` filled.
-QString CheckMetafile(const QByteArray& file, CheckedMetafile* out);
+// Walks the records of `file`. Returns why the file is refused, or no failure with `out` filled.
+Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out);
 
 // The record that holds byte `position` of the file, as a user can look it up: "record 12 (EXTTEXTOUT)"; empty
 // when the position lies in no record.

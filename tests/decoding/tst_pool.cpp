@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QThread>
 
-using decoding::Failure;
 using decoding::Outcome;
 using decoding::Pool;
 using decoding::Request;
@@ -151,10 +150,13 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("failure");
-        QTest::newRow("missing") << dir_.filePath("nothing-here.jpg") << int(Failure::CannotOpen);
-        QTest::newRow("text") << QString("text") << int(Failure::NotAPicture);
-        QTest::newRow("truncated jpeg") << kImages + "/bad/truncated_jpeg.jpg" << int(Failure::Damaged);
-        QTest::newRow("empty") << QString("empty") << int(Failure::NotAPicture);
+        QTest::newRow("missing") << dir_.filePath("nothing-here.jpg") << int(FailureKind::CannotOpen);
+        QTest::newRow("text") << QString("text") << int(FailureKind::NotAPicture);
+        QTest::newRow("truncated jpeg") << kImages + "/bad/truncated_jpeg.jpg" << int(FailureKind::Damaged);
+        QTest::newRow("empty") << QString("empty") << int(FailureKind::NotAPicture);
+        // The kind the engine found crosses from the worker as it was found, whatever its sentence says.
+        QTest::newRow("too large") << kImages + "/bad/reallybig.bmp" << int(FailureKind::TooLarge);
+        QTest::newRow("enhanced metafile") << kImages + "/bad/drawing_emf_named.wmf" << int(FailureKind::Unsupported);
     }
     void refusals() {
         QFETCH(QString, path);
@@ -179,7 +181,7 @@ private slots:
             *why = QStringLiteral("No size for this one.");
             return std::optional<QSize>();
         }));
-        QCOMPARE(o.failure, Failure::NoSize);
+        QCOMPARE(o.failure, FailureKind::NoSize);
         QCOMPARE(o.reason, QStringLiteral("No size for this one."));
         QCOMPARE(o.ownSize, QSize(128, 128));
     }
@@ -189,12 +191,12 @@ private slots:
         QTest::addColumn<QByteArray>("what");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("crash") << QByteArray("crash") << int(Failure::ReaderCrashed)
+        QTest::newRow("crash") << QByteArray("crash") << int(FailureKind::ReaderCrashed)
                                << "The picture made the reader fail.";
-        QTest::newRow("abort") << QByteArray("abort") << int(Failure::ReaderCrashed)
+        QTest::newRow("abort") << QByteArray("abort") << int(FailureKind::ReaderCrashed)
                                << "The picture made the reader fail.";
-        QTest::newRow("hang") << QByteArray("hang") << int(Failure::TimedOut) << "Reading it took too long.";
-        QTest::newRow("memory without end") << QByteArray("hog") << int(Failure::OutOfMemory)
+        QTest::newRow("hang") << QByteArray("hang") << int(FailureKind::TimedOut) << "Reading it took too long.";
+        QTest::newRow("memory without end") << QByteArray("hog") << int(FailureKind::OutOfMemory)
                                             << "Reading it needed more memory than a reader may take.";
     }
     void aWorkerThatFailsCostsOnePicture() {
@@ -250,7 +252,7 @@ private slots:
     void noWorkerProgram() {
         Pool pool(options(dir_.filePath("no-such-decoder"), 1));
         const Outcome o = pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(10, 10))));
-        QCOMPARE(o.failure, Failure::Internal);
+        QCOMPARE(o.failure, FailureKind::Internal);
         QVERIFY(o.reason.contains("cannot be started"));
     }
 
@@ -286,7 +288,7 @@ private slots:
         pool.Cancel(second);
         QVERIFY(pool.Done(second));
         const Outcome taken = pool.Wait(second);
-        QCOMPARE(taken.failure, Failure::Internal);
+        QCOMPARE(taken.failure, FailureKind::Internal);
         QVERIFY(taken.image.isNull());
         QCOMPARE(pool.Wait(first).image.size(), QSize(5, 5));
         QCOMPARE(pool.Wait(third).image.size(), QSize(7, 7));

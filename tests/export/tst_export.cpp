@@ -126,6 +126,19 @@ void threePictures(frmMain& main, const ProgramFixture& fx) {
     selectPictures(main, fx, "Photos", {"beach.bmp", "hopper.jpg", "porsche.gif"});
 }
 
+// Export choices of a test's own, in place of the settings page.
+struct GivenChoices : ExportChoices {
+    bool scaleMode = false;
+    std::string scaleEntry;
+    bool keepProportions = false;
+    std::string destination;
+    bool ScaleMode() const override { return scaleMode; }
+    std::string ScaleEntry() const override { return scaleEntry; }
+    bool KeepProportions() const override { return keepProportions; }
+    std::string DestinationFolder() const override { return destination; }
+    std::string MeasurementName() const override { return "Pixels"; }
+};
+
 const QStringList kThreeThumbnails = {"thumbnail_beach.bmp", "thumbnail_hopper.bmp", "thumbnail_porsche.bmp"};
 
 } // namespace
@@ -166,6 +179,8 @@ private slots:
     void closeBoxEndsTheProgram();
     void helpKeyDuringAndAfterTheRun();
     void thanxOpensTheCreditsAndHidesTheOtherWindows();
+    void runFollowsTheChoicesItIsGiven_data();
+    void runFollowsTheChoicesItIsGiven();
 };
 
 void TestExport::eachYieldShowsThePictureItsThumbnailAndTheProgress() {
@@ -1050,6 +1065,74 @@ void TestExport::thanxOpensTheCreditsAndHidesTheOtherWindows() {
     QVERIFY(!main.IsVisible());
     QCOMPARE(credits.Label2.Caption(), std::string("10"));
     QVERIFY(messagesOtherThanWelcome(fx).empty());
+}
+
+void TestExport::runFollowsTheChoicesItIsGiven_data() {
+    QTest::addColumn<QString>("scale"); // empty: a size given by hand
+    QTest::addColumn<QSize>("manualTwips");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QSize>("thumbnail"); // empty: none is made
+
+    QTest::newRow("50%") << "50%" << QSize() << false << true << QSize(400, 300);
+    QTest::newRow("10%") << "10%" << QSize() << false << true << QSize(80, 60);
+    QTest::newRow("by hand, proportions kept") << "" << QSize(3000, 3000) << true << true << QSize(200, 150);
+    QTest::newRow("by hand, exactly") << "" << QSize(3000, 1500) << false << true << QSize(200, 100);
+    QTest::newRow("folder missing") << "50%" << QSize() << false << false << QSize();
+}
+
+// The run takes every choice from what it is given: the settings page is never loaded, and nothing lands anywhere
+// but in the folder given.
+void TestExport::runFollowsTheChoicesItIsGiven() {
+    QFETCH(QString, scale);
+    QFETCH(QSize, manualTwips);
+    QFETCH(bool, keep);
+    QFETCH(bool, folderExists);
+    QFETCH(QSize, thumbnail);
+
+    ProgramFixture fx;
+    QVERIFY(writePicture(fx, "Photos/wide.bmp", cornerPicture(800, 600)));
+    modGlobals.BeginRebuild();
+    modGlobals.AddImage(ImageEntry{FolderWithSeparator(fx.systemPath("Photos")), "wide.bmp"});
+    modGlobals.TargetWidthTwips = manualTwips.width();
+    modGlobals.TargetHeightTwips = manualTwips.height();
+    if (folderExists)
+        QVERIFY(QDir().mkpath(fx.hostPath("Own")));
+    GivenChoices choices;
+    choices.scaleMode = !scale.isEmpty();
+    choices.scaleEntry = scale.toStdString();
+    choices.keepProportions = keep;
+    choices.destination = fx.systemPath("Own");
+
+    YieldProbe probe(fx, "Own");
+    frmExport& w = Instance<frmExport>();
+    w.SetChoices(choices);
+    try {
+        w.Load();
+    } catch (const ProgramEnded&) {
+        QFAIL("the run ended the program");
+    }
+
+    for (Form* f : LoadedForms())
+        QVERIFY2(f->Name() != "frmMain", "the run reached for the settings page");
+    QCOMPARE(probe.seen.size(), size_t(1));
+    QCOMPARE(probe.seen[0].frameCaption, QString("Exporting To C:\\Own as..."));
+    if (thumbnail.isEmpty()) {
+        QCOMPARE(filesIn(fx, "Own"), QStringList());
+        QCOMPARE(w.Caption(), std::string("No thumbnails exported..."));
+        const auto boxes = messagesOtherThanWelcome(fx);
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY2(boxes[0].prompt.find("wide.bmp - thumbnail_wide.bmp could not be saved in C:\\Own: ") !=
+                     std::string::npos,
+                 boxes[0].prompt.c_str());
+    } else {
+        QCOMPARE(filesIn(fx, "Own"), QStringList({"thumbnail_wide.bmp"}));
+        QCOMPARE(thumbnailAt(fx, "Own/thumbnail_wide.bmp").size(), thumbnail);
+        QCOMPARE(w.Caption(), std::string("Thumbnails exported..."));
+        QCOMPARE(w.lblBar.Caption(), std::string("Procedure Completed"));
+        QVERIFY(messagesOtherThanWelcome(fx).empty());
+    }
+    QCOMPARE(filesIn(fx, ""), QStringList());
 }
 
 QTEST_MAIN(TestExport)

@@ -252,6 +252,7 @@ void BmpTest::damagedRleIsRefused() {
     const Decoded d = Decode(Write(dir, QStringLiteral("d.bmp"), made.file), QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!d.ok());
     QVERIFY(d.image.isNull());
+    QVERIFY2(d.failure == FailureKind::Damaged, qPrintable(d.error));
     QVERIFY2(d.error.contains(reason), qPrintable(d.error));
 }
 

@@ -507,6 +507,7 @@ void ImagingTest::tooLargeReasonStatesTheRule() {
         QCOMPARE(d.info.ownSize, size);
         return;
     }
+    QCOMPARE(d.failure, FailureKind::TooLarge);
     // "... it is W x H pixels, and this program loads [kind] pictures of up to N million pixels[ and S pixels a side]."
     const QRegularExpression rule(QStringLiteral(
         R"(it is (\d+) x (\d+) pixels, and this program loads .*pictures of up to (\d+) million pixels(?: and (\d+) pixels a side)?\.$)"));
@@ -627,33 +628,39 @@ void ImagingTest::gifFirstFrame() {
 void ImagingTest::badFixtures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("cut"); // when not negative, the test refuses the file's first `cut` bytes instead
-    QTest::addColumn<QString>("reason");
-    const char* rows[][2] = {
-        {"bad/truncated_jpeg.jpg", "damaged"},
-        {"bad/shortfile.bmp", "ends before"},
-        {"bad/badbitcount.bmp", "30000 bits"},
-        {"bad/badrle.bmp", "outside the picture"},
-        {"bad/reallybig.bmp", "3000000 x 2000000"},
-        {"bad/badwidth.bmp", "-127 x 64"},
-        {"bad/pal8badindex.bmp", "palette"},
-        {"bad/zero_width.gif", "0 x 32"},
-        {"bad/decompression_bomb.gif", "damaged"},
-        {"bad/Bad_smile-incorrect-image-length.ico", "directory"},
-        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", "outside the file"},
-        {"bad/giflib_sample.ico", "text"},
-        {"bad/drawing_emf_named.wmf", "EMF"},
+    QTest::addColumn<FailureKind>("failure");
+    QTest::addColumn<QString>("reason"); // what the sentence names of the fault
+    const struct {
+        const char* file;
+        FailureKind failure;
+        const char* reason;
+    } rows[] = {
+        {"bad/truncated_jpeg.jpg", FailureKind::Damaged, "ends early"},
+        {"bad/shortfile.bmp", FailureKind::Damaged, "ends before"},
+        {"bad/badbitcount.bmp", FailureKind::Damaged, "30000 bits"},
+        {"bad/badrle.bmp", FailureKind::Damaged, "outside the picture"},
+        {"bad/reallybig.bmp", FailureKind::TooLarge, "3000000 x 2000000"},
+        {"bad/badwidth.bmp", FailureKind::Damaged, "-127 x 64"},
+        {"bad/pal8badindex.bmp", FailureKind::Damaged, "palette"},
+        {"bad/zero_width.gif", FailureKind::Damaged, "0 x 32"},
+        {"bad/decompression_bomb.gif", FailureKind::Damaged, ""},
+        {"bad/Bad_smile-incorrect-image-length.ico", FailureKind::Damaged, "directory"},
+        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", FailureKind::Damaged, "outside the file"},
+        {"bad/giflib_sample.ico", FailureKind::NotAPicture, "text"},
+        {"bad/drawing_emf_named.wmf", FailureKind::Unsupported, "EMF"},
     };
     for (const auto& r : rows)
-        QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << -1 << QString::fromLatin1(r[1]);
-    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << "empty";
+        QTest::newRow(r.file) << QString::fromLatin1(r.file) << -1 << r.failure << QString::fromLatin1(r.reason);
+    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << FailureKind::NotAPicture << "empty";
     // 18 of its 126 records: the file ends inside a record, before the end-of-file record.
-    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << "last record";
+    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << FailureKind::Damaged << "last record";
 }
 
 // Refused with a reason by the call that can tell, and by every later call.
 void ImagingTest::badFixtures() {
     QFETCH(QString, file);
     QFETCH(int, cut);
+    QFETCH(FailureKind, failure);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = Fixture(file);
@@ -667,12 +674,14 @@ void ImagingTest::badFixtures() {
     const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!decoded.ok());
     QVERIFY(decoded.image.isNull());
+    QVERIFY2(decoded.failure == failure, qPrintable(decoded.error));
     QVERIFY2(decoded.error.contains(reason), qPrintable(decoded.error));
     QVERIFY(decoded.error.endsWith(QLatin1Char('.')));
     const Decoded stretched = DecodeStretched(path, QSize(20, 20), kBackground, kDpi, kDpi);
+    QCOMPARE(stretched.failure, decoded.failure);
     QCOMPARE(stretched.error, decoded.error);
     const Decoded inspected = Inspect(path, kDpi, kDpi);
-    QVERIFY(inspected.ok() || inspected.error == decoded.error);
+    QVERIFY(inspected.ok() || (inspected.failure == decoded.failure && inspected.error == decoded.error));
 }
 
 void ImagingTest::truncatedFiles_data() {
@@ -704,8 +713,8 @@ void ImagingTest::truncatedFiles() {
         QVERIFY(!QtRead(path).isNull());
     const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!decoded.ok());
-    QVERIFY2(decoded.error.contains(QLatin1String("damaged")), qPrintable(decoded.error));
-    QVERIFY(!DecodeStretched(path, QSize(16, 16), kBackground, kDpi, kDpi).ok());
+    QVERIFY2(decoded.failure == FailureKind::Damaged, qPrintable(decoded.error));
+    QCOMPARE(DecodeStretched(path, QSize(16, 16), kBackground, kDpi, kDpi).failure, FailureKind::Damaged);
 }
 
 void ImagingTest::refusedVariants_data() {
@@ -743,8 +752,8 @@ void ImagingTest::refusedVariants() {
     QVERIFY(QtRead(path).isNull());
     const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.failure == FailureKind::Unsupported, qPrintable(decoded.error));
     QVERIFY2(decoded.error.contains(reason), qPrintable(decoded.error));
-    QVERIFY2(decoded.error.contains(QLatin1String("cannot be read")), qPrintable(decoded.error));
 }
 
 // The kind comes from the content: the name's extension neither helps nor hurts.
@@ -769,13 +778,17 @@ void ImagingTest::kindByContent() {
     QByteArray textIcon;
     READ_TEST_DATA(QStringLiteral("images/bad/giflib_sample.ico"), textIcon);
     const QString text = WriteFile(dir, QStringLiteral("text.gif"), textIcon);
-    QVERIFY(Decode(text, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("holds text")));
+    const Decoded textRead = Decode(text, QSize(), kBackground, kDpi, kDpi);
+    QCOMPARE(textRead.failure, FailureKind::NotAPicture);
+    QVERIFY2(textRead.error.contains(QLatin1String("holds text")), qPrintable(textRead.error));
     const QString png = WriteFile(dir, QStringLiteral("png.jpg"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    QVERIFY(Decode(png, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("PNG")));
+    const Decoded pngRead = Decode(png, QSize(), kBackground, kDpi, kDpi);
+    QCOMPARE(pngRead.failure, FailureKind::Unsupported);
+    QVERIFY2(pngRead.error.contains(QLatin1String("PNG")), qPrintable(pngRead.error));
     const QString binary = WriteFile(dir, QStringLiteral("noise.bmp"), QByteArray("\x01\x02\x03\x00\xfe\xff", 6));
-    QVERIFY(Decode(binary, QSize(), kBackground, kDpi, kDpi).error.contains(QLatin1String("not a picture")));
+    QCOMPARE(Decode(binary, QSize(), kBackground, kDpi, kDpi).failure, FailureKind::NotAPicture);
     const Decoded missing = Decode(dir.filePath(QStringLiteral("gone.jpg")), QSize(), kBackground, kDpi, kDpi);
-    QVERIFY2(missing.error.contains(QLatin1String("cannot be opened")), qPrintable(missing.error));
+    QVERIFY2(missing.failure == FailureKind::CannotOpen, qPrintable(missing.error));
 }
 
 // Every good fixture cut short at several places and with bytes overwritten: whatever comes back, nothing crashes
@@ -852,11 +865,12 @@ void ImagingTest::metafileCraftedHeaders_data() {
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
     QTest::addColumn<int>("unitsPerInch");
+    QTest::addColumn<FailureKind>("failure");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("zero units per inch") << 0 << 3277 << 0 << "0 units per inch";
-    QTest::newRow("huge units per inch") << 0 << 40 << 65535 << "less than one pixel";
-    QTest::newRow("one unit per inch") << -32000 << 32000 << 1 << "too large";
-    QTest::newRow("empty frame") << 100 << 100 << 1489 << "empty frame";
+    QTest::newRow("zero units per inch") << 0 << 3277 << 0 << FailureKind::Damaged << "0 units per inch";
+    QTest::newRow("huge units per inch") << 0 << 40 << 65535 << FailureKind::Damaged << "less than one pixel";
+    QTest::newRow("one unit per inch") << -32000 << 32000 << 1 << FailureKind::TooLarge << "too large";
+    QTest::newRow("empty frame") << 100 << 100 << 1489 << FailureKind::Damaged << "empty frame";
 }
 
 // A placeable header with a frame or units per inch that gives no sensible size is refused before libwmf plays it.
@@ -864,6 +878,7 @@ void ImagingTest::metafileCraftedHeaders() {
     QFETCH(int, left);
     QFETCH(int, right);
     QFETCH(int, unitsPerInch);
+    QFETCH(FailureKind, failure);
     QFETCH(QString, reason);
     QByteArray data;
     READ_TEST_DATA(QStringLiteral("images/wmf/ant.wmf"), data);
@@ -874,6 +889,7 @@ void ImagingTest::metafileCraftedHeaders() {
     const QString path = WriteFile(dir, QStringLiteral("crafted.wmf"), data);
     const Decoded inspected = Inspect(path, kDpi, kDpi);
     QVERIFY(!inspected.ok());
+    QVERIFY2(inspected.failure == failure, qPrintable(inspected.error));
     QVERIFY2(inspected.error.contains(reason), qPrintable(inspected.error));
     QCOMPARE(Decode(path, QSize(), kBackground, kDpi, kDpi).error, inspected.error);
 }
@@ -943,6 +959,7 @@ void ImagingTest::metafileRecordThatCannotBePlayedIsNamed() {
     QTemporaryDir dir;
     const Decoded d = Decode(WriteFile(dir, QStringLiteral("short.wmf"), file), QSize(), Qt::white, kDpi, kDpi);
     QVERIFY(!d.ok());
+    QCOMPARE(d.failure, FailureKind::Damaged);
     QCOMPARE(d.error, QStringLiteral("The file is damaged: its record 3 (RECTANGLE) cannot be played."));
 }
 
@@ -1127,8 +1144,8 @@ void ImagingTest::saveBmpLayout() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("thumbnail_x.bmp"));
     const QImage image = RandomImage(size, quint32(size.width() * 31 + size.height()));
-    QString error;
-    QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), qPrintable(error));
+    Failure error;
+    QVERIFY2(SaveBmp24(image, path, dpi, dpi, &error), error.sentence.c_str());
 
     BmpHeader h{ReadFile(path)};
     QVERIFY2(h.raw.size() >= 54, qPrintable(QStringLiteral("%1 holds only %2 bytes").arg(path).arg(h.raw.size())));
@@ -1173,28 +1190,25 @@ void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
     const QImage back(path);
     QCOMPARE(back.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(back.pixel(1, 1), qRgb(10, 20, 30));
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(QImage(), path, kDpi, kDpi, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(error);
+    QVERIFY(!error.sentence.empty());
 }
 
 void ImagingTest::saveBmpFailureKeepsOldFile_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only folder") << "readonly"
-                                      << "cannot be written to";
-    QTest::newRow("parent is a file") << "file"
-                                      << "not a folder";
-    QTest::newRow("missing folder") << "missing"
-                                    << "does not exist";
-    QTest::newRow("name too long") << "long"
-                                   << "refuses the name";
+    QTest::addColumn<FailureKind>("failure");
+    QTest::newRow("read-only folder") << "readonly" << FailureKind::NotWritable;
+    QTest::newRow("parent is a file") << "file" << FailureKind::NotAFolder;
+    QTest::newRow("missing folder") << "missing" << FailureKind::FolderMissing;
+    QTest::newRow("name too long") << "long" << FailureKind::NameRefused;
 }
 
 // A save that cannot be made leaves the old thumbnail as it was and no temporary file behind.
 void ImagingTest::saveBmpFailureKeepsOldFile() {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(FailureKind, failure);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(folder));
@@ -1214,11 +1228,11 @@ void ImagingTest::saveBmpFailureKeepsOldFile() {
     } else {
         target = folder + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral(".bmp");
     }
-    QString error;
+    Failure error;
     const bool saved = SaveBmp24(RandomImage(QSize(64, 64), 6), target, kDpi, kDpi, &error);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!saved);
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.kind == failure, error.sentence.c_str());
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
 }
@@ -1237,13 +1251,13 @@ void ImagingTest::saveBmpDiskFullKeepsOldFile() {
     rlimit small = saved;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    QString error;
+    Failure error;
     const bool ok = SaveBmp24(RandomImage(QSize(200, 200), 6), path, kDpi, kDpi, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QLatin1String("larger than the system lets a file grow")), qPrintable(error));
+    QVERIFY2(error.kind == FailureKind::DiskFull, error.sentence.c_str());
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
 }
@@ -1272,8 +1286,8 @@ void ImagingTest::saveBmpNeverWritesThroughALink() {
     const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QImage image = RandomImage(QSize(16, 8), 3);
-    QString error;
-    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), qPrintable(error));
+    Failure error;
+    QVERIFY2(SaveBmp24(image, link, kDpi, kDpi, &error), error.sentence.c_str());
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(QImage(link).convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), outsideBefore);
@@ -1313,9 +1327,10 @@ void ImagingTest::saveBmpOnAFullDiskSaysSo() {
         while ((fillTo < 0 || total < 64 * 1024 - fillTo) && filler.write(block) == block.size() && filler.flush())
             total += block.size();
     }
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(RandomImage(QSize(100, 100), 6), old, kDpi, kDpi, &error));
-    QCOMPARE(error, QStringLiteral("The disk is full."));
+    QCOMPARE(error.kind, FailureKind::DiskFull);
+    QCOMPARE(error.sentence, std::string("The disk is full."));
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(mount)), QStringList({QStringLiteral("filler"), QStringLiteral("thumbnail_a.bmp")}));
 }
@@ -1328,9 +1343,11 @@ void ImagingTest::saveBmpRefusesAReadOnlyFile() {
     QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray before = ReadFile(path);
-    QString error;
+    Failure error;
     QVERIFY(!SaveBmp24(RandomImage(QSize(9, 9), 6), path, kDpi, kDpi, &error, QStringLiteral("C:\\Thumbs")));
-    QCOMPARE(error, QStringLiteral("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
+    QCOMPARE(error.kind, FailureKind::ReadOnly);
+    // The file is named as the user knows the folder, not by the host's path.
+    QCOMPARE(error.sentence, std::string("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_3.bmp")});
 }

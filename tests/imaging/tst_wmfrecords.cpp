@@ -67,9 +67,10 @@ void WmfRecordsTest::damageIsRefused() {
     QFETCH(QByteArray, file);
     QFETCH(QString, reason);
     CheckedMetafile checked;
-    const QString error = CheckMetafile(file, &checked);
+    const Failure refused = CheckMetafile(file, &checked);
+    const QString error = QString::fromStdString(refused.sentence);
+    QCOMPARE(refused.kind, FailureKind::Damaged);
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(error.startsWith(QLatin1String("The file is damaged: ")));
 }
 
 void WmfRecordsTest::validFileIsHandedOverUnchanged() {
@@ -77,7 +78,7 @@ void WmfRecordsTest::validFileIsHandedOverUnchanged() {
                                       {Font(200, "Arial"), Record(0x012d, Words({0})), kLine,
                                        ExtTextOut(100, 500, "Hi", 0), ExtTextOut(100, 900, "Ho", 4)});
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     QCOMPARE(checked.playable, file);
     QVERIFY(checked.workarounds.isEmpty());
     QCOMPARE(checked.records.size(), std::size_t(6));
@@ -109,7 +110,7 @@ void WmfRecordsTest::objectTableFollowsTheRecords() {
     header.objects = declared;
     const QByteArray file = Placeable(1000, 1000, 1000, records, header);
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     QCOMPARE(HeaderObjects(checked.playable), needed);
     QCOMPARE(checked.workarounds.isEmpty(), needed == declared);
     QCOMPARE(checked.playable.size(), file.size());
@@ -127,7 +128,7 @@ void WmfRecordsTest::deletingASelectedObjectIsSkipped() {
         Placeable(1000, 1000, 1000,
                   {font, select0, Record(0x001e), pen, select1, delete0, pen, Record(0x0127, Words({-1})), text});
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     QCOMPARE(FunctionAt(checked.playable, checked.records[5].offset), 0x00ff);
     QCOMPARE(HeaderObjects(checked.playable), 3);
     QVERIFY(checked.workarounds.contains("deletes of selected objects skipped"));
@@ -150,7 +151,7 @@ void WmfRecordsTest::largestRecordFollowsTheRecords() {
     header.largest = declared;
     const QByteArray file = Placeable(1000, 1000, 1000, {kLine, big}, header);
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     QCOMPARE(HeaderLargest(checked.playable), int(qFromLittleEndian<quint32>(big.constData())));
     QCOMPARE(!checked.workarounds.isEmpty(), noted);
 }
@@ -161,7 +162,7 @@ void WmfRecordsTest::textOptionsWithoutARectangleAreCleared() {
                                       {ExtTextOut(10, 500, "glyphs", 0x0010),
                                        ExtTextOut(10, 700, "rtl", 0x0080 | 0x0004), ExtTextOut(10, 900, "x", 0)});
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     auto options = [&](const QByteArray& f, int record) {
         return qFromLittleEndian<quint16>(f.constData() + checked.records[std::size_t(record)].offset + 6 + 6);
     };
@@ -184,7 +185,7 @@ void WmfRecordsTest::unbalancedSavedStatesAreSkipped() {
     records << kLine;
     const QByteArray file = Placeable(1000, 1000, 1000, records);
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     int saves = 0, restores = 0, skipped = 0;
     for (const auto& r : checked.records) {
         const int f = FunctionAt(checked.playable, r.offset);
@@ -202,7 +203,7 @@ void WmfRecordsTest::unbalancedSavedStatesAreSkipped() {
 void WmfRecordsTest::recordsAreNamedByPlace() {
     const QByteArray file = Placeable(1000, 1000, 1000, {kLine, ExtTextOut(1, 2, "abc", 0)});
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     const qint64 text = checked.records[1].offset;
     QCOMPARE(RecordAt(checked, text), QString("record 2 (EXTTEXTOUT)"));
     QCOMPARE(RecordAt(checked, text - 1), QString("record 1 (LINETO)"));
@@ -216,7 +217,7 @@ void WmfRecordsTest::layoutBeforeTheFirstDrawing() {
         Placeable(300, 200, 600,
                   {Record(0x0103, Words({8})), Record(0x020c, Words({100, 100})), kLine, Record(0x0103, Words({1}))});
     CheckedMetafile checked;
-    QCOMPARE(CheckMetafile(file, &checked), QString());
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     QVERIFY(checked.layout.placeable);
     QCOMPARE(checked.layout.right, 300);
     QCOMPARE(checked.layout.bottom, 200);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +76,8 @@ private slots:
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
+    void picturesFailWithTheirKind_data();
+    void picturesFailWithTheirKind();
     void unloadedWindowComesBackFresh();
     void aControlTakesItsWidgetAlong();
 };
@@ -471,6 +475,67 @@ void TestForms::aControlTakesItsWidgetAlong() {
     // The window's own controls are still there and still answer.
     QTest::keyClicks(Testing::Widget(f.txt), "2");
     QCOMPARE(f.txt.Text(), std::string("2"));
+}
+
+namespace {
+// A canvas and a buffer, as the export window draws a thumbnail.
+class PictureForm : public Form {
+public:
+    PictureForm() : Form("PictureForm") { canvas.SetAutoRedraw(true); }
+    PictureBox canvas{*this, "canvas", {0, 0, 1500, 1500}, -1, ScaleMode::Pixels};
+    PictureBox buffer{*this, "buffer", {1500, 0, 1500, 1500}, -1, ScaleMode::Pixels};
+};
+} // namespace
+
+void TestForms::picturesFailWithTheirKind_data() {
+    QTest::addColumn<QString>("step"); // load, draw or save
+    QTest::addColumn<QString>("path"); // below C:
+    QTest::addColumn<FailureKind>("failure");
+    QTest::newRow("load a missing file") << "load"
+                                         << "gone.jpg" << FailureKind::CannotOpen;
+    QTest::newRow("load a text") << "load"
+                                 << "notes.jpg" << FailureKind::NotAPicture;
+    QTest::newRow("load a damaged JPEG") << "load"
+                                         << "cut.jpg" << FailureKind::Damaged;
+    QTest::newRow("draw onto no pixels") << "draw"
+                                         << "" << FailureKind::NoSize;
+    QTest::newRow("save into a missing folder") << "save"
+                                                << "Gone/t.bmp" << FailureKind::FolderMissing;
+    QTest::newRow("save onto a folder") << "save"
+                                        << "Taken" << FailureKind::NameTaken;
+}
+
+// What the engine found travels up with its kind; the sentence beside it is the engine's.
+void TestForms::picturesFailWithTheirKind() {
+    QFETCH(QString, step);
+    QFETCH(QString, path);
+    QFETCH(FailureKind, failure);
+    ProgramFixture fx;
+    {
+        QFile notes(fx.hostPath("notes.jpg"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Only words in here.\n");
+    }
+    QVERIFY(fx.copyFixture("images/bad/truncated_jpeg.jpg", "cut.jpg"));
+    QVERIFY(QDir().mkpath(fx.hostPath("Taken")));
+    auto& f = Instance<PictureForm>();
+    f.Load();
+    Failure why;
+    bool done = true;
+    if (step == "load") {
+        Picture picture;
+        done = LoadPicture(fx.systemPath(path), picture, &why);
+    } else if (step == "draw") {
+        done = StretchBlt(f.canvas, 0, 0, 0, 0, f.buffer, 0, 0, 10, 10, SRCCOPY, &why);
+    } else {
+        f.canvas.SetImageWidth(8);
+        f.canvas.SetImageHeight(8);
+        f.canvas.Line(0, 0, 7, 7, RGB(255, 0, 0), LineKind::BoxFilled);
+        done = SavePicture(f.canvas, fx.systemPath(path), &why);
+    }
+    QVERIFY(!done);
+    QVERIFY2(why.kind == failure, why.sentence.c_str());
+    QVERIFY(!why.sentence.empty());
 }
 
 QTEST_MAIN(TestForms)

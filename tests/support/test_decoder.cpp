@@ -70,7 +70,7 @@ QString Probe(const QString& path, const QString& folder) {
     return seen.join(QLatin1Char(' '));
 }
 
-bool Misbehave(const QString& path, QString* reason) {
+bool Misbehave(const QString& path, Failure* failure) {
     if (QFileInfo(path).fileName().contains(QLatin1String("_slow")))
         usleep(300 * 1000);
     QFile file(path);
@@ -96,7 +96,8 @@ bool Misbehave(const QString& path, QString* reason) {
             kept.push_back(block);
         }
     } else if (what == "probe") {
-        *reason = Probe(path, QFile::decodeName(words.value(1)));
+        // What the sandbox let through comes back as the sentence, for the test to read.
+        *failure = Failure{FailureKind::Internal, Probe(path, QFile::decodeName(words.value(1))).toStdString()};
         return true;
     }
     return false;

@@ -1,0 +1,40 @@
+// What went wrong, for code to test (the kind) and for the user to read (the sentence). Every layer reports a
+// failure this way, from the picture engine and its workers up to the export window and the command line; the
+// sentence is written once, where the failure is found, and a report line is composed from it once, where the
+// user reads it (export_reasons.h).
+#pragma once
+
+#include <string>
+
+enum class FailureKind {
+    None,
+    // Reading a picture.
+    CannotOpen,    // missing, not a file, no permission, removed, or reading it stopped
+    NotAPicture,   // empty, text, or none of the five kinds the program reads (found from the content)
+    Damaged,       // the data is broken or ends early
+    TooLarge,      // the picture, the file or the canvas asked for is above what the program holds or writes
+    Unsupported,   // a variant of the format that the program cannot read (or draw, for want of its fonts)
+    ReaderCrashed, // the worker died while reading it
+    TimedOut,      // the worker took longer than the time limit
+    OutOfMemory,   // the worker or the engine ran out of memory
+    NoSize,        // no thumbnail can be made at the size chosen
+    // Writing a thumbnail.
+    FolderMissing, // the destination folder does not exist
+    NotAFolder,    // the destination is no folder
+    NameTaken,     // a folder has the thumbnail's name
+    NotWritable,   // the folder cannot be written to
+    ReadOnly,      // the thumbnail's file is read-only
+    DiskFull,      // the disk or the quota is full, or the file would pass the system's largest
+    NameRefused,   // the file system refuses the thumbnail's name
+    WriteError,    // the disk reported an input or output error
+    // Anything else: the program itself could not go on (no worker program, no shared memory, a filter that
+    // would not start).
+    Internal,
+};
+
+struct Failure {
+    FailureKind kind = FailureKind::None;
+    std::string sentence; // for the user, a whole sentence; empty when kind is None
+    // True when something went wrong.
+    explicit operator bool() const { return kind != FailureKind::None; }
+};
