@@ -184,22 +184,25 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         ::close(dirFd);
         return false;
     }
-    // The file is written row by row from one buffer of whole rows, so a large thumbnail needs no second copy.
+    // The rows go out bottom row first, in writes of about a megabyte.
     std::vector<uchar> rows;
     rows.reserve(sizeof header + size_t(qMax<qint64>(stride, qMin<qint64>(stride * h, 1 << 20))));
     rows.insert(rows.end(), header, header + sizeof header);
     bool ok = true;
+    // Qt's conversion to blue-green-red bytes is vectorised, several times faster than a loop over the pixels here;
+    // only the bytes of each row's pixels are taken, and the padding stays zero.
+    const QImage bgr = rgb.convertToFormat(QImage::Format_BGR888);
+    if (bgr.isNull()) {
+        ::close(fd);
+        ::unlinkat(dirFd, temporary.constData(), 0);
+        ::close(dirFd);
+        why = detail::Refused(FailureKind::OutOfMemory, QStringLiteral("There is not enough memory to save it."));
+        return false;
+    }
     for (int y = h - 1; y >= 0 && ok; --y) {
         const size_t at = rows.size();
         rows.resize(at + size_t(stride), 0);
-        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        uchar* out = rows.data() + at;
-        for (int x = 0; x < w; ++x) {
-            const QRgb px = in[x];
-            *out++ = uchar(qBlue(px));
-            *out++ = uchar(qGreen(px));
-            *out++ = uchar(qRed(px));
-        }
+        std::memcpy(rows.data() + at, bgr.constScanLine(y), size_t(w) * 3);
         if (rows.size() + size_t(stride) > rows.capacity() || y == 0) {
             ok = WriteAll(fd, rows.data(), qint64(rows.size()));
             rows.clear();
