@@ -43,7 +43,7 @@ seconds_of() {
 
 # Each plan line is one photo's four fields (path, M, thumbnail width and height), handed to sh -c by xargs.
 floor_run() {
-    tr '\t\n' '\0\0' < "$1" | xargs -0 -P "$cores" -n 4 sh -c 'djpeg -scale "$1/8" -bmp -outfile /dev/null "$0"'
+    tr '\t\n' '\0\0' < "$1" | xargs -0 -P "$cores" -n 4 sh -c 'djpeg -scale "$1/8" -outfile /dev/null "$0"'
 }
 cli_run() {
     "$cli" --scale "$1" --jobs "$cores" --quiet --output "$out/run" "${photos[@]}"
@@ -86,7 +86,7 @@ row() {
 echo "Command line on all $cores cores: ${#photos[@]} photos of $photos_dir, outputs in /dev/shm, fastest of $rounds"
 printf '%-50s%-28s%-28s\n' "" "        10 %" "        50 %"
 printf '%-50s%8s %8s      %8s %8s\n' "job" "s" "x floor" "s" "x floor"
-row "djpeg -scale M/8 -bmp, $cores processes (floor)" floor
+row "djpeg -scale M/8 to /dev/null, $cores processes (floor)" floor
 row "quavrel-thumbnails --jobs $cores" cli
 row "vipsthumbnail --size WxH!, $cores processes" vips
 echo "Target: quavrel-thumbnails <= 1.3 x the floor."
