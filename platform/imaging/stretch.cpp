@@ -264,6 +264,27 @@ Taps ReduceTaps(double extent, int size, int to) {
 // A reduce of a source read once, top to bottom, in bands: each band of rows goes across through zimg into a
 // ring of float rows of the final width, and each output row is made down from the ring as soon as its rows are
 // there. Holds a few dozen rows instead of a whole picture.
+// One row of pixels into the filter's three planes.
+__attribute__((target_clones("avx2", "default"))) void SplitRow(const uint32_t* row, int n, uint8_t* pr, uint8_t* pg,
+                                                                uint8_t* pb) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = row[x];
+        pr[x] = uint8_t(p >> 16);
+        pg[x] = uint8_t(p >> 8);
+        pb[x] = uint8_t(p);
+    }
+}
+
+// The vertical pass's inner loop: four source rows at a time, so the sum is read and written once per four taps.
+// Built for AVX2 as well where the processor has it; the result is the same either way up to rounding.
+__attribute__((target_clones("avx2", "default"))) void AddFourRows(float* acc, int n, const float* const src[4],
+                                                                   const float* w) {
+    const float w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    const float *s0 = src[0], *s1 = src[1], *s2 = src[2], *s3 = src[3];
+    for (int x = 0; x < n; ++x)
+        acc[x] += w0 * s0[x] + w1 * s1[x] + w2 * s2[x] + w3 * s3[x];
+}
+
 bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
     const int dw = out.width(), dh = out.height();
     const Taps down = ReduceTaps(extent.height(), height, dh);
@@ -326,12 +347,7 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
                 std::memcpy(pb, pb - band.planes.stride, size_t(width));
                 continue;
             }
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = row[x];
-                pr[x] = uint8_t(p >> 16);
-                pg[x] = uint8_t(p >> 8);
-                pb[x] = uint8_t(p);
-            }
+            SplitRow(row, width, pr, pg, pb);
         }
         zimg_image_buffer_const inPlanes;
         zimg_image_buffer outPlanes;
@@ -357,12 +373,18 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
             for (int k = 0; k < 3; ++k) {
                 float* acc = sum.data() + size_t(k) * size_t(dw);
                 std::fill(acc, acc + dw, 0.0f);
-                for (int j = 0; j < down.count; ++j) {
-                    const int y = std::min(first + j, height - 1);
-                    const float* src = ringRow(k, y);
+                int j = 0;
+                for (; j + 4 <= down.count; j += 4) {
+                    const float* src[4];
+                    for (int t = 0; t < 4; ++t)
+                        src[t] = ringRow(k, std::min(first + j + t, height - 1));
+                    AddFourRows(acc, dw, src, w + j);
+                }
+                for (; j < down.count; ++j) {
                     const float wj = w[j];
                     if (wj == 0.0f)
                         continue;
+                    const float* src = ringRow(k, std::min(first + j, height - 1));
                     for (int x = 0; x < dw; ++x)
                         acc[x] += wj * src[x];
                 }
