@@ -98,6 +98,7 @@ CanvasPixels CanvasSize(const SizeInputs& inputs) {
         canvas.refusal = CanvasRefusal::NoProportionalHeight;
         return canvas;
     }
+    canvas.order = plan->order;
     switch (plan->order) {
     case SizeOrder::WidthThenHeight:
         canvas.width = WholePixels(plan->width);

@@ -51,6 +51,7 @@ enum class CanvasRefusal {
 struct CanvasPixels {
     int32_t width = 0;
     int32_t height = 0;
+    SizeOrder order = SizeOrder::WidthThenHeight; // the order in which the canvas takes the two sides
     CanvasRefusal refusal = CanvasRefusal::None;
     bool ok() const { return refusal == CanvasRefusal::None; }
 };

@@ -182,8 +182,7 @@ Failure frmExport::SizeCanvas() {
     if (Failure tooLarge = CanvasTooLarge(canvas.width, canvas.height))
         return tooLarge;
     // The sides go to the canvas in the order the size was worked out in: the given side first.
-    const std::optional<SizePlan> plan = ThumbnailSize(inputs);
-    if (plan && plan->order == SizeOrder::HeightThenDerivedWidth) {
+    if (canvas.order == SizeOrder::HeightThenDerivedWidth) {
         picThumbnail.SetImageHeight(canvas.height);
         picThumbnail.SetImageWidth(canvas.width);
     } else {
