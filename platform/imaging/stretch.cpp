@@ -43,6 +43,16 @@ struct Planes {
     uint8_t* row(int k, unsigned y) const { return plane[k] + (y & mask) * stride; }
 };
 
+// zimg's view of three planes (zimg_image_buffer_const or zimg_image_buffer), for one call of a filter graph.
+template <class View> View ZimgView(const Planes& p) {
+    View view;
+    std::memset(&view, 0, sizeof view);
+    view.version = ZIMG_API_VERSION;
+    for (int k = 0; k < 3; ++k)
+        view.plane[k] = {p.plane[k], p.stride, p.mask};
+    return view;
+}
+
 struct Context {
     RowSource* source;
     QImage* out;
@@ -186,15 +196,8 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
         *error = NoMemoryToStretch();
         return false;
     }
-    zimg_image_buffer_const inPlanes;
-    zimg_image_buffer outPlanes;
-    std::memset(&inPlanes, 0, sizeof inPlanes);
-    std::memset(&outPlanes, 0, sizeof outPlanes);
-    inPlanes.version = outPlanes.version = ZIMG_API_VERSION;
-    for (int k = 0; k < 3; ++k) {
-        inPlanes.plane[k] = {in->plane[k], in->stride, in->mask};
-        outPlanes.plane[k] = {out->plane[k], out->stride, out->mask};
-    }
+    const zimg_image_buffer_const inPlanes = ZimgView<zimg_image_buffer_const>(*in);
+    const zimg_image_buffer outPlanes = ZimgView<zimg_image_buffer>(*out);
     if (zimg_filter_graph_process(graph.get(), &inPlanes, &outPlanes, tmp.get(), inRing.memory ? Unpack : nullptr,
                                   &context, outRing.memory ? Pack : nullptr, &context)) {
         *error = ZimgError();
@@ -349,16 +352,14 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
             }
             SplitRow(row, width, pr, pg, pb);
         }
-        zimg_image_buffer_const inPlanes;
-        zimg_image_buffer outPlanes;
-        std::memset(&inPlanes, 0, sizeof inPlanes);
-        std::memset(&outPlanes, 0, sizeof outPlanes);
-        inPlanes.version = outPlanes.version = ZIMG_API_VERSION;
-        for (int k = 0; k < 3; ++k) {
-            inPlanes.plane[k] = {band.planes.plane[k], band.planes.stride, ZIMG_BUFFER_MAX};
-            // The band lands in the ring as one run of rows: the ring holds a whole number of bands.
-            outPlanes.plane[k] = {ringRow(k, bandStart), rows.planes.stride, ZIMG_BUFFER_MAX};
-        }
+        // The band lands in the ring as one run of rows: the ring holds a whole number of bands.
+        const Planes into{{reinterpret_cast<uint8_t*>(ringRow(0, bandStart)),
+                           reinterpret_cast<uint8_t*>(ringRow(1, bandStart)),
+                           reinterpret_cast<uint8_t*>(ringRow(2, bandStart))},
+                          rows.planes.stride,
+                          ZIMG_BUFFER_MAX};
+        const zimg_image_buffer_const inPlanes = ZimgView<zimg_image_buffer_const>(band.planes);
+        const zimg_image_buffer outPlanes = ZimgView<zimg_image_buffer>(into);
         if (zimg_filter_graph_process(graph.get(), &inPlanes, &outPlanes, tmp.get(), nullptr, nullptr, nullptr,
                                       nullptr)) {
             *error = ZimgError();
