@@ -7,12 +7,13 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace imaging {
@@ -76,11 +77,11 @@ Failure SystemFailure(int code, const Names& names) {
     }
 }
 
-// Writes all of `data`, going on after a partial write; false with errno set. A write that takes nothing and
-// reports nothing is a full disk.
-bool WriteAll(int fd, const uchar* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 30)));
+// Writes every byte the iovecs point to, going on after a partial write or an interrupted call; false with errno
+// set. A write that takes nothing and reports nothing is a full disk. The iovecs are used up on the way.
+bool WriteAll(int fd, iovec* iov, int count) {
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, iov, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -89,11 +90,22 @@ bool WriteAll(int fd, const uchar* data, qint64 size) {
             errno = ENOSPC;
             return false;
         }
-        data += n;
-        size -= n;
+        size_t taken = size_t(n);
+        while (count > 0 && taken >= iov->iov_len) {
+            taken -= iov->iov_len;
+            ++iov;
+            --count;
+        }
+        if (taken > 0) {
+            iov->iov_base = static_cast<uchar*>(iov->iov_base) + taken;
+            iov->iov_len -= taken;
+        }
     }
     return true;
 }
+
+// The rows' padding in the file: up to three zero bytes, the same for every row.
+const uchar kZeros[4] = {};
 
 // A temporary file of a fresh name in the folder. O_EXCL with O_NOFOLLOW: a link or file that is already there
 // under the name is never opened, so nothing outside the folder can be written through it.
@@ -117,8 +129,7 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         why = detail::Refused(FailureKind::Internal, QStringLiteral("There is no picture to save."));
         return false;
     }
-    const QImage rgb = detail::LayOn(image, Qt::white);
-    const int w = rgb.width(), h = rgb.height();
+    const int w = image.width(), h = image.height();
     const qint64 stride = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 fileSize = 54 + stride * h;
     if (fileSize > 0xffffffffLL) {
@@ -177,6 +188,16 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
             return false;
         }
     }
+    // The file's rows are blue-green-red bytes: an image already in that form is written as it is, any other is
+    // laid on white and converted once, by Qt's vectorised conversion.
+    const QImage bgr = image.format() == QImage::Format_BGR888
+                           ? image
+                           : detail::LayOn(image, Qt::white).convertToFormat(QImage::Format_BGR888);
+    if (bgr.isNull()) {
+        why = detail::Refused(FailureKind::OutOfMemory, QStringLiteral("There is not enough memory to save it."));
+        ::close(dirFd);
+        return false;
+    }
     QByteArray temporary;
     const int fd = CreateTemporary(dirFd, &temporary);
     if (fd < 0) {
@@ -184,29 +205,23 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         ::close(dirFd);
         return false;
     }
-    // The rows go out bottom row first, in writes of about a megabyte.
-    std::vector<uchar> rows;
-    rows.reserve(sizeof header + size_t(qMax<qint64>(stride, qMin<qint64>(stride * h, 1 << 20))));
-    rows.insert(rows.end(), header, header + sizeof header);
+    // The rows go out bottom row first, straight from the image's memory: each row's pixels, then its padding.
+    int y = h - 1;
     bool ok = true;
-    // Qt's conversion to blue-green-red bytes is vectorised, several times faster than a loop over the pixels here;
-    // only the bytes of each row's pixels are taken, and the padding stays zero.
-    const QImage bgr = rgb.convertToFormat(QImage::Format_BGR888);
-    if (bgr.isNull()) {
-        ::close(fd);
-        ::unlinkat(dirFd, temporary.constData(), 0);
-        ::close(dirFd);
-        why = detail::Refused(FailureKind::OutOfMemory, QStringLiteral("There is not enough memory to save it."));
-        return false;
-    }
-    for (int y = h - 1; y >= 0 && ok; --y) {
-        const size_t at = rows.size();
-        rows.resize(at + size_t(stride), 0);
-        std::memcpy(rows.data() + at, bgr.constScanLine(y), size_t(w) * 3);
-        if (rows.size() + size_t(stride) > rows.capacity() || y == 0) {
-            ok = WriteAll(fd, rows.data(), qint64(rows.size()));
-            rows.clear();
+    iovec iov[IOV_MAX];
+    const size_t rowBytes = size_t(w) * 3;
+    const size_t padding = size_t(stride) - rowBytes;
+    const int perRow = padding > 0 ? 2 : 1;
+    int count = 0;
+    iov[count++] = iovec{header, sizeof header};
+    while (ok && y >= 0) {
+        for (; y >= 0 && count + perRow <= IOV_MAX; --y) {
+            iov[count++] = iovec{const_cast<uchar*>(bgr.constScanLine(y)), rowBytes};
+            if (padding > 0)
+                iov[count++] = iovec{const_cast<uchar*>(kZeros), padding};
         }
+        ok = WriteAll(fd, iov, count);
+        count = 0;
     }
     // The data must be on the disk before the name points to it, or a crash could leave an empty file where the old
     // thumbnail was; a failed flush or close is a failed save. The file's times need not be flushed with it.

@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <sys/mount.h>
@@ -255,6 +256,8 @@ private slots:
     void stretchExtentAndEdgeCases();
     void saveBmpLayout_data();
     void saveBmpLayout();
+    void saveBmpWritesEitherLayoutAlike_data();
+    void saveBmpWritesEitherLayoutAlike();
     void saveBmpReplacesAndLaysAlphaOnWhite();
     void saveBmpFailureKeepsOldFile_data();
     void saveBmpFailureKeepsOldFile();
@@ -1172,6 +1175,53 @@ void ImagingTest::saveBmpLayout() {
     const QImage back = QImage(path).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(back, image);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_x.bmp")});
+}
+
+void ImagingTest::saveBmpWritesEitherLayoutAlike_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1 wide, 1 byte of padding") << QSize(1, 3);
+    QTest::newRow("2 wide, 2 bytes of padding") << QSize(2, 3);
+    QTest::newRow("3 wide, 3 bytes of padding") << QSize(3, 3);
+    QTest::newRow("4 wide, no padding") << QSize(4, 3);
+    QTest::newRow("5 wide, 1 byte of padding") << QSize(5, 3);
+    // More rows than one write takes, with and without padding after each.
+    QTest::newRow("taller than a write, padded") << QSize(5, 2 * IOV_MAX + 1);
+    QTest::newRow("taller than a write, unpadded") << QSize(4, IOV_MAX + 1);
+}
+
+// An image already in blue-green-red bytes, its rows further apart than the file's and with other bytes between
+// them, gives the very file its RGB32 twin gives: the rows' pixels, bottom first, each padded with zeros.
+void ImagingTest::saveBmpWritesEitherLayoutAlike() {
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
+    const QImage rgb = RandomImage(size, quint32(w * 7 + h));
+    const qsizetype bytesPerLine = (w * 3 + 3) / 4 * 4 + 8;
+    QByteArray memory(bytesPerLine * h, char(0xa5));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            char* at = memory.data() + y * bytesPerLine + x * 3;
+            at[0] = char(qBlue(p));
+            at[1] = char(qGreen(p));
+            at[2] = char(qRed(p));
+        }
+    const QImage bgr(reinterpret_cast<const uchar*>(memory.constData()), w, h, bytesPerLine, QImage::Format_BGR888);
+    QCOMPARE(bgr.convertToFormat(QImage::Format_RGB32), rgb);
+
+    QTemporaryDir dir;
+    const QString fromRgb = dir.filePath(QStringLiteral("rgb.bmp")), fromBgr = dir.filePath(QStringLiteral("bgr.bmp"));
+    Failure error;
+    QVERIFY2(SaveBmp24(rgb, fromRgb, kDpi, kDpi, &error), error.sentence.c_str());
+    QVERIFY2(SaveBmp24(bgr, fromBgr, kDpi, kDpi, &error), error.sentence.c_str());
+    const QByteArray file = ReadFile(fromRgb);
+    QCOMPARE(ReadFile(fromBgr), file);
+
+    const int stride = (w * 3 + 3) / 4 * 4;
+    QCOMPARE(file.size(), qsizetype(54 + stride * h));
+    for (int row = 0; row < h; ++row)
+        for (int k = w * 3; k < stride; ++k)
+            QCOMPARE(int(uchar(file[54 + row * stride + k])), 0);
+    QCOMPARE(QImage(fromRgb).convertToFormat(QImage::Format_RGB32), rgb);
 }
 
 void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
