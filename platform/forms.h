@@ -480,6 +480,8 @@ private:
     friend bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src, int sx, int sy, int sw,
                            int sh, uint32_t rop, Failure* failure);
     friend bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure);
+    friend void SavePictureInTurn(const PictureBox& box, const std::string& path,
+                                  std::function<void(const Failure&)> failed);
     std::unique_ptr<Impl> pimpl_;
     ScaleMode scale_ = ScaleMode::Twips;
 };
@@ -497,6 +499,15 @@ Failure CanvasTooLarge(int32_t width, int32_t height);
 // Saves the image area of a persistent image as a 24-bit BMP file (a path written as C:\...), replacing a file
 // of that name only once the new one is complete. On failure returns false and says why in `failure`.
 bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure);
+// Saves the same way, in turn, while the program goes on: the image as it is now is queued and the call returns,
+// waiting first only while three saves are still to be written. Files are written strictly in the order queued, so
+// of two saves under one name the later one stays. A save that fails, or cannot be made at all (no pixels, no such
+// folder), calls `failed` on this thread in its turn: at the next DoEvents, which first waits until every save
+// queued before it is written, or at FinishSavingPictures. End waits for every queued save before the program ends,
+// and then calls no `failed` any more.
+void SavePictureInTurn(const PictureBox& box, const std::string& path, std::function<void(const Failure&)> failed);
+// Waits until every save queued is written, then calls the `failed` of those that failed, in the order queued.
+void FinishSavingPictures();
 
 // Ticks while its window is loaded and the timer is enabled: from the window's load to its unload.
 class Timer {

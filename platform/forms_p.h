@@ -121,4 +121,27 @@ struct Picture::Data {
 // Forgets the pictures prepared ahead (the program ended, or a test starts afresh).
 void forgetPreparedPictures();
 
+namespace detail {
+
+// A save of a picture box's image as the program's thread took it: everything the writer needs, on any thread.
+struct PictureSave {
+    QImage image; // shared with the box, no copy of the pixels; the box's next drawing copies them for itself
+    QString hostPath;
+    QString shownFolder; // the folder as the user knows it, for the reason of a failure
+    double dpiX = 96, dpiY = 96;
+};
+// Writes it as SavePicture does; false with the failure.
+bool writePictureSave(const PictureSave& save, Failure* failure);
+
+// The saves written in turn (savequeue.cpp). Queues a save for the writing thread, or with no save a failure that
+// is already known, told in its turn; waits first while the most saves allowed are still to be written.
+void queuePictureSave(std::optional<PictureSave> save, Failure refused, std::function<void(const Failure&)> failed);
+// Waits until every queued save is written or has failed; then `tell` runs, on this thread and in the order queued,
+// the callbacks of the saves that failed, or else they are forgotten.
+void settlePictureSaves(bool tell);
+// The same, forgetting the failures, and the writing thread ends; the next save starts it again.
+void stopPictureSaves();
+
+} // namespace detail
+
 } // namespace forms

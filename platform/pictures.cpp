@@ -513,23 +513,50 @@ Failure CanvasTooLarge(int32_t width, int32_t height) {
     return Failure{FailureKind::TooLarge, ss(refused)};
 }
 
-bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure) {
+namespace {
+// What a save of the box's image takes from the box and the path now; false with the failure when there is
+// nothing to save or nowhere to save it.
+bool TakePictureSave(PictureWidget* w, const std::string& path, PictureSave* save, Failure* failure) {
     const auto host = toHostPath(path);
     if (!host) {
         if (failure)
             *failure = Failure{FailureKind::FolderMissing, "The folder of " + path + " cannot be found."};
         return false;
     }
-    PictureWidget* w = box.impl().w;
     const QImage& img = w->ensureImage();
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
         if (failure)
             *failure = Failure{FailureKind::NoSize, "The thumbnail has no pixels."};
         return false;
     }
+    save->image = img;
+    save->hostPath = *host;
     // The sentence names the folder the way the user knows it.
     const auto shown = toSystemPath(QFileInfo(*host).absolutePath());
-    return imaging::SaveBmp24(img, *host, screenDpiX(), screenDpiY(), failure, shown ? qs(*shown) : QString());
+    save->shownFolder = shown ? qs(*shown) : QString();
+    save->dpiX = screenDpiX();
+    save->dpiY = screenDpiY();
+    return true;
+}
+} // namespace
+
+bool detail::writePictureSave(const PictureSave& save, Failure* failure) {
+    return imaging::SaveBmp24(save.image, save.hostPath, save.dpiX, save.dpiY, failure, save.shownFolder);
+}
+
+bool SavePicture(const PictureBox& box, const std::string& path, Failure* failure) {
+    PictureSave save;
+    return TakePictureSave(box.impl().w, path, &save, failure) && writePictureSave(save, failure);
+}
+
+void SavePictureInTurn(const PictureBox& box, const std::string& path, std::function<void(const Failure&)> failed) {
+    checkEnded();
+    PictureSave save;
+    Failure refused;
+    if (TakePictureSave(box.impl().w, path, &save, &refused))
+        queuePictureSave(std::move(save), Failure{}, std::move(failed));
+    else
+        queuePictureSave(std::nullopt, std::move(refused), std::move(failed));
 }
 
 } // namespace forms

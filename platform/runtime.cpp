@@ -208,6 +208,8 @@ const std::string& AppTitle() {
 void End() {
     State& s = state();
     if (!s.ended) {
+        // Every thumbnail asked for before the end is on the disk, whole, when the program ends; none after it.
+        settlePictureSaves(false);
         s.ended = true;
         // Nothing prepared ahead is loaded any more; the pool's workers write nothing, so nothing is left to stop.
         forgetPreparedPictures();
@@ -246,7 +248,10 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWin
 
 void DoEvents() {
     checkEnded();
+    // The windows are painted while the last saves are still being written; what a handler can see of the disk
+    // afterwards is as if every save had been written when it was asked for.
     QCoreApplication::sendPostedEvents();
+    settlePictureSaves(true);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     checkEnded();
 }
@@ -372,6 +377,9 @@ QWidget* Widget(const Form& form) {
 void Reset() {
     State& s = state();
     forgetPreparedPictures();
+    // Nothing is left to write and the writing thread has ended (none is left for the static objects' end either);
+    // the windows whose callbacks were waiting go next.
+    stopPictureSaves();
     // Windows go first, while the hooks they may call still exist.
     std::vector<std::unique_ptr<Form>> forms;
     for (auto& [t, f] : s.instances)

@@ -6,6 +6,7 @@
 #include "frmMain.h"
 #include "thumbnail_rules.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace forms;
@@ -72,9 +73,11 @@ void frmExport::Form_Load() {
             ExportEntry(entry, i, n);
         } catch (const std::exception& e) {
             // The end of the program is no std::exception and goes on up; anything else costs this picture only.
-            Fail(entry, ExportStep::Unexpected, Failure{FailureKind::Internal, e.what()});
+            Fail(entry, i, ExportStep::Unexpected, Failure{FailureKind::Internal, e.what()});
         }
     }
+    // The last thumbnails are still being written; their failures are noted before the run's end is shown.
+    FinishSavingPictures();
     ForgetPreparedPictures();
     ShowFinishedState(n);
 }
@@ -147,16 +150,16 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
 
     picThumbnail.SetVisible(false);
     if (!loaded) {
-        Fail(entry, ExportStep::Read, why);
+        Fail(entry, i, ExportStep::Read, why);
         return;
     }
     if (!thumbnailName) {
-        Fail(entry, ExportStep::Name,
+        Fail(entry, i, ExportStep::Name,
              Failure{FailureKind::NameRefused, "no thumbnail name can be made from its name."});
         return;
     }
     if (Failure refused = SizeCanvas()) {
-        Fail(entry, ExportStep::Size, refused);
+        Fail(entry, i, ExportStep::Size, refused);
         return;
     }
     picThumbnail.SetVisible(true);
@@ -166,12 +169,15 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     if (!StretchBlt(picThumbnail, 0, 0, width, height, picBuffer, 0, 0, int(picBuffer.ScaleWidth()),
                     int(picBuffer.ScaleHeight()), SRCCOPY, &why)) {
         picThumbnail.SetVisible(false);
-        Fail(entry, ExportStep::Read, why);
+        Fail(entry, i, ExportStep::Read, why);
         return;
     }
+    // The file is written while the run goes on with the next picture, and is on the disk by the next yield.
     const std::string folder = Choices().DestinationFolder();
-    if (!SavePicture(picThumbnail, ThumbnailPath(folder, entry.FileName), &why))
-        Fail(entry, ExportStep::Save, why, *thumbnailName, folder);
+    SavePictureInTurn(picThumbnail, ThumbnailPath(folder, entry.FileName),
+                      [this, entry, i, name = *thumbnailName, folder](const Failure& failed) {
+                          Fail(entry, i, ExportStep::Save, failed, name, folder);
+                      });
 }
 
 Failure frmExport::SizeCanvas() {
@@ -192,9 +198,10 @@ Failure frmExport::SizeCanvas() {
     return {};
 }
 
-void frmExport::Fail(const ImageEntry& entry, ExportStep step, Failure failure, std::string thumbnailName,
+void frmExport::Fail(const ImageEntry& entry, int i, ExportStep step, Failure failure, std::string thumbnailName,
                      std::string folder) {
-    failures_.push_back(Failed{entry.FileName, step, std::move(failure), std::move(thumbnailName), std::move(folder)});
+    failures_.push_back(
+        Failed{i, entry.FileName, step, std::move(failure), std::move(thumbnailName), std::move(folder)});
 }
 
 std::string frmExport::ReportLine(const Failed& f) const {
@@ -202,6 +209,8 @@ std::string frmExport::ReportLine(const Failed& f) const {
 }
 
 void frmExport::ShowFinishedState(int n) {
+    // A failed save is told after its entry is done: the report goes by entry, whenever each failure was told.
+    std::stable_sort(failures_.begin(), failures_.end(), [](const Failed& a, const Failed& b) { return a.i < b.i; });
     const bool allMade = failures_.empty();
     const bool noneMade = !allMade && int(failures_.size()) >= n;
     lblBar.SetForeColor(allMade ? kGreen : kRed);

@@ -43,6 +43,7 @@ private:
     // A picture for which no thumbnail was written: the step it failed at and why. Its line in the report is
     // composed from these when the report is shown.
     struct Failed {
+        int i; // the entry's number in the run
         std::string picture;
         ExportStep step;
         Failure failure;
@@ -57,7 +58,7 @@ private:
     // Gives the canvas its size for the picture in the buffer; the failure (NoSize or TooLarge) when no thumbnail
     // can be made at it.
     Failure SizeCanvas();
-    void Fail(const ImageEntry& entry, ExportStep step, Failure failure, std::string thumbnailName = {},
+    void Fail(const ImageEntry& entry, int i, ExportStep step, Failure failure, std::string thumbnailName = {},
               std::string folder = {});
     std::string ReportLine(const Failed& f) const;
     void ShowFinishedState(int n);

@@ -157,6 +157,7 @@ private slots:
     void unreadablePictureWritesNoFileAndIsReported();
     void unwritableDestinationIsReported_data();
     void unwritableDestinationIsReported();
+    void failuresAreListedInEntryOrder();
     void sizeWithoutPixelsWritesNoFileAndIsReported_data();
     void sizeWithoutPixelsWritesNoFileAndIsReported();
     void fullDiskIsNamedForEveryThumbnail();
@@ -535,6 +536,39 @@ void TestExport::unwritableDestinationIsReported() {
     QVERIFY2(!report.contains(fx.driveC()), qPrintable(report));
 }
 
+// Saves that fail are listed where their pictures stand among the others that failed, the last picture's too.
+void TestExport::failuresAreListedInEntryOrder() {
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QStringList names = {"a.bmp", "b.jpg", "c.bmp", "d.bmp", "e.bmp"};
+    for (const QString& name : {"a.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(40, 30, Qt::red)));
+    QFile unreadable(fx.hostPath("Photos/b.jpg"));
+    QVERIFY(unreadable.open(QIODevice::WriteOnly));
+    unreadable.close();
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    for (const char* taken : {"thumbnail_a.bmp", "thumbnail_c.bmp", "thumbnail_e.bmp"})
+        QVERIFY(QDir().mkpath(fx.hostPath(QString("Thumbs/") + taken)));
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_d.bmp"}));
+    const auto boxes = messagesOtherThanWelcome(fx);
+    QCOMPARE(boxes.size(), size_t(1));
+    const QString report = QString::fromStdString(boxes[0].prompt);
+    QVERIFY2(report.startsWith("4 of 5 thumbnails could not be made:\r\n\r\n"), qPrintable(report));
+    const QStringList lines = report.split("\r\n", Qt::SkipEmptyParts).mid(1);
+    const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(details, lines);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith("a.bmp - thumbnail_a.bmp could not be saved in C:\\Thumbs: "), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("b.jpg - the picture could not be read: "), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("c.bmp - thumbnail_c.bmp could not be saved in C:\\Thumbs: "), qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("e.bmp - thumbnail_e.bmp could not be saved in C:\\Thumbs: "), qPrintable(lines[3]));
+}
+
 void TestExport::sizeWithoutPixelsWritesNoFileAndIsReported_data() {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QString>("scale");
@@ -796,7 +830,7 @@ void TestExport::endingWithPicturesInFlight_data() {
 }
 
 // The workers have later pictures ready or on their way when the program ends: the files on disk are those of
-// the entries passed, and none appears afterwards.
+// the entries passed, each of them whole when the program ends, and none appears afterwards.
 void TestExport::endingWithPicturesInFlight() {
     QFETCH(int, entry);
     QFETCH(bool, closeBox);
@@ -807,6 +841,13 @@ void TestExport::endingWithPicturesInFlight() {
     const QStringList thumbnails = thumbnailNames(manyPictures(main, fx, &colours));
     chooseScale(main, "50%");
     chooseDestination(main, fx, "Thumbs");
+    QStringList atTheEnd;
+    std::vector<QImage> readAtTheEnd;
+    fx.onEnd([&] {
+        atTheEnd = filesIn(fx, "Thumbs");
+        for (const QString& name : atTheEnd)
+            readAtTheEnd.push_back(thumbnailAt(fx, "Thumbs/" + name));
+    });
     YieldProbe probe(fx, "Thumbs");
     probe.atEntry = [&](int k, frmExport& w) {
         if (k != entry)
@@ -822,6 +863,12 @@ void TestExport::endingWithPicturesInFlight() {
 
     QVERIFY(fx.ended());
     QCOMPARE(int(probe.seen.size()), entry);
+    QCOMPARE(atTheEnd, thumbnails.mid(0, entry - 1));
+    for (int k = 0; k < entry - 1; ++k) {
+        const QImage& t = readAtTheEnd[size_t(k)];
+        QCOMPARE(t.size(), QSize((60 + k) / 2, 20));
+        QVERIFY2(near(t.pixelColor(t.width() / 2, 10), colours[size_t(k)], 12), qPrintable(thumbnails[k]));
+    }
     QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));
     QTest::qWait(800); // longer than a slow picture takes to read
     QCOMPARE(filesIn(fx, "Thumbs"), thumbnails.mid(0, entry - 1));

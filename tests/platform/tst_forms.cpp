@@ -13,8 +13,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <map>
 
 using namespace forms;
 
@@ -78,6 +81,8 @@ private slots:
     void timersTickWhileTheirWindowIsLoaded();
     void picturesFailWithTheirKind_data();
     void picturesFailWithTheirKind();
+    void savesInTurnLandInOrder_data();
+    void savesInTurnLandInOrder();
     void unloadedWindowComesBackFresh();
     void aControlTakesItsWidgetAlong();
 };
@@ -503,6 +508,12 @@ void TestForms::picturesFailWithTheirKind_data() {
                                                 << "Gone/t.bmp" << FailureKind::FolderMissing;
     QTest::newRow("save onto a folder") << "save"
                                         << "Taken" << FailureKind::NameTaken;
+    QTest::newRow("save in turn into a missing folder") << "save in turn"
+                                                        << "Gone/t.bmp" << FailureKind::FolderMissing;
+    QTest::newRow("save in turn onto a folder") << "save in turn"
+                                                << "Taken" << FailureKind::NameTaken;
+    QTest::newRow("save in turn with no pixels") << "save nothing in turn"
+                                                 << "t.bmp" << FailureKind::NoSize;
 }
 
 // What the engine found travels up with its kind; the sentence beside it is the engine's.
@@ -527,15 +538,89 @@ void TestForms::picturesFailWithTheirKind() {
         done = LoadPicture(fx.systemPath(path), picture, &why);
     } else if (step == "draw") {
         done = StretchBlt(f.canvas, 0, 0, 0, 0, f.buffer, 0, 0, 10, 10, SRCCOPY, &why);
-    } else {
+    } else if (step == "save") {
         f.canvas.SetImageWidth(8);
         f.canvas.SetImageHeight(8);
         f.canvas.Line(0, 0, 7, 7, RGB(255, 0, 0), LineKind::BoxFilled);
         done = SavePicture(f.canvas, fx.systemPath(path), &why);
+    } else {
+        const bool pixels = step == "save in turn";
+        f.canvas.SetImageWidth(pixels ? 8 : 0);
+        f.canvas.SetImageHeight(8);
+        if (pixels)
+            f.canvas.Line(0, 0, 7, 7, RGB(255, 0, 0), LineKind::BoxFilled);
+        int told = 0;
+        SavePictureInTurn(f.canvas, fx.systemPath(path), [&](const Failure& failed) {
+            ++told;
+            why = failed;
+            // Told on the program's thread, where every handler runs.
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+        });
+        FinishSavingPictures();
+        QCOMPARE(told, 1);
+        done = false;
+        QCOMPARE(QDir(fx.driveC()).entryList(QDir::Files | QDir::Hidden), QStringList({"cut.jpg", "notes.jpg"}));
     }
     QVERIFY(!done);
     QVERIFY2(why.kind == failure, why.sentence.c_str());
     QVERIFY(!why.sentence.empty());
+}
+
+void TestForms::savesInTurnLandInOrder_data() {
+    QTest::addColumn<bool>("end"); // End() right after the saves, or FinishSavingPictures
+    QTest::newRow("finished") << false;
+    QTest::newRow("the program ends") << true;
+}
+
+// Saves queued one after another, more of them than may wait at once: each file holds the image as it was when
+// its save was asked for, and the latest of a name stays. Once they are finished the failures are told in the
+// order the saves were asked for; when the program ends instead, every file is whole by then and nothing is told.
+void TestForms::savesInTurnLandInOrder() {
+    QFETCH(bool, end);
+    ProgramFixture fx;
+    QVERIFY(QDir().mkpath(fx.hostPath("Out/Taken")));
+    auto& f = Instance<PictureForm>();
+    f.Load();
+    // 640 x 480 pixels, in the window's twips.
+    f.canvas.SetImageWidth(640 * 15);
+    f.canvas.SetImageHeight(480 * 15);
+    const QStringList targets = {"Out/t0.bmp", "Out/t1.bmp", "Gone/t.bmp", "Out/t0.bmp",
+                                 "Out/t2.bmp", "Out/Taken",  "Out/t1.bmp"};
+    std::vector<int> told;
+    for (int k = 0; k < int(targets.size()); ++k) {
+        f.canvas.Line(0, 0, 640, 480, RGB(30 * k, 255 - 30 * k, 100), LineKind::BoxFilled);
+        SavePictureInTurn(f.canvas, fx.systemPath(targets[k]), [&told, k](const Failure&) { told.push_back(k); });
+    }
+    // Drawn after the last save was asked for: in none of the files.
+    f.canvas.Line(0, 0, 640, 480, RGB(0, 0, 0), LineKind::BoxFilled);
+
+    QStringList files;
+    std::map<QString, QImage> images;
+    const auto look = [&] {
+        files = QDir(fx.hostPath("Out")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& name : files)
+            images[name] = QImage(fx.hostPath("Out/" + name));
+    };
+    if (end) {
+        fx.onEnd(look);
+        try {
+            End();
+        } catch (const ProgramEnded&) {
+        }
+        QVERIFY(fx.ended());
+        QVERIFY(told.empty());
+    } else {
+        FinishSavingPictures();
+        look();
+        QCOMPARE(told, std::vector<int>({2, 5}));
+    }
+    QCOMPARE(files, QStringList({"t0.bmp", "t1.bmp", "t2.bmp"}));
+    const std::map<QString, int> latest = {{"t0.bmp", 3}, {"t1.bmp", 6}, {"t2.bmp", 4}};
+    for (const auto& [name, k] : latest) {
+        const QImage& image = images[name];
+        QCOMPARE(image.size(), QSize(640, 480));
+        QCOMPARE(image.pixelColor(639, 479), QColor(30 * k, 255 - 30 * k, 100));
+    }
 }
 
 QTEST_MAIN(TestForms)

@@ -21,7 +21,11 @@ ProgramFixture::ProgramFixture(float tppX, float tppY)
     forms::Testing::SetTwipsPerPixel(tppX, tppY);
     table_->addDrive('C', c_->path(), QString());
     files::setDriveTable(table_);
-    forms::Testing::SetEndHook([this] { ended_ = true; });
+    forms::Testing::SetEndHook([this] {
+        ended_ = true;
+        if (onEnd_)
+            onEnd_();
+    });
     forms::Testing::SetMessageResponder([this](const forms::Testing::MessageRecord& m) {
         if (onMessage_) {
             auto action = std::move(onMessage_);

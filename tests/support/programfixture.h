@@ -45,6 +45,8 @@ public:
     // Runs `action` the next time a message box is shown, before it is answered.
     void onNextMessage(std::function<void()> action);
 
+    // Runs `action` when the program ends, at the moment End() hands over to the test.
+    void onEnd(std::function<void()> action) { onEnd_ = std::move(action); }
     bool ended() const { return ended_; }
     int helpRequests() const { return int(helpFiles_.size()); }
     const std::vector<std::string>& helpFiles() const { return helpFiles_; }
@@ -55,6 +57,7 @@ private:
     std::shared_ptr<files::TestDriveTable> table_;
     std::vector<int> answers_;
     std::function<void()> onMessage_;
+    std::function<void()> onEnd_;
     std::vector<std::string> helpFiles_;
     bool ended_ = false;
 };
