@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -88,7 +89,13 @@ private:
             writing_ = true;
             lock.unlock();
             if (job.save) {
-                writePictureSave(*job.save, &job.failure);
+                // Nothing may leave the thread: what the writer could not foresee (no memory) fails this save alone.
+                try {
+                    writePictureSave(*job.save, &job.failure);
+                } catch (const std::exception& e) {
+                    job.failure =
+                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+                }
                 // The image goes back at once, so its memory counts for no more than the saves still waiting.
                 job.save.reset();
             }
