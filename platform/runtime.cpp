@@ -246,13 +246,51 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWin
     return code;
 }
 
+namespace {
+// Events that only lay out and paint the windows: nothing of the program runs for them.
+bool OnlyPaints(QEvent::Type type) {
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::ChildPolished:
+    case QEvent::Resize:
+    case QEvent::Move:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a yield only paints, the saves asked for go on being written; before the first event that may run a
+// handler (a click, a key, the close box, a timer) they are all written, so that whatever a handler sees of the
+// disk is as if every save had been written when it was asked for.
+class SettleBeforeHandlers : public QObject {
+public:
+    SettleBeforeHandlers() { QCoreApplication::instance()->installEventFilter(this); }
+    ~SettleBeforeHandlers() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!settled_ && !OnlyPaints(event->type())) {
+            settled_ = true;
+            settlePictureSaves(true);
+        }
+        return false;
+    }
+
+private:
+    bool settled_ = false;
+};
+} // namespace
+
 void DoEvents() {
     checkEnded();
-    // The windows are painted while the last saves are still being written; what a handler can see of the disk
-    // afterwards is as if every save had been written when it was asked for.
-    QCoreApplication::sendPostedEvents();
-    settlePictureSaves(true);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        SettleBeforeHandlers settle;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     checkEnded();
 }
 
