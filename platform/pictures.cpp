@@ -99,8 +99,12 @@ struct LookAhead {
         while (onTheirWay.size() < most && !toAsk.empty()) {
             Entry e{std::move(toAsk.front()), nullptr};
             toAsk.pop_front();
-            if (const auto host = toHostPath(e.path))
-                e.job = pool.Submit(RequestFor(*host, sizer, background));
+            if (const auto host = toHostPath(e.path)) {
+                decoding::Request request = RequestFor(*host, sizer, background);
+                // Made ahead for a canvas that is then saved: in the rows of the file, so that nothing converts them.
+                request.layout = decoding::Layout::BmpRows;
+                e.job = pool.Submit(std::move(request));
+            }
             onTheirWay.push_back(std::move(e));
         }
     }
@@ -492,7 +496,8 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
         const QImage& from = s->ensureImage();
         piece = imaging::Stretch(from.copy(sx, sy, sw, sh), QSize(dw, dh));
     }
-    if (dx == 0 && dy == 0 && piece.size() == d->area && piece.format() == QImage::Format_RGB32) {
+    if (dx == 0 && dy == 0 && piece.size() == d->area &&
+        (piece.format() == QImage::Format_RGB32 || piece.format() == QImage::Format_BGR888)) {
         // Every pixel of the image is replaced: the image becomes the piece itself, shared until drawn on.
         d->image = piece;
     } else {

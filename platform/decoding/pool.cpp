@@ -173,10 +173,11 @@ public:
     }
 
     // An image over the buffer's first rows; the buffer comes back here with the image's last copy.
-    QImage Image(PixelBuffer* b, QSize size) {
+    QImage Image(PixelBuffer* b, QSize size, uint32_t layout) {
         auto* back = new std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>(shared_from_this(), b);
         return QImage(
-            b->map, size.width(), size.height(), qsizetype(size.width()) * 4, QImage::Format_RGB32,
+            b->map, size.width(), size.height(), qsizetype(RowBytes(size.width(), layout)),
+            layout == 1 ? QImage::Format_BGR888 : QImage::Format_RGB32,
             [](void* info) {
                 auto* p = static_cast<std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>*>(info);
                 p->first->Give(p->second);
@@ -473,14 +474,15 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         size.reset();
         refusal = QStringLiteral("The thumbnail would have no pixels.");
     }
-    if (size && qint64(size->width()) * size->height() * 4 > MaxPixelBytes()) {
+    const uint32_t layout = request.layout == Layout::BmpRows ? 1 : 0;
+    if (size && qint64(RowBytes(size->width(), layout)) * size->height() > MaxPixelBytes()) {
         refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
                       .arg(size->width())
                       .arg(size->height());
         size.reset();
         outcome.failure = FailureKind::TooLarge;
     }
-    const size_t bytes = size ? size_t(size->width()) * size_t(size->height()) * 4 : 0;
+    const size_t bytes = size ? RowBytes(size->width(), layout) * size_t(size->height()) : 0;
     PixelBuffer* buffer = size ? buffers->Take(bytes) : nullptr;
     if (size && !buffer) {
         size.reset();
@@ -488,7 +490,7 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         refusal = QStringLiteral("There is not enough memory for the thumbnail.");
     }
     if (!size) {
-        if (!worker.Send(Writer(Type::Size).I32(0).I32(0).U32(0)))
+        if (!worker.Send(Writer(Type::Size).I32(0).I32(0).U32(0).U32(0)))
             worker.Stop();
         if (outcome.failure == FailureKind::None && !refusal.isEmpty())
             outcome.failure = FailureKind::NoSize;
@@ -496,10 +498,11 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         return outcome;
     }
     // The image over the buffer gives the buffer back whichever way this ends.
-    QImage image = buffers->Image(buffer, *size);
+    QImage image = buffers->Image(buffer, *size, layout);
     const bool shared = !worker.inlinePixels();
     const int fd = shared && !worker.Knows(buffer->id) ? buffer->fd : -1;
-    if (!worker.Send(Writer(Type::Size).I32(size->width()).I32(size->height()).U32(shared ? buffer->id : 0), fd))
+    if (!worker.Send(Writer(Type::Size).I32(size->width()).I32(size->height()).U32(layout).U32(shared ? buffer->id : 0),
+                     fd))
         return Ended(worker, Worker::Got::Closed);
     if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
         return Ended(worker, got);

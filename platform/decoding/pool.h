@@ -26,7 +26,8 @@ struct Outcome {
     QString reason; // a sentence for the user when failure != None ("The file is damaged: ...")
     QSize ownSize;  // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
     QString format; // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
-    QImage image;   // Format_RGB32, opaque, exactly the size the sizer gave; null when only inspected or failed
+    QImage
+        image; // opaque, exactly the size the sizer gave, in the request's layout; null when only inspected or failed
     bool ok() const { return failure == FailureKind::None; }
 };
 
@@ -35,8 +36,13 @@ struct Outcome {
 // failure NoSize and that reason. Runs in the calling process on any thread: it must only compute.
 using Sizer = std::function<std::optional<QSize>(QSize ownSize, QString* refusal)>;
 
+// How the pixels come back: Format_RGB32, or Format_BGR888 with each row padded to four bytes, the rows of a 24-bit
+// BMP file, for a picture that is to be written as one without being converted first.
+enum class Layout { Rgb32, BmpRows };
+
 struct Request {
     QString hostPath;
+    Layout layout = Layout::Rgb32;
     Sizer sizer;                   // empty: only the kind and the own size are read
     QColor background = Qt::white; // transparent parts are laid on it
     double dpiX = 96, dpiY = 96;   // the screen's resolution, for a metafile's own size

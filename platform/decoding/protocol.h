@@ -1,9 +1,9 @@
 // What the pool and its workers say to each other over the worker's socket; not part of the pool's interface.
 //
 // One picture: the pool sends a Job; the worker answers Info (the kind and the own size, or why not). When pixels
-// are wanted the pool then sends Size (0 x 0: none after all) with the shared buffer to fill (its number, and its
-// descriptor the first time this worker gets it), and the worker answers Pixels, whose rows lie in that buffer or,
-// for buffer number 0, follow the message on the socket.
+// are wanted the pool then sends Size (0 x 0: none after all) with the layout of the rows and the shared buffer to
+// fill (its number, and its descriptor the first time this worker gets it), and the worker answers Pixels, whose rows
+// lie in that buffer or, for buffer number 0, follow the message on the socket.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +21,11 @@ constexpr int kSocketFd = 3;
 constexpr int kExitOutOfMemory = 86;
 
 enum class Type : uint32_t { Job = 1, Size = 2, Info = 3, Pixels = 4 };
+
+// The bytes of one row of pixels in a layout (pool.h's Layout, as a number on the wire: 0 Rgb32, 1 BmpRows).
+constexpr size_t RowBytes(int width, uint32_t layout) {
+    return layout == 1 ? (size_t(width) * 3 + 3) / 4 * 4 : size_t(width) * 4;
+}
 
 // Where a Pixels message put its rows.
 enum class Where : uint32_t { SharedMemory = 0, Inline = 1 };

@@ -208,16 +208,17 @@ int Serve(const WorkerHooks& hooks) {
             return 2;
         const int width = size.I32();
         const int height = size.I32();
+        const uint32_t layout = size.U32();
         const uint32_t bufferId = size.U32();
         const QSize dst(width, height);
-        if (!size.ok())
+        if (!size.ok() || layout > 1)
             return 2;
         if (fd >= 0)
             buffers.Add(bufferId, fd);
         if (dst.isEmpty())
             continue;
         // The picture lands straight in the buffer the pool reads it from; for the socket, in one kept here.
-        const size_t rowBytes = size_t(dst.width()) * 4;
+        const size_t rowBytes = RowBytes(dst.width(), layout);
         const size_t bytes = rowBytes * size_t(dst.height());
         uchar* pixels = nullptr;
         if (bufferId != 0) {
@@ -231,7 +232,8 @@ int Serve(const WorkerHooks& hooks) {
         if (!pixels) {
             d.Refuse(Failure{FailureKind::Internal, "The pixels cannot be handed over: the shared memory is missing."});
         } else {
-            QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), QImage::Format_RGB32);
+            QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes),
+                          layout == 1 ? QImage::Format_BGR888 : QImage::Format_RGB32);
             d = imaging::DecodeStretchedInto(path, target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
                 d.Refuse(Failure{FailureKind::Internal,

@@ -238,8 +238,9 @@ Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor back
     if (!result.ok())
         return result;
     if (result.image.constBits() != target.constBits()) {
-        const QImage from = LayOn(result.image, background);
-        const qsizetype rowBytes = qsizetype(target.width()) * 4;
+        const QImage opaque = LayOn(result.image, background);
+        const QImage from = opaque.format() == target.format() ? opaque : opaque.convertToFormat(target.format());
+        const qsizetype rowBytes = qsizetype(target.width()) * (target.format() == QImage::Format_BGR888 ? 3 : 4);
         for (int y = 0; y < target.height(); ++y)
             std::memcpy(target.scanLine(y), from.constScanLine(y), size_t(rowBytes));
     }

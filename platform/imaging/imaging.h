@@ -54,9 +54,9 @@ Decoded Decode(const QString& hostPath, QSize needed, QColor background, double 
 // decode streams straight into the filter, so the decoded picture is never held in memory as a whole.
 Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY);
 
-// DecodeStretched straight into `target`'s pixels (a Format_RGB32 image of the size wanted, for instance over
-// memory shared with another process): the result's image is `target`, filled. Nothing is copied on the way
-// for a JPEG in its stored orientation; anything else is copied in at the end.
+// DecodeStretched straight into `target`'s pixels (a Format_RGB32 or Format_BGR888 image of the size wanted, for
+// instance over memory shared with another process): the result's image is `target`, filled. Nothing is copied on the
+// way for a JPEG in its stored orientation; anything else is copied in at the end.
 Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
                             double screenDpiY);
 

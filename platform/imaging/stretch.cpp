@@ -79,10 +79,19 @@ int Unpack(void* user, unsigned y, unsigned left, unsigned right) {
 
 int Pack(void* user, unsigned y, unsigned left, unsigned right) {
     auto* c = static_cast<Context*>(user);
-    auto* row = reinterpret_cast<uint32_t*>(c->out->scanLine(int(y)));
     const uint8_t* r = c->dst.row(0, y);
     const uint8_t* g = c->dst.row(1, y);
     const uint8_t* b = c->dst.row(2, y);
+    if (c->out->format() == QImage::Format_BGR888) {
+        uint8_t* row = c->out->scanLine(int(y));
+        for (unsigned x = left; x < right; ++x) {
+            row[3 * x] = b[x];
+            row[3 * x + 1] = g[x];
+            row[3 * x + 2] = r[x];
+        }
+        return 0;
+    }
+    auto* row = reinterpret_cast<uint32_t*>(c->out->scanLine(int(y)));
     for (unsigned x = left; x < right; ++x)
         row[x] = 0xff000000u | (uint32_t(r[x]) << 16) | (uint32_t(g[x]) << 8) | b[x];
     return 0;
@@ -288,6 +297,26 @@ __attribute__((target_clones("avx2", "default"))) void AddFourRows(float* acc, i
         acc[x] += w0 * s0[x] + w1 * s1[x] + w2 * s2[x] + w3 * s3[x];
 }
 
+// Floats of 0 to 1 into opaque pixels, rounded to the nearest; or into blue-green-red bytes.
+__attribute__((target_clones("avx2", "default"))) void PackRow(const float* r, const float* g, const float* b, int n,
+                                                               uint32_t* out) {
+    for (int x = 0; x < n; ++x) {
+        const int32_t vr = int32_t(std::clamp(r[x] * 255.0f + 0.5f, 0.0f, 255.0f));
+        const int32_t vg = int32_t(std::clamp(g[x] * 255.0f + 0.5f, 0.0f, 255.0f));
+        const int32_t vb = int32_t(std::clamp(b[x] * 255.0f + 0.5f, 0.0f, 255.0f));
+        out[x] = 0xff000000u | (uint32_t(vr) << 16) | (uint32_t(vg) << 8) | uint32_t(vb);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void PackBgrRow(const float* r, const float* g, const float* b, int n,
+                                                                  uint8_t* out) {
+    for (int x = 0; x < n; ++x) {
+        out[3 * x] = uint8_t(int32_t(std::clamp(b[x] * 255.0f + 0.5f, 0.0f, 255.0f)));
+        out[3 * x + 1] = uint8_t(int32_t(std::clamp(g[x] * 255.0f + 0.5f, 0.0f, 255.0f)));
+        out[3 * x + 2] = uint8_t(int32_t(std::clamp(r[x] * 255.0f + 0.5f, 0.0f, 255.0f)));
+    }
+}
+
 bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
     const int dw = out.width(), dh = out.height();
     const Taps down = ReduceTaps(extent.height(), height, dh);
@@ -390,14 +419,11 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
                         acc[x] += wj * src[x];
                 }
             }
-            auto* o = reinterpret_cast<uint32_t*>(out.scanLine(made));
             const float* r = sum.data();
-            const float* g = r + dw;
-            const float* b = g + dw;
-            for (int x = 0; x < dw; ++x) {
-                const auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
-                o[x] = 0xff000000u | (byte(r[x]) << 16) | (byte(g[x]) << 8) | byte(b[x]);
-            }
+            if (out.format() == QImage::Format_BGR888)
+                PackBgrRow(r, r + dw, r + 2 * dw, dw, out.scanLine(made));
+            else
+                PackRow(r, r + dw, r + 2 * dw, dw, reinterpret_cast<uint32_t*>(out.scanLine(made)));
             ++made;
         }
     }
@@ -408,9 +434,10 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
     // Over the caller's pixels without owning them, so that writing its rows never copies them away.
-    QImage out = into && into->size() == dst && into->format() == QImage::Format_RGB32
-                     ? QImage(into->bits(), dst.width(), dst.height(), into->bytesPerLine(), QImage::Format_RGB32)
-                     : QImage(dst, QImage::Format_RGB32);
+    const bool intoSuits = into && into->size() == dst &&
+                           (into->format() == QImage::Format_RGB32 || into->format() == QImage::Format_BGR888);
+    QImage out = intoSuits ? QImage(into->bits(), dst.width(), dst.height(), into->bytesPerLine(), into->format())
+                           : QImage(dst, QImage::Format_RGB32);
     if (out.isNull()) {
         *error = NoMemoryToStretch();
         return {};

@@ -117,6 +117,19 @@ private slots:
         QVERIFY(o.ownSize.width() > 0 && o.ownSize.height() > 0);
         QCOMPARE(o.image.size(), QSize(37, 23));
         QCOMPARE(o.image.format(), QImage::Format_RGB32);
+
+        // In the rows of a BMP file (blue, green, red, each row padded to four bytes) the pixels are the same,
+        // reduced or enlarged, whether the worker writes them in place or converts them at the end.
+        for (const QSize size : {QSize(37, 23), QSize(201, 150)}) {
+            const Outcome plain = pool.Run(request(kImages + "/" + file, fixedSize(size)));
+            Request asRows = request(kImages + "/" + file, fixedSize(size));
+            asRows.layout = decoding::Layout::BmpRows;
+            const Outcome rows = pool.Run(asRows);
+            QVERIFY2(plain.ok() && rows.ok(), qPrintable(plain.reason + rows.reason));
+            QCOMPARE(rows.image.format(), QImage::Format_BGR888);
+            QCOMPARE(rows.image.bytesPerLine(), qsizetype((size.width() * 3 + 3) / 4 * 4));
+            QCOMPARE(rows.image.convertToFormat(QImage::Format_RGB32), plain.image);
+        }
     }
 
     // A picture's kind and size without its pixels, as the program loads a picture before it knows its canvas.

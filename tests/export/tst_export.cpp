@@ -541,7 +541,7 @@ void TestExport::failuresAreListedInEntryOrder() {
     ProgramFixture fx;
     frmMain& main = startProgram();
     const QStringList names = {"a.bmp", "b.jpg", "c.bmp", "d.bmp", "e.bmp"};
-    for (const QString& name : {"a.bmp", "c.bmp", "d.bmp", "e.bmp"})
+    for (const QString& name : QStringList{"a.bmp", "c.bmp", "d.bmp", "e.bmp"})
         QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(40, 30, Qt::red)));
     QFile unreadable(fx.hostPath("Photos/b.jpg"));
     QVERIFY(unreadable.open(QIODevice::WriteOnly));
