@@ -3,9 +3,9 @@
 // (loading, sizing, stretching, showing and saving each thumbnail, with one yield per picture). Prints the time of
 // each run and the peak memory of the process; the pool has one worker per core unless QUAVREL_WORKERS says.
 //
-// With --scaling, the same photos repeated to about 350 files: the export run with 1, 2, 4, ... N workers (each in
-// a process of its own), djpeg and vipsthumbnail with N processes at once (xargs -P), the medians of several runs,
-// and the ratios the pool is held to.
+// With --scaling [DIR [ROUNDS]], the same photos repeated to about 350 files: the export run with 1, 2, 4, ... N
+// workers (each in a process of its own), djpeg and vipsthumbnail with N processes at once (xargs -P), the medians
+// of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is held to.
 #include "files/drivetable.h"
 #include "forms_testing.h"
 #include "frmExport.h"
@@ -29,13 +29,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 3; // unless --scaling is given a number of rounds
 constexpr int kFiles = 350;
 
 double Median(std::vector<double> v) {
@@ -123,7 +124,7 @@ std::pair<double, double> ExportRun(const QString& self, const QString& folder, 
     return {ten, fifty};
 }
 
-int Scaling(const QString& self, const QString& photos) {
+int Scaling(const QString& self, const QString& photos, int rounds) {
     QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/exportscale-XXXXXX")
                                                                  : QString());
     const QString repeated = work.filePath(QStringLiteral("photos"));
@@ -151,43 +152,51 @@ int Scaling(const QString& self, const QString& photos) {
     const int n = std::max(1, QThread::idealThreadCount());
     std::printf(
         "Export run, djpeg and vipsthumbnail on %d cores, %zu files (%zu photos repeated), medians of %d runs\n", n,
-        files.size(), originals.size(), kRuns);
+        files.size(), originals.size(), rounds);
 
     std::vector<int> counts;
     for (int w = 1; w < n; w *= 2)
         counts.push_back(w);
     counts.push_back(n);
-    std::map<int, std::pair<double, double>> exportTimes;
-    for (int w : counts) {
-        std::vector<double> ten, fifty;
-        for (int r = 0; r < kRuns; ++r) {
-            const auto [a, b] = ExportRun(self, repeated, w);
-            ten.push_back(a);
-            fifty.push_back(b);
-        }
-        exportTimes[w] = {Median(ten), Median(fifty)};
-    }
     const int percents[] = {10, 50};
+    QString djpegArgs[2], vipsArgs[2];
+    for (int k = 0; k < 2; ++k) {
+        QStringList d, v;
+        for (const Photo& p : files) {
+            d << QStringLiteral("%1/8").arg(Scale(p, percents[k])) << QStringLiteral("-outfile")
+              << QStringLiteral("/dev/null") << p.path;
+            const QSize t = Canvas(p.own, percents[k]);
+            v << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
+              << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
+        }
+        djpegArgs[k] = ArgumentFile(work.path(), QStringLiteral("djpeg%1").arg(k), d);
+        vipsArgs[k] = ArgumentFile(work.path(), QStringLiteral("vips%1").arg(k), v);
+    }
+    // Round by round, every job once per round: on a machine shared with other work a busy spell then slows one
+    // round of all of them rather than all the runs of one.
+    std::map<int, std::vector<double>> exportTen, exportFifty;
+    std::vector<double> djpegRuns[2], vipsRuns[2];
+    for (int r = 0; r < rounds; ++r) {
+        for (int w : counts) {
+            const auto [a, b] = ExportRun(self, repeated, w);
+            exportTen[w].push_back(a);
+            exportFifty[w].push_back(b);
+        }
+        for (int k = 0; k < 2; ++k) {
+            djpegRuns[k].push_back(
+                TimeShell(QStringLiteral("xargs -0 -P %1 -n 4 djpeg -scale < %2").arg(n).arg(Quoted(djpegArgs[k]))));
+            vipsRuns[k].push_back(
+                TimeShell(QStringLiteral("xargs -0 -P %1 -n 5 vipsthumbnail < %2").arg(n).arg(Quoted(vipsArgs[k])),
+                          {QStringLiteral("VIPS_CONCURRENCY=1")}));
+        }
+    }
+    std::map<int, std::pair<double, double>> exportTimes;
+    for (int w : counts)
+        exportTimes[w] = {Median(exportTen[w]), Median(exportFifty[w])};
     double djpeg[2], vips[2];
     for (int k = 0; k < 2; ++k) {
-        QStringList djpegArgs, vipsArgs;
-        for (const Photo& p : files) {
-            djpegArgs << QStringLiteral("%1/8").arg(Scale(p, percents[k])) << QStringLiteral("-outfile")
-                      << QStringLiteral("/dev/null") << p.path;
-            const QSize t = Canvas(p.own, percents[k]);
-            vipsArgs << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
-                     << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
-        }
-        const QString dArgs = ArgumentFile(work.path(), QStringLiteral("djpeg%1").arg(k), djpegArgs);
-        const QString vArgs = ArgumentFile(work.path(), QStringLiteral("vips%1").arg(k), vipsArgs);
-        std::vector<double> d, v;
-        for (int r = 0; r < kRuns; ++r) {
-            d.push_back(TimeShell(QStringLiteral("xargs -0 -P %1 -n 4 djpeg -scale < %2").arg(n).arg(Quoted(dArgs))));
-            v.push_back(TimeShell(QStringLiteral("xargs -0 -P %1 -n 5 vipsthumbnail < %2").arg(n).arg(Quoted(vArgs)),
-                                  {QStringLiteral("VIPS_CONCURRENCY=1")}));
-        }
-        djpeg[k] = Median(d);
-        vips[k] = Median(v);
+        djpeg[k] = Median(djpegRuns[k]);
+        vips[k] = Median(vipsRuns[k]);
     }
 
     std::printf("\n%-40s %10s %10s\n", "", "10 %", "50 %");
@@ -216,7 +225,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--scaling")
         return Scaling(QCoreApplication::applicationFilePath(),
-                       argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PHOTOS_DIR));
+                       argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PHOTOS_DIR),
+                       argc > 3 ? std::max(1, std::atoi(argv[3])) : kRuns);
     forms::InitRuntime();
     const QString photos = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(PHOTOS_DIR);
     QTemporaryDir out(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/exportbench-XXXXXX") : QString());

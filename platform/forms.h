@@ -502,9 +502,10 @@ bool SavePicture(const PictureBox& box, const std::string& path, Failure* failur
 // Saves the same way, in turn, while the program goes on: the image as it is now is queued and the call returns,
 // waiting first only while three saves are still to be written. Files are written strictly in the order queued, so
 // of two saves under one name the later one stays. A save that fails, or cannot be made at all (no pixels, no such
-// folder), calls `failed` on this thread in its turn: at the next DoEvents, which first waits until every save
-// queued before it is written, or at FinishSavingPictures. End waits for every queued save before the program ends,
-// and then calls no `failed` any more.
+// folder), calls `failed` on this thread in its turn: at FinishSavingPictures, or at the next DoEvents, which paints
+// the windows while the saves go on and waits until every one is written before it runs the first handler (a click,
+// a key, the close box, a timer). End waits for every queued save before the program ends, and then calls no
+// `failed` any more.
 void SavePictureInTurn(const PictureBox& box, const std::string& path, std::function<void(const Failure&)> failed);
 // Waits until every save queued is written, then calls the `failed` of those that failed, in the order queued.
 void FinishSavingPictures();

@@ -172,7 +172,8 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
         Fail(entry, i, ExportStep::Read, why);
         return;
     }
-    // The file is written while the run goes on with the next picture, and is on the disk by the next yield.
+    // The file is written while the run goes on with the next picture; it is on the disk before anything the user
+    // does at the next yield is handled.
     const std::string folder = Choices().DestinationFolder();
     SavePictureInTurn(picThumbnail, ThumbnailPath(folder, entry.FileName),
                       [this, entry, i, name = *thumbnailName, folder](const Failure& failed) {
