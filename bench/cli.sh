@@ -26,7 +26,7 @@ plan() {
         h="$(vipsheader -f height "$p" 2> /dev/null)"
         awk -v p="$p" -v w="$w" -v h="$h" -v pct="$pct" 'BEGIN {
             f = pct / 100; tw = int(w * f); th = int(h * f); if (tw < 1) tw = 1; if (th < 1) th = 1
-            m = 8; for (k = 8; k >= 1; k--) if (w * k >= 16 * tw && h * k >= 16 * th) m = k
+            m = 8; for (k = 8; k >= 1; k--) if (w * k >= 24 * tw && h * k >= 24 * th) m = k
             printf "%s\t%d\t%d\t%d\n", p, m, tw, th }'
     done
 }
