@@ -58,7 +58,6 @@ std::string Local(const QString& text) {
 
 struct Picture {
     QString path; // as given, or the folder as given joined with the file's name
-    qint64 bytes = 0;
 };
 
 // What became of one picture.
@@ -186,7 +185,7 @@ int Run(const Options& options) {
     for (const QString& input : options.inputs) {
         const QFileInfo info(input);
         if (!info.isDir()) {
-            pictures.push_back({input, info.size()});
+            pictures.push_back({input});
             continue;
         }
         if (!QDir(input).isReadable()) {
@@ -194,8 +193,7 @@ int Run(const Options& options) {
             continue;
         }
         for (const QString& name : files::detail::matchingFiles(input, PicturePatterns())) {
-            const QString path = JoinPath(input, name);
-            pictures.push_back({path, QFileInfo(path).size()});
+            pictures.push_back({JoinPath(input, name)});
         }
     }
 
@@ -268,23 +266,20 @@ int Run(const Options& options) {
     int done = 0, written = 0;
     console.Progress(0);
     while (next < pictures.size() || !steps.empty()) {
-        // The largest files of each batch go to the workers first, so that a large picture near the end of a
-        // batch does not leave the others idle while it alone is decoded.
+        // In the order given: the pictures are written and reported in that order, so the first one is the one
+        // waited for (sending the largest of each batch first was measured slower).
         const std::size_t first = steps.size();
         while (!stopSignal && next < pictures.size() && steps.size() < window)
             steps.push_back(Step{next++, nullptr, {}});
-        std::vector<Step*> batch;
-        for (std::size_t k = first; k < steps.size(); ++k)
-            batch.push_back(&steps[k]);
-        std::stable_sort(batch.begin(), batch.end(), [&](const Step* a, const Step* b) {
-            return pictures[a->index].bytes > pictures[b->index].bytes;
-        });
-        for (Step* step : batch) {
+        for (std::size_t k = first; k < steps.size(); ++k) {
+            Step* step = &steps[k];
             decoding::Request request;
             request.hostPath = pictures[step->index].path;
             request.sizer = sizer;
             request.background = Qt::white;
             request.dpiX = request.dpiY = options.dpi;
+            // In the rows of the BMP file, so that writing it converts nothing.
+            request.layout = decoding::Layout::BmpRows;
             step->job = pool.Submit(std::move(request));
         }
         if (steps.empty())
