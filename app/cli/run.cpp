@@ -12,15 +12,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace cli {
@@ -66,6 +69,54 @@ struct Result {
     std::string reason; // when not ok: the wizard's sentence
     QString target;
     QSize size;
+};
+
+// One thread that writes the thumbnails one after another, in the order they are handed to it. Several files
+// written at once contend in the kernel and were measured slower than one after another, while the helpers decode.
+class InOrderWriter {
+public:
+    ~InOrderWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join(); // what is still queued is written first
+    }
+    std::shared_future<Result> Post(std::function<Result()> write) {
+        std::packaged_task<Result()> task(std::move(write));
+        std::shared_future<Result> result = task.get_future().share();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(task));
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            std::packaged_task<Result()> task = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Result()>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 // The standard streams: failures and the progress line on standard error, the written files on standard output.
@@ -224,16 +275,16 @@ int Run(const Options& options) {
         return QSize(canvas.width, canvas.height);
     };
 
-    // Each picture in the order given: decoding, then being written, then reported. Files are written on threads
-    // of their own while the next pictures decode; the reports keep the order given.
+    // Each picture in the order given: decoding, then being written, then reported. Files are written by one
+    // thread, in the order given, while the next pictures decode; the reports keep that order, and of two pictures
+    // with the same thumbnail name the later is written after the earlier, as the wizard does.
+    InOrderWriter writer;
     struct Step {
         std::size_t index;
         std::shared_ptr<decoding::Job> job;
         std::shared_future<Result> result; // valid once decoded
     };
     std::deque<Step> steps;
-    // Of two pictures with the same thumbnail name the later is written after the earlier, as the wizard does.
-    std::map<QString, std::shared_future<Result>> lastWriteTo;
     const auto handOn = [&](Step& step) {
         const decoding::Outcome outcome = pool.Wait(step.job);
         step.job.reset();
@@ -249,17 +300,12 @@ int Run(const Options& options) {
         }
         const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
         const QString target = JoinPath(options.output, QString::fromStdString(name));
-        std::shared_future<Result>& previous = lastWriteTo[target];
-        step.result = std::async(std::launch::async, [image = outcome.image, target, name, &folderShown,
-                                                      dpi = options.dpi, before = previous]() {
-                          if (before.valid())
-                              before.wait();
-                          Failure why;
-                          if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
-                              return Result{true, {}, target, image.size()};
-                          return Result{false, FailureReason(ExportStep::Save, why, name, folderShown), target, {}};
-                      }).share();
-        previous = step.result;
+        step.result = writer.Post([image = outcome.image, target, name, &folderShown, dpi = options.dpi]() {
+            Failure why;
+            if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
+                return Result{true, {}, target, image.size()};
+            return Result{false, FailureReason(ExportStep::Save, why, name, folderShown), target, {}};
+        });
     };
 
     std::size_t next = 0;
