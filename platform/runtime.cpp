@@ -289,6 +289,7 @@ void DoEvents() {
     checkEnded();
     {
         SettleBeforeHandlers settle;
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     checkEnded();
