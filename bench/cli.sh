@@ -9,7 +9,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 photos_dir="${1:-$repo/bench/photos}"
 cli="$repo/build/bin/quavrel-thumbnails"
 cores="$(nproc)"
-for tool in djpeg vipsthumbnail vipsheader "$cli"; do
+for tool in djpeg vipsthumbnail "$cli" "$repo/build/bin/exportbench"; do
     command -v "$tool" > /dev/null || { echo "bench/cli.sh: $tool is missing (run bench/run.sh)" >&2; exit 1; }
 done
 mapfile -t photos < <(find "$photos_dir" -maxdepth 1 -xtype f -iname '*.jpg' | sort)
@@ -17,18 +17,10 @@ mapfile -t photos < <(find "$photos_dir" -maxdepth 1 -xtype f -iname '*.jpg' | s
 out="$(mktemp -d /dev/shm/quavrel-clibench.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
 
-# Per photo and percentage, before any timing: the thumbnail size by the export's rule (the fraction first, then
-# the whole part of side times fraction, at least one pixel) and the DCT scale M/8 the engine decodes it at.
+# Per photo and percentage, before any timing: the canvas and the DCT scale M/8 the engine decodes it at, worked
+# out by the program's own rules (exportbench --plan), a line of path, M, width and height for each.
 plan() {
-    local pct="$1" p w h
-    for p in "${photos[@]}"; do
-        w="$(vipsheader -f width "$p" 2> /dev/null)"
-        h="$(vipsheader -f height "$p" 2> /dev/null)"
-        awk -v p="$p" -v w="$w" -v h="$h" -v pct="$pct" 'BEGIN {
-            f = pct / 100; tw = int(w * f); th = int(h * f); if (tw < 1) tw = 1; if (th < 1) th = 1
-            m = 8; for (k = 8; k >= 1; k--) if (w * k >= 24 * tw && h * k >= 24 * th) m = k
-            printf "%s\t%d\t%d\t%d\n", p, m, tw, th }'
-    done
+    QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" --plan "$1" "$photos_dir" 2> /dev/null
 }
 
 # One run's time in seconds.

@@ -3,6 +3,8 @@
 // (loading, sizing, stretching, showing and saving each thumbnail, with one yield per picture). Prints the time of
 // each run and the peak memory of the process; the pool has one worker per core unless QUAVREL_WORKERS says.
 //
+// With --plan PERCENT DIR, what bench/cli.sh hands djpeg and vipsthumbnail: each photo's DCT scale and canvas.
+//
 // With --scaling [DIR [ROUNDS]], the same photos repeated to about 350 files: the export run with 1, 2, 4, ... N
 // workers (each in a process of its own), djpeg and vipsthumbnail with N processes at once (xargs -P), the medians
 // of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is held to.
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "imaging.h"
+#include "plan.h"
 #include "thumbnail_rules.h"
 
 #include <QImageReader>
@@ -75,22 +78,26 @@ struct Photo {
     QSize stored; // as stored
 };
 
-// The canvas of the export's percentage mode.
-QSize Canvas(QSize own, int percent) {
-    const CanvasPixels c = CanvasSize(
-        SizeInputs{own.width(), own.height(), true, std::to_string(percent) + "%", 0, 0, TwipsPerPixel{15, 15}, false});
-    return QSize(c.width, c.height);
+// The JPEG photos of a folder, in name order.
+std::vector<Photo> PhotosIn(const QString& folder) {
+    std::vector<Photo> photos;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
+        const imaging::Decoded info = imaging::Inspect(f.absoluteFilePath(), 96, 96);
+        if (info.ok())
+            photos.push_back({f.absoluteFilePath(), info.info.ownSize, QImageReader(f.absoluteFilePath()).size()});
+    }
+    return photos;
 }
 
-// The DCT scale the engine decodes at: the smallest M/8 at least three times the canvas, stored orientation.
-int Scale(const Photo& p, int percent) {
-    QSize t = Canvas(p.own, percent);
-    if (p.stored != p.own)
-        t.transpose();
-    for (int m = 1; m <= 8; ++m)
-        if (qint64(p.stored.width()) * m >= 24LL * t.width() && qint64(p.stored.height()) * m >= 24LL * t.height())
-            return m;
-    return 8;
+// For the command line's benchmark (bench/cli.sh): a line per photo with its path, the DCT scale M the engine
+// decodes it at and the canvas's width and height, tab-separated, by the program's own rules.
+int Plan(int percent, const QString& folder) {
+    for (const Photo& p : PhotosIn(folder)) {
+        const QSize t = bench::ThumbnailSize(p.own, percent);
+        std::printf("%s\t%d\t%d\t%d\n", QFile::encodeName(p.path).constData(),
+                    bench::DecodeScale(p.stored, p.own, percent), t.width(), t.height());
+    }
+    return 0;
 }
 
 // Arguments for xargs -0 -n `per`, written to a file, one NUL after each.
@@ -131,12 +138,7 @@ int Scaling(const QString& self, const QString& photos, int rounds) {
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(repeated);
     QDir().mkpath(out);
-    std::vector<Photo> originals;
-    for (const QFileInfo& f : QDir(photos).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
-        const imaging::Decoded info = imaging::Inspect(f.absoluteFilePath(), 96, 96);
-        if (info.ok())
-            originals.push_back({f.absoluteFilePath(), info.info.ownSize, QImageReader(f.absoluteFilePath()).size()});
-    }
+    const std::vector<Photo> originals = PhotosIn(photos);
     if (originals.empty()) {
         std::fprintf(stderr, "No photos in %s\n", qPrintable(photos));
         return 1;
@@ -163,9 +165,9 @@ int Scaling(const QString& self, const QString& photos, int rounds) {
     for (int k = 0; k < 2; ++k) {
         QStringList d, v;
         for (const Photo& p : files) {
-            d << QStringLiteral("%1/8").arg(Scale(p, percents[k])) << QStringLiteral("-outfile")
-              << QStringLiteral("/dev/null") << p.path;
-            const QSize t = Canvas(p.own, percents[k]);
+            d << QStringLiteral("%1/8").arg(bench::DecodeScale(p.stored, p.own, percents[k]))
+              << QStringLiteral("-outfile") << QStringLiteral("/dev/null") << p.path;
+            const QSize t = bench::ThumbnailSize(p.own, percents[k]);
             v << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
               << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
         }
@@ -223,6 +225,8 @@ int Scaling(const QString& self, const QString& photos, int rounds) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 3 && QByteArray(argv[1]) == "--plan")
+        return Plan(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc > 1 && QByteArray(argv[1]) == "--scaling")
         return Scaling(QCoreApplication::applicationFilePath(),
                        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PHOTOS_DIR),

@@ -12,6 +12,7 @@
 // Timings are rows of one table; another job is one more entry in Jobs() below. The whole export run of the
 // window is timed by exportbench.cpp.
 #include "imaging.h"
+#include "plan.h"
 #include "pool.h"
 #include "thumbnail_rules.h"
 
@@ -58,26 +59,6 @@ struct Photo {
     QSize size;   // as a viewer shows it, EXIF orientation applied
     QSize stored; // as the file stores it
 };
-
-// The canvas of the export's percentage mode, as the export computes it.
-QSize ThumbSize(QSize own, int percent) {
-    const CanvasPixels canvas = CanvasSize(
-        SizeInputs{own.width(), own.height(), true, std::to_string(percent) + "%", 0, 0, TwipsPerPixel{15, 15}, false});
-    return QSize(canvas.width, canvas.height);
-}
-
-// The DCT scale M/8 the engine decodes a JPEG at: the smallest at least three times the thumbnail on both axes (in
-// the stored orientation).
-int DecodeScale(const Photo& p, int percent) {
-    QSize thumb = ThumbSize(p.size, percent);
-    if (p.stored != p.size)
-        thumb.transpose();
-    for (int m = 1; m <= 8; ++m)
-        if (qint64(p.stored.width()) * m >= 24LL * thumb.width() &&
-            qint64(p.stored.height()) * m >= 24LL * thumb.height())
-            return m;
-    return 8;
-}
 
 // The floor: libjpeg decoding the whole photo at scale M/8 in this process, every row thrown away.
 bool LibjpegDecode(const QString& path, int m) {
@@ -244,7 +225,7 @@ bool Thumbnail(const QString& path, int percent, bool onePass, const QString& ou
     const imaging::Decoded info = imaging::Inspect(path, kDpi, kDpi);
     if (!info.ok())
         return false;
-    const QSize thumb = ThumbSize(info.info.ownSize, percent);
+    const QSize thumb = bench::ThumbnailSize(info.info.ownSize, percent);
     QImage canvas;
     if (onePass) {
         canvas = imaging::DecodeStretched(path, thumb, Qt::white, kDpi, kDpi).image;
@@ -266,7 +247,7 @@ struct Job {
 
 // The hint that lets ImageMagick's JPEG reader decode at a DCT scale: three times the thumbnail, as the engine asks.
 QString JpegSizeHint(const Photo& p, int pct) {
-    const QSize t = ThumbSize(p.size, pct);
+    const QSize t = bench::ThumbnailSize(p.size, pct);
     QSize hint(3 * t.width(), 3 * t.height());
     if (p.stored != p.size)
         hint.transpose();
@@ -278,7 +259,9 @@ QString JpegSizeHint(const Photo& p, int pct) {
 std::vector<Job> Jobs() {
     std::vector<Job> jobs;
     jobs.push_back({QStringLiteral("libjpeg at M/8, this process (the floor)"), QString(), QString(),
-                    [](Context&, const Photo& p, int pct) { return LibjpegDecode(p.path, DecodeScale(p, pct)); },
+                    [](Context&, const Photo& p, int pct) {
+                        return LibjpegDecode(p.path, bench::DecodeScale(p.stored, p.size, pct));
+                    },
                     true});
     jobs.push_back({QStringLiteral("engine: Inspect+Decode+Stretch+SaveBmp24"), QStringLiteral("engine"),
                     QStringLiteral("bmp"), [](const Context& c, const Photo& p, int pct) {
@@ -290,29 +273,29 @@ std::vector<Job> Jobs() {
                         return Thumbnail(p.path, pct, true,
                                          OutPath(c, QStringLiteral("onepass"), p, pct, QStringLiteral("bmp")));
                     }});
-    jobs.push_back({QStringLiteral("pool, one worker, one at a time (no file)"), QStringLiteral("pool"),
-                    QStringLiteral("bmp"), [](Context& c, const Photo& p, int pct) {
-                        decoding::Request r;
-                        r.hostPath = p.path;
-                        r.sizer = [pct](QSize own, QString*) { return std::optional<QSize>(ThumbSize(own, pct)); };
-                        const decoding::Outcome o = c.pool->Run(r);
-                        // Kept only on the untimed run for the SSIM: a kept thumbnail holds its shared buffer.
-                        if (c.keepPoolOutputs)
-                            imaging::SaveBmp24(o.image,
-                                               OutPath(c, QStringLiteral("pool"), p, pct, QStringLiteral("bmp")), kDpi,
-                                               kDpi, nullptr);
-                        return o.ok();
-                    }});
+    jobs.push_back(
+        {QStringLiteral("pool, one worker, one at a time (no file)"), QStringLiteral("pool"), QStringLiteral("bmp"),
+         [](Context& c, const Photo& p, int pct) {
+             decoding::Request r;
+             r.hostPath = p.path;
+             r.sizer = [pct](QSize own, QString*) { return std::optional<QSize>(bench::ThumbnailSize(own, pct)); };
+             const decoding::Outcome o = c.pool->Run(r);
+             // Kept only on the untimed run for the SSIM: a kept thumbnail holds its shared buffer.
+             if (c.keepPoolOutputs)
+                 imaging::SaveBmp24(o.image, OutPath(c, QStringLiteral("pool"), p, pct, QStringLiteral("bmp")), kDpi,
+                                    kDpi, nullptr);
+             return o.ok();
+         }});
     jobs.push_back({QStringLiteral("djpeg -scale M/8 to /dev/null, per photo"), QString(), QString(),
                     [](Context&, const Photo& p, int pct) {
                         return Spawn({QStringLiteral("djpeg"), QStringLiteral("-scale"),
-                                      QStringLiteral("%1/8").arg(DecodeScale(p, pct)), QStringLiteral("-outfile"),
-                                      QStringLiteral("/dev/null"), p.path}) == 0;
+                                      QStringLiteral("%1/8").arg(bench::DecodeScale(p.stored, p.size, pct)),
+                                      QStringLiteral("-outfile"), QStringLiteral("/dev/null"), p.path}) == 0;
                     }});
 #ifdef HAVE_VIPS
     jobs.push_back({QStringLiteral("vips_thumbnail, this process"), QStringLiteral("libvips"), QStringLiteral("ppm"),
                     [](Context& c, const Photo& p, int pct) {
-                        const QSize t = ThumbSize(p.size, pct);
+                        const QSize t = bench::ThumbnailSize(p.size, pct);
                         VipsImage* out = nullptr;
                         if (vips_thumbnail(QFile::encodeName(p.path).constData(), &out, t.width(), "height", t.height(),
                                            "size", VIPS_SIZE_FORCE, nullptr) != 0)
@@ -329,7 +312,7 @@ std::vector<Job> Jobs() {
          nullptr, false, [](Context& c, int pct) {
              QStringList args = {Convert()};
              for (const Photo& p : c.photos) {
-                 const QSize t = ThumbSize(p.size, pct);
+                 const QSize t = bench::ThumbnailSize(p.size, pct);
                  args << QStringLiteral("(") << QStringLiteral("-define") << JpegSizeHint(p, pct) << p.path
                       << QStringLiteral("-auto-orient") << QStringLiteral("-resize")
                       << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()) << QStringLiteral("-write")
@@ -347,7 +330,7 @@ std::vector<Job> Jobs() {
          }});
     jobs.push_back({QStringLiteral("vipsthumbnail --size WxH!, per photo"), QStringLiteral("vips"),
                     QStringLiteral("ppm"), [](Context& c, const Photo& p, int pct) {
-                        const QSize t = ThumbSize(p.size, pct);
+                        const QSize t = bench::ThumbnailSize(p.size, pct);
                         return Spawn({QStringLiteral("vipsthumbnail"), p.path, QStringLiteral("--size"),
                                       QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()), QStringLiteral("-o"),
                                       OutPath(c, QStringLiteral("vips"), p, pct, QStringLiteral("ppm"))},
@@ -355,7 +338,7 @@ std::vector<Job> Jobs() {
                     }});
     jobs.push_back({QStringLiteral("convert -resize WxH!, per photo"), QStringLiteral("magick"), QStringLiteral("bmp"),
                     [](Context& c, const Photo& p, int pct) {
-                        const QSize t = ThumbSize(p.size, pct);
+                        const QSize t = bench::ThumbnailSize(p.size, pct);
                         return Spawn({Convert(), QStringLiteral("-define"), JpegSizeHint(p, pct), p.path,
                                       QStringLiteral("-auto-orient"), QStringLiteral("-resize"),
                                       QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()),
@@ -376,7 +359,7 @@ void MakeReferences(const Context& c) {
                 pending.erase(pending.begin());
             }
             pending.push_back(std::async(std::launch::async, [&c, p, pct] {
-                const QSize t = ThumbSize(p.size, pct);
+                const QSize t = bench::ThumbnailSize(p.size, pct);
                 Spawn({Convert(), p.path, QStringLiteral("-auto-orient"), QStringLiteral("-filter"),
                        QStringLiteral("Lanczos"), QStringLiteral("-resize"),
                        QStringLiteral("%1x%2!").arg(t.width()).arg(t.height()),
@@ -430,7 +413,7 @@ int Child(const QStringList& args) {
     if (what == QLatin1String("worker")) {
         // As a worker makes a thumbnail: straight into the canvas (shared memory there), nothing written.
         const imaging::Decoded info = imaging::Inspect(args.value(3), kDpi, kDpi);
-        QImage canvas(ThumbSize(info.info.ownSize, args.value(4).toInt()), QImage::Format_RGB32);
+        QImage canvas(bench::ThumbnailSize(info.info.ownSize, args.value(4).toInt()), QImage::Format_RGB32);
         canvas.fill(Qt::white); // the pages of the canvas are the program's, as the shared buffer's are
         return info.ok() && imaging::DecodeStretchedInto(args.value(3), canvas, Qt::white, kDpi, kDpi).ok() ? 0 : 1;
     }
@@ -585,8 +568,8 @@ int main(int argc, char** argv) {
         {"djpeg -scale M/8 to /dev/null",
          [&](int pct) {
              return PeakKb(c, {QStringLiteral("djpeg"), QStringLiteral("-scale"),
-                               QStringLiteral("%1/8").arg(DecodeScale(largest, pct)), QStringLiteral("-outfile"),
-                               QStringLiteral("/dev/null"), largest.path});
+                               QStringLiteral("%1/8").arg(bench::DecodeScale(largest.stored, largest.size, pct)),
+                               QStringLiteral("-outfile"), QStringLiteral("/dev/null"), largest.path});
          },
          djpegIdle},
     };
@@ -609,7 +592,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%-44s", "the canvas; canvas + 16 MB (the target)");
     for (int pct : kPercents) {
-        const QSize t = ThumbSize(largest.size, pct);
+        const QSize t = bench::ThumbnailSize(largest.size, pct);
         const double canvas = double(t.width()) * t.height() * 4 / (1024.0 * 1024.0);
         std::printf("  %-31s", qPrintable(QStringLiteral("%1; %2").arg(canvas, 0, 'f', 1).arg(canvas + 16, 0, 'f', 1)));
     }

@@ -81,4 +81,10 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
 // limit as a picture decoded at its own size. Asked before the canvas is allocated.
 QString CanvasRefusal(QSize size);
 
+// The DCT scale M (of M/8) a JPEG of `stored` pixels is decoded at for a picture of `needed` pixels, both in the
+// file's stored orientation: the smallest at least three times `needed` on both axes, 8 when that is more than the
+// photo or no size is needed. (At twice, the worst photo's colour channels fell to SSIM 0.996 at 10 % against a
+// Lanczos reduce of the full decode.) The decoder may go lower still to stay within the image allocation limit.
+int JpegScaleFor(QSize stored, QSize needed);
+
 } // namespace imaging

@@ -214,20 +214,9 @@ QSize ScaledSize(const jpeg_decompress_struct& info, int m) {
     return QSize(int((qint64(info.image_width) * m + 7) / 8), int((qint64(info.image_height) * m + 7) / 8));
 }
 
-// The smallest scale M/8 at least three times `needed` (stored orientation) on both axes, at most 8/8, and within the
-// image allocation limit; 0 when even 1/8 does not fit. (At twice, the worst photo's colour channels fell to SSIM
-// 0.996 at 10 % against a Lanczos reduce of the full decode.)
+// JpegScaleFor, lowered while the decoded picture would not fit the image allocation limit; 0 when even 1/8 does not.
 int ChooseScale(const jpeg_decompress_struct& info, QSize needed) {
-    const qint64 w = info.image_width, h = info.image_height;
-    int m = 8;
-    if (!needed.isEmpty()) {
-        for (int k = 1; k <= 8; ++k) {
-            if (w * k >= 24 * qint64(needed.width()) && h * k >= 24 * qint64(needed.height())) {
-                m = k;
-                break;
-            }
-        }
-    }
+    int m = JpegScaleFor(QSize(int(info.image_width), int(info.image_height)), needed);
     for (; m >= 1; --m) {
         const QSize s = ScaledSize(info, m);
         if (qint64(s.width()) * s.height() * 4 <= MaxImageBytes())
@@ -455,3 +444,17 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
 }
 
 } // namespace imaging::detail
+
+namespace imaging {
+
+int JpegScaleFor(QSize stored, QSize needed) {
+    if (needed.isEmpty())
+        return 8;
+    for (int m = 1; m < 8; ++m)
+        if (qint64(stored.width()) * m >= 24LL * needed.width() &&
+            qint64(stored.height()) * m >= 24LL * needed.height())
+            return m;
+    return 8;
+}
+
+} // namespace imaging
