@@ -176,8 +176,7 @@ public:
     QImage Image(PixelBuffer* b, QSize size, uint32_t layout) {
         auto* back = new std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>(shared_from_this(), b);
         return QImage(
-            b->map, size.width(), size.height(), qsizetype(RowBytes(size.width(), layout)),
-            layout == 1 ? QImage::Format_BGR888 : QImage::Format_RGB32,
+            b->map, size.width(), size.height(), qsizetype(RowBytes(size.width(), layout)), ImageFormat(layout),
             [](void* info) {
                 auto* p = static_cast<std::pair<std::shared_ptr<BufferStore>, PixelBuffer*>*>(info);
                 p->first->Give(p->second);
@@ -474,7 +473,7 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         size.reset();
         refusal = QStringLiteral("The thumbnail would have no pixels.");
     }
-    const uint32_t layout = request.layout == Layout::BmpRows ? 1 : 0;
+    const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
     if (size && qint64(RowBytes(size->width(), layout)) * size->height() > MaxPixelBytes()) {
         refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
                       .arg(size->width())

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -22,9 +23,13 @@ constexpr int kExitOutOfMemory = 86;
 
 enum class Type : uint32_t { Job = 1, Size = 2, Info = 3, Pixels = 4 };
 
-// The bytes of one row of pixels in a layout (pool.h's Layout, as a number on the wire: 0 Rgb32, 1 BmpRows).
+// pool.h's Layout as a number on the wire; the bytes of one row of pixels in it, and the image format it is.
+constexpr uint32_t kRgb32 = 0, kBmpRows = 1;
 constexpr size_t RowBytes(int width, uint32_t layout) {
-    return layout == 1 ? (size_t(width) * 3 + 3) / 4 * 4 : size_t(width) * 4;
+    return layout == kBmpRows ? (size_t(width) * 3 + 3) / 4 * 4 : size_t(width) * 4;
+}
+inline QImage::Format ImageFormat(uint32_t layout) {
+    return layout == kBmpRows ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }
 
 // Where a Pixels message put its rows.

@@ -211,7 +211,7 @@ int Serve(const WorkerHooks& hooks) {
         const uint32_t layout = size.U32();
         const uint32_t bufferId = size.U32();
         const QSize dst(width, height);
-        if (!size.ok() || layout > 1)
+        if (!size.ok() || (layout != kRgb32 && layout != kBmpRows))
             return 2;
         if (fd >= 0)
             buffers.Add(bufferId, fd);
@@ -232,8 +232,7 @@ int Serve(const WorkerHooks& hooks) {
         if (!pixels) {
             d.Refuse(Failure{FailureKind::Internal, "The pixels cannot be handed over: the shared memory is missing."});
         } else {
-            QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes),
-                          layout == 1 ? QImage::Format_BGR888 : QImage::Format_RGB32);
+            QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), ImageFormat(layout));
             d = imaging::DecodeStretchedInto(path, target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
                 d.Refuse(Failure{FailureKind::Internal,
