@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -283,8 +284,16 @@ public:
     explicit JpegRows(Job& job) : job_(job) {}
     bool Prepare(int ringRows) override {
         ring_ = ringRows;
-        rows_ = QImage(int(job_.info.output_width), ring_, QImage::Format_RGB32);
-        return !rows_.isNull();
+        // libjpeg-turbo's AVX2 code writes a row that starts on a 32-byte boundary with stores that go past the
+        // cache, so the filter, which reads the row at once, would fetch it back from memory. The rows start 16 bytes past such
+        // a boundary: written through the cache, they are still there when the filter reads them. (Measured over
+        // the benchmark photos at 50 %: an eighth of the whole decode and reduce.)
+        stride_ = (size_t(job_.info.output_width) * 4 + 63) / 64 * 64;
+        memory_.reset(new (std::nothrow) uchar[stride_ * size_t(ring_) + 128]);
+        if (!memory_)
+            return false;
+        base_ = memory_.get() + (64 - reinterpret_cast<uintptr_t>(memory_.get()) % 64) % 64 + 16;
+        return true;
     }
     const uint32_t* Row(int y) override {
         if (y < next_ - ring_) // the filter went back to the top for another strip of columns
@@ -292,13 +301,13 @@ public:
         if (failed_ || rewound_)
             return nullptr;
         while (next_ <= y) {
-            if (!ReadOne(reinterpret_cast<uint32_t*>(rows_.scanLine(next_ % ring_)))) {
+            if (!ReadOne(reinterpret_cast<uint32_t*>(base_ + stride_ * size_t(next_ % ring_)))) {
                 failed_ = true;
                 return nullptr;
             }
             ++next_;
         }
-        return reinterpret_cast<const uint32_t*>(rows_.constScanLine(y % ring_));
+        return reinterpret_cast<const uint32_t*>(base_ + stride_ * size_t(y % ring_));
     }
     bool Sequential() const override { return true; }
     bool failed() const { return failed_; }
@@ -322,7 +331,9 @@ private:
     }
 
     Job& job_;
-    QImage rows_;
+    std::unique_ptr<uchar[]> memory_;
+    uchar* base_ = nullptr;
+    size_t stride_ = 0;
     std::unique_ptr<uchar[]> cmykRow_;
     int ring_ = 0;
     int next_ = 0;

@@ -8,6 +8,7 @@
 #include "failure.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace imaging::detail {
 
@@ -26,5 +27,25 @@ public:
 // Lands in `into` when it is given and is a dst-sized Format_RGB32 image.
 QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* failure,
                    QImage* into = nullptr);
+
+// The Lanczos (three lobes) weights of a reduce from `extent` samples (of `size` stored ones) to `to`: for output
+// sample i, `count` weights from source sample first[i] on. Placed as zimg places its taps (taps past an edge
+// mirrored back into the picture), so that the banded reduce agrees with zimg's single pass.
+struct Taps {
+    int count = 0;
+    std::vector<int> first;
+    std::vector<float> weights; // count per output sample
+};
+Taps ReduceTaps(double extent, int size, int to);
+
+// True when ReduceFixed takes a reduce of a width-pixel-wide source's extent onto dst: both sides shrink, by less
+// than about ten down, and the row is wider than the taps across.
+bool ReduceFixedSuits(int width, QSizeF extent, QSize dst);
+// The reduce of a sequential source in fixed point (reducefixed.cpp), onto `out` (Format_RGB32 or Format_BGR888).
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure);
+// For tests: how a reduce that suits ReduceFixed is made; both of its ways give the same bytes.
+enum class FixedReduce { Vector, Portable, Off };
+void SetFixedReduce(FixedReduce mode);
+FixedReduce FixedReduceMode();
 
 } // namespace imaging::detail

@@ -1,6 +1,7 @@
 // The picture engine against the fixture pictures, crafted files for what the fixtures do not hold, and pictures
 // with known pixels for the stretch filter and the BMP writer.
 #include "imaging.h"
+#include "stretchrows.h"
 #include "testdata.h"
 #include "wmfmaker.h"
 
@@ -254,6 +255,9 @@ private slots:
     void stretchKnownPixels();
     void stretchGradient();
     void stretchExtentAndEdgeCases();
+    void streamedReduceMatchesWholeReduce_data();
+    void streamedReduceMatchesWholeReduce();
+    void streamedReduceKeepsFlatAreasAndLayouts();
     void saveBmpLayout_data();
     void saveBmpLayout();
     void saveBmpWritesEitherLayoutAlike_data();
@@ -1102,6 +1106,115 @@ void ImagingTest::stretchGradient() {
     }
     const QImage turned = Stretch(ramp.transformed(QTransform().rotate(90)), QSize(4, 64));
     QVERIFY(qRed(turned.pixel(2, 0)) < qRed(turned.pixel(2, 63)));
+}
+
+// Rows of an image given once, in order, as a decoder streams them into the filter.
+class StreamedRows : public imaging::detail::RowSource {
+public:
+    explicit StreamedRows(const QImage& image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+    bool Prepare(int) override { return true; }
+    const uint32_t* Row(int y) override {
+        if (y < next_ - 1 || y > next_)
+            return nullptr; // asked out of order: the filter would get nothing from a decoder
+        next_ = y + 1;
+        return reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
+    }
+    bool Sequential() const override { return true; }
+
+private:
+    QImage image_;
+    int next_ = 0;
+};
+
+// A picture with what a photo has: smooth gradients, fine noise, sharp edges of saturated colour.
+QImage PhotoLike(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int noise = int(random.bounded(9)) - 4;
+            const bool square = (x / 7 + y / 5) % 3 == 0;
+            image.setPixel(x, y, square ? qRgb(250, 10, 20)
+                                        : qRgb(std::clamp(x * 255 / size.width() + noise, 0, 255),
+                                               std::clamp(y * 255 / size.height() + noise, 0, 255), 128 + noise));
+        }
+    return image;
+}
+
+QImage StreamedReduce(const QImage& source, QSizeF extent, QSize dst, QImage::Format format = QImage::Format_RGB32) {
+    StreamedRows rows(source);
+    Failure failure;
+    QImage into(dst, format);
+    const QImage out =
+        imaging::detail::StretchRows(source.width(), source.height(), extent, rows, dst, &failure, &into);
+    return out.isNull() ? QImage() : into;
+}
+
+void ImagingTest::streamedReduceMatchesWholeReduce_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSizeF>("extent");
+    QTest::addColumn<QSize>("dst");
+    QTest::newRow("exact half") << QSize(200, 120) << QSizeF(200, 120) << QSize(100, 60);
+    QTest::newRow("half of an odd size") << QSize(201, 121) << QSizeF(201, 121) << QSize(101, 61);
+    QTest::newRow("as at 10 %, widths off the vector's") << QSize(375, 250) << QSizeF(375, 250) << QSize(99, 67);
+    QTest::newRow("partial pixels of a scaled decode") << QSize(151, 100) << QSizeF(150.5, 99.25) << QSize(40, 26);
+    QTest::newRow("by nine, down to a few pixels") << QSize(270, 90) << QSizeF(270, 90) << QSize(30, 10);
+    QTest::newRow("one column, one row") << QSize(64, 48) << QSizeF(64, 48) << QSize(1, 1);
+    QTest::newRow("narrower than the taps across") << QSize(20, 200) << QSizeF(20, 200) << QSize(2, 100);
+    QTest::newRow("by more than ten down") << QSize(120, 600) << QSizeF(120, 600) << QSize(60, 40);
+}
+
+// A reduce fed row by row, as the decoder streams a photo, in fixed point gives what the floating-point filter
+// gives to within a level, with the vector loops and without them alike to the byte, and what zimg's reduce of the
+// whole picture gives but for rounding (and for the ringing at sharp edges, which zimg's whole pass clamps between
+// its two passes).
+void ImagingTest::streamedReduceMatchesWholeReduce() {
+    using imaging::detail::FixedReduce;
+    QFETCH(QSize, source);
+    QFETCH(QSizeF, extent);
+    QFETCH(QSize, dst);
+    const QImage picture = PhotoLike(source);
+    const QImage streamed = StreamedReduce(picture, extent, dst);
+    QVERIFY(!streamed.isNull());
+    imaging::detail::SetFixedReduce(FixedReduce::Portable);
+    const QImage portable = StreamedReduce(picture, extent, dst);
+    imaging::detail::SetFixedReduce(FixedReduce::Off);
+    const QImage floating = StreamedReduce(picture, extent, dst);
+    imaging::detail::SetFixedReduce(FixedReduce::Vector);
+    QCOMPARE(portable, streamed);
+    int worst = 0;
+    for (int y = 0; y < dst.height(); ++y)
+        for (int x = 0; x < dst.width(); ++x) {
+            const QRgb a = streamed.pixel(x, y), b = floating.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    QVERIFY(MeanDifference(streamed, floating) < 0.02);
+    imaging::Decoded whole;
+    whole.image = picture;
+    whole.extent = extent;
+    QVERIFY(MeanDifference(streamed, Stretch(whole, dst)) < 1);
+}
+
+// A flat area comes out exactly its colour (no level lost to rounding), opaque; the blue-green-red layout holds
+// the same pixels as the 32-bit one.
+void ImagingTest::streamedReduceKeepsFlatAreasAndLayouts() {
+    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(1, 128, 254), qRgb(37, 200, 99)}) {
+        QImage flat(300, 200, QImage::Format_RGB32);
+        flat.fill(colour);
+        for (const QSize dst : {QSize(150, 100), QSize(37, 29)}) {
+            const QImage out = StreamedReduce(flat, QSizeF(300, 200), dst);
+            for (int y = 0; y < dst.height(); ++y)
+                for (int x = 0; x < dst.width(); ++x)
+                    QCOMPARE(out.pixel(x, y), 0xff000000u | colour);
+        }
+    }
+    const QImage picture = PhotoLike(QSize(333, 222));
+    const QImage rgb32 = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74));
+    const QImage bgr = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74), QImage::Format_BGR888);
+    QCOMPARE(bgr.format(), QImage::Format_BGR888);
+    QCOMPARE(bgr.convertToFormat(QImage::Format_RGB32), rgb32);
 }
 
 void ImagingTest::stretchExtentAndEdgeCases() {

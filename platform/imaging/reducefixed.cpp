@@ -1,0 +1,380 @@
+// The reduce of a JPEG streamed from the decoder, in fixed point. The decoder's rows are taken across as they come,
+// straight from its blue-green-red-pad pixels, into a ring of 16-bit rows of the final width; each output row is
+// then made down from the ring as soon as its rows are in. The weights are the Lanczos taps that zimg would use
+// (ReduceTaps), in 14-bit fixed point and summing to exactly one, so a flat area comes out exactly flat; the rows
+// between the passes keep six bits below the level. The result is within rounding of the floating-point filter
+// (the tests hold it to zimg's), and at a fraction of its cost: this pass runs over every pixel of a full-size
+// decode, and zimg wants planes, which cost a split of every row.
+//
+// The arithmetic is integer throughout, so the AVX2 loops and the portable ones give the same bytes.
+#include "internal.h"
+#include "stretchrows.h"
+
+#include <cmath>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define IMAGING_X86 1
+#endif
+
+namespace imaging::detail {
+namespace {
+
+constexpr int kWeightBits = 14;       // a weight of 1 is 1 << 14
+constexpr int kAcrossBits = 6;        // the rows between the passes hold the level times 64
+constexpr int kAcrossShift = kWeightBits - kAcrossBits;
+constexpr int kDownShift = kWeightBits + kAcrossBits;
+constexpr int kGroup = 4;             // taps across are taken four at a time
+constexpr int kMaxDown = 64;          // taps down: a reduce by up to ten
+constexpr int kPlainTaps = 16;        // taps across that the vector loop can keep in registers
+
+std::atomic<FixedReduce> mode{FixedReduce::Vector};
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Buffer = std::unique_ptr<T, FreeDeleter>;
+
+template <class T> Buffer<T> Allocate(size_t count) {
+    const size_t bytes = (count * sizeof(T) + 63) / 64 * 64;
+    return Buffer<T>(static_cast<T*>(std::aligned_alloc(64, bytes ? bytes : 64)));
+}
+
+// Weights to fixed point, rounded, with the rounding's remainder laid on the largest so that they sum to one.
+void Quantize(const float* w, int n, int16_t* out) {
+    int sum = 0, largest = 0;
+    for (int k = 0; k < n; ++k) {
+        out[k] = int16_t(std::lround(double(w[k]) * (1 << kWeightBits)));
+        sum += out[k];
+        if (std::abs(out[k]) > std::abs(out[largest]))
+            largest = k;
+    }
+    out[largest] = int16_t(out[largest] + ((1 << kWeightBits) - sum));
+}
+
+// The pass across, for the output pixels of one row: each starts at source pixel first[j] and takes `count` taps
+// (a multiple of four, never reading past the row). Weights are kept per output pixel, each pair of taps
+// repeated for the four channels, which is the order the vector loop reads them in.
+struct Across {
+    int outWidth = 0; // rounded up to four; the pixels past the real width have no weight
+    int count = 0;
+    std::vector<int> first;
+    Buffer<int16_t> weights; // outWidth * count * 4
+    // Most output pixels of a reduce by a whole factor share one kernel: for each group of four that does (with
+    // its pixels `step` source pixels apart), plain[j / 4] is set and the vector loop keeps the kernel in registers.
+    std::vector<bool> plain;
+    int plainStep = 0;
+    const int16_t* kernel() const { return weights.get() + size_t(outWidth / 2) * size_t(count) * 4; }
+};
+
+bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
+    a.count = (t.count + kGroup - 1) / kGroup * kGroup;
+    if (a.count > width)
+        return false;
+    a.outWidth = (outWidth + 3) / 4 * 4;
+    a.first.assign(size_t(a.outWidth), 0);
+    a.weights = Allocate<int16_t>(size_t(a.outWidth) * size_t(a.count) * 4);
+    if (!a.weights)
+        return false;
+    std::memset(a.weights.get(), 0, size_t(a.outWidth) * size_t(a.count) * 4 * sizeof(int16_t));
+    std::vector<int16_t> q(size_t(t.count));
+    for (int j = 0; j < outWidth; ++j) {
+        Quantize(&t.weights[size_t(j) * size_t(t.count)], t.count, q.data());
+        // Moved left where the padded taps would run past the row, the weights shifted to stay on their pixels.
+        const int first = std::min(t.first[size_t(j)], width - a.count);
+        const int skip = t.first[size_t(j)] - first;
+        a.first[size_t(j)] = first;
+        int16_t* w = a.weights.get() + size_t(j) * size_t(a.count) * 4;
+        // Taps 2m and 2m+1 sit side by side, four times over, in the group of the tap's pair. The span of taps
+        // may run past the row's end only with weights of nothing, which have no place to go.
+        for (int k = 0; k < t.count && k + skip < a.count; ++k)
+            w[((k + skip) / 2) * 8 + ((k + skip) % 2)] = q[size_t(k)];
+        for (int pair = 0; pair < a.count / 2; ++pair)
+            for (int c = 1; c < 4; ++c) {
+                w[pair * 8 + 2 * c] = w[pair * 8];
+                w[pair * 8 + 2 * c + 1] = w[pair * 8 + 1];
+            }
+    }
+    const size_t bytes = size_t(a.count) * 4 * sizeof(int16_t);
+    const int middle = a.outWidth / 2;
+    a.plain.assign(size_t(a.outWidth / 4), false);
+    a.plainStep = middle + 1 < outWidth ? a.first[size_t(middle + 1)] - a.first[size_t(middle)] : 0;
+    for (int j = 0; j + 4 <= outWidth && a.count <= kPlainTaps; j += 4) {
+        bool same = true;
+        for (int k = j; k < j + 4 && same; ++k)
+            same = a.first[size_t(k)] == a.first[size_t(j)] + (k - j) * a.plainStep &&
+                   std::memcmp(a.weights.get() + size_t(k) * size_t(a.count) * 4, a.kernel(), bytes) == 0;
+        a.plain[size_t(j / 4)] = same;
+    }
+    return true;
+}
+
+// One source row of blue-green-red-pad pixels across into 16-bit samples of the same order.
+void AcrossPortable(const uint8_t* row, const Across& a, int16_t* out) {
+    for (int j = 0; j < a.outWidth; ++j) {
+        const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+        const int16_t* w = a.weights.get() + size_t(j) * size_t(a.count) * 4;
+        int32_t sum[4] = {};
+        for (int k = 0; k < a.count; ++k) {
+            const int16_t wk = w[(k / 2) * 8 + (k % 2)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += int32_t(p[4 * k + c]) * wk;
+        }
+        for (int c = 0; c < 4; ++c)
+            out[4 * j + c] = int16_t((sum[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift);
+    }
+}
+
+// One output pixel's channels down from `rows` at sample x (count rows, weights w), as bytes.
+inline void DownPixel(const int16_t* const* rows, const int16_t* w, int count, int x, uint8_t* out) {
+    for (int c = 0; c < 4; ++c) {
+        int32_t sum = 0;
+        for (int k = 0; k < count; ++k)
+            sum += int32_t(rows[k][x + c]) * w[k];
+        out[c] = uint8_t(std::clamp((sum + (1 << (kDownShift - 1))) >> kDownShift, 0, 255));
+    }
+}
+
+// Pixel x of an output row from its four bytes: an opaque Format_RGB32 pixel, or three of Format_BGR888.
+inline void Put(const uint8_t* bgrx, bool bgr, uchar* row, int x) {
+    uint32_t v;
+    std::memcpy(&v, bgrx, 4); // the order of a Format_RGB32 pixel in memory, whatever the byte order
+    if (bgr) {
+        row[3 * x] = uint8_t(v);
+        row[3 * x + 1] = uint8_t(v >> 8);
+        row[3 * x + 2] = uint8_t(v >> 16);
+    } else {
+        v |= 0xff000000u;
+        std::memcpy(row + 4 * x, &v, 4);
+    }
+}
+
+// Output pixels [from, to) of a row down from `rows`.
+void DownPortable(const int16_t* const* rows, const int16_t* w, int count, int from, int to, bool bgr, uchar* out) {
+    for (int x = from; x < to; ++x) {
+        uint8_t px[4];
+        DownPixel(rows, w, count, 4 * x, px);
+        Put(px, bgr, out, x);
+    }
+}
+
+#ifdef IMAGING_X86
+// Two output pixels, j and j + 1, one in each half of the vector: four source pixels at a time are loaded for
+// each, their channels paired (blue of pixel 0 beside blue of pixel 1, ...) and multiplied by a pair of weights.
+__attribute__((target("avx2"))) inline __m256i AcrossTwo(const uint8_t* row, const Across& a, int j) {
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
+                                           0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    const size_t stride = size_t(a.count) * 4;
+    const uint8_t* p0 = row + size_t(a.first[size_t(j)]) * 4;
+    const uint8_t* p1 = row + size_t(a.first[size_t(j + 1)]) * 4;
+    const int16_t* w0 = a.weights.get() + size_t(j) * stride;
+    const int16_t* w1 = w0 + stride;
+    __m256i sum = zero;
+    for (int k = 0; k < a.count; k += 4) {
+        const __m256i px = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 4 * k))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 4 * k)), 1),
+            pairs);
+        const __m256i wa = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(w0 + 4 * k))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(w1 + 4 * k)), 1);
+        const __m256i wb = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(w0 + 4 * k + 8))),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(w1 + 4 * k + 8)), 1);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), wa));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), wb));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kAcrossShift - 1))), kAcrossShift);
+}
+
+// The same for two pixels `step` apart that take the kernel in wa and wb (a pair of taps in each, for each group).
+template <int Groups>
+__attribute__((target("avx2"))) inline __m256i AcrossTwoPlain(const uint8_t* p0, int step, const __m256i* wa,
+                                                               const __m256i* wb) {
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
+                                           0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    const uint8_t* p1 = p0 + 4 * step;
+    __m256i sum = zero;
+    for (int g = 0; g < Groups; ++g) {
+        const __m256i px = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 16 * g))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * g)), 1),
+            pairs);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), wa[g]));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), wb[g]));
+    }
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kAcrossShift - 1))), kAcrossShift);
+}
+
+template <int Groups>
+__attribute__((target("avx2"))) void AcrossAvx2Groups(const uint8_t* row, const Across& a, int16_t* out) {
+    __m256i wa[Groups > 0 ? Groups : 1], wb[Groups > 0 ? Groups : 1];
+    for (int g = 0; g < Groups; ++g) {
+        wa[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.kernel() + 16 * g)));
+        wb[g] =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.kernel() + 16 * g + 8)));
+    }
+    const int step = a.plainStep;
+    for (int j = 0; j < a.outWidth; j += 4) {
+        __m256i first, second;
+        if (Groups > 0 && a.plain[size_t(j / 4)]) {
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            first = AcrossTwoPlain<Groups>(p, step, wa, wb);
+            second = AcrossTwoPlain<Groups>(p + 8 * step, step, wa, wb);
+        } else {
+            first = AcrossTwo(row, a, j);
+            second = AcrossTwo(row, a, j + 2);
+        }
+        // The pack leaves the pixels in the order j, j + 2, j + 1, j + 3; the permute puts them back.
+        const __m256i packed = _mm256_packs_epi32(first, second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+}
+
+void AcrossAvx2(const uint8_t* row, const Across& a, int16_t* out) {
+    switch (a.count / kGroup) {
+    case 1: return AcrossAvx2Groups<1>(row, a, out);
+    case 2: return AcrossAvx2Groups<2>(row, a, out);
+    case 3: return AcrossAvx2Groups<3>(row, a, out);
+    case 4: return AcrossAvx2Groups<4>(row, a, out);
+    default: return AcrossAvx2Groups<0>(row, a, out);
+    }
+}
+
+// Eight output pixels at a time: two rows' samples interleaved and multiplied by their pair of weights with madd.
+__attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const int16_t* w, int count, int width,
+                                              bool bgr, uchar* out) {
+    const __m256i round = _mm256_set1_epi32(1 << (kDownShift - 1));
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
+    // Blue-green-red of each half's four pixels to its first twelve bytes, then the halves' 24 bytes side by side.
+    const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i s[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                        _mm256_setzero_si256()};
+        for (int k = 0; k < count; k += 2) {
+            const int16_t w1 = k + 1 < count ? w[k + 1] : 0;
+            const int16_t* r1 = k + 1 < count ? rows[k + 1] : rows[k];
+            const __m256i wp = _mm256_set1_epi32(int32_t(uint16_t(w[k])) | (int32_t(uint16_t(w1)) << 16));
+            for (int h = 0; h < 2; ++h) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + 4 * x + 16 * h));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * x + 16 * h));
+                s[2 * h] = _mm256_add_epi32(s[2 * h], _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp));
+                s[2 * h + 1] = _mm256_add_epi32(s[2 * h + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp));
+            }
+        }
+        __m256i v[2];
+        for (int h = 0; h < 2; ++h)
+            v[h] = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(s[2 * h], round), kDownShift),
+                                      _mm256_srai_epi32(_mm256_add_epi32(s[2 * h + 1], round), kDownShift));
+        // Both packs keep the halves apart, so the bytes come out in the samples' order after one permute.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v[0], v[1]), 0xD8);
+        if (bgr) {
+            const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, drop), join);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm256_castsi256_si128(packed));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x + 16), _mm256_extracti128_si256(packed, 1));
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(bytes, opaque));
+        }
+    }
+    DownPortable(rows, w, count, x, width, bgr, out);
+}
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && mode.load(std::memory_order_relaxed) == FixedReduce::Vector;
+}
+#endif
+
+void AcrossRow(const uint8_t* row, const Across& a, int16_t* out) {
+#ifdef IMAGING_X86
+    if (HaveAvx2())
+        return AcrossAvx2(row, a, out);
+#endif
+    AcrossPortable(row, a, out);
+}
+
+void DownRow(const int16_t* const* rows, const int16_t* w, int count, int width, bool bgr, uchar* out) {
+#ifdef IMAGING_X86
+    if (HaveAvx2())
+        return DownAvx2(rows, w, count, width, bgr, out);
+#endif
+    DownPortable(rows, w, count, 0, width, bgr, out);
+}
+
+} // namespace
+
+void SetFixedReduce(FixedReduce m) {
+    mode = m;
+}
+
+FixedReduce FixedReduceMode() {
+    return mode.load(std::memory_order_relaxed);
+}
+
+bool ReduceFixedSuits(int width, QSizeF extent, QSize dst) {
+    if (FixedReduceMode() == FixedReduce::Off || dst.width() >= extent.width() || dst.height() >= extent.height())
+        return false;
+    // The widest span of taps ReduceTaps can give for a side, and across, rounded up to whole groups.
+    auto span = [](double from, int to) { return int(std::ceil(3 * from / to)) * 2; };
+    const int across = (span(extent.width(), dst.width()) + kGroup - 1) / kGroup * kGroup;
+    return span(extent.height(), dst.height()) <= kMaxDown && across <= width;
+}
+
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
+    const Failure noMemory =
+        Refused(FailureKind::OutOfMemory, QStringLiteral("The picture cannot be stretched: there is not enough memory."));
+    const int dw = out.width(), dh = out.height();
+    const Taps downTaps = ReduceTaps(extent.height(), height, dh);
+    Across across;
+    if (downTaps.count > kMaxDown || !MakeAcross(ReduceTaps(extent.width(), width, dw), width, dw, across)) {
+        *error = noMemory;
+        return false;
+    }
+    std::vector<int16_t> down(downTaps.weights.size());
+    for (int i = 0; i < dh; ++i)
+        Quantize(&downTaps.weights[size_t(i) * size_t(downTaps.count)], downTaps.count,
+                 &down[size_t(i) * size_t(downTaps.count)]);
+    int ring = 1;
+    while (ring < downTaps.count + 1)
+        ring *= 2;
+    const size_t samples = size_t(across.outWidth) * 4;
+    const size_t stride = (samples + 31) / 32 * 32;
+    Buffer<int16_t> rows = Allocate<int16_t>(stride * size_t(ring));
+    if (!rows || !source.Prepare(1)) {
+        *error = noMemory;
+        return false;
+    }
+    const bool bgr = out.format() == QImage::Format_BGR888;
+    int read = 0;
+    const int16_t* taps[kMaxDown];
+    for (int made = 0; made < dh; ++made) {
+        const int first = downTaps.first[size_t(made)];
+        const int need = std::min(first + downTaps.count, height);
+        for (; read < need; ++read) {
+            const uint32_t* row = source.Row(read);
+            if (!row)
+                return false; // the source failed; it knows why
+            AcrossRow(reinterpret_cast<const uint8_t*>(row), across, rows.get() + stride * size_t(read & (ring - 1)));
+        }
+        for (int k = 0; k < downTaps.count; ++k)
+            taps[k] = rows.get() + stride * size_t(std::min(first + k, height - 1) & (ring - 1));
+        DownRow(taps, &down[size_t(made) * size_t(downTaps.count)], downTaps.count, dw, bgr, out.scanLine(made));
+    }
+    return true;
+}
+
+} // namespace imaging::detail
