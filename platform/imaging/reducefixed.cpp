@@ -2,17 +2,18 @@
 // straight from its blue-green-red-pad pixels, into a ring of 16-bit rows of the final width; each output row is
 // then made down from the ring as soon as its rows are in. The weights are the Lanczos taps that zimg would use
 // (ReduceTaps), in 14-bit fixed point and summing to exactly one, so a flat area comes out exactly flat; the rows
-// between the passes keep six bits below the level. The result is within rounding of the floating-point filter
-// (the tests hold it to zimg's), and at a fraction of its cost: this pass runs over every pixel of a full-size
-// decode, and zimg wants planes, which cost a split of every row.
+// between the passes keep six bits below the level. The result is within a level of the floating-point filter.
+// Written here rather than left to zimg because this pass runs over every pixel of a full-size decode, and zimg
+// takes planes: splitting each row and zimg's float passes cost about a third of the decode again, this about a
+// fifth.
 //
 // The arithmetic is integer throughout, so the AVX2 loops and the portable ones give the same bytes.
 #include "internal.h"
 #include "stretchrows.h"
 
-#include <cmath>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,7 @@ struct Across {
     Buffer<int16_t> weights; // outWidth * count * 4
     // Most output pixels of a reduce by a whole factor share one kernel: for each group of four that does (with
     // its pixels `step` source pixels apart), plain[j / 4] is set and the vector loop keeps the kernel in registers.
-    std::vector<bool> plain;
+    std::vector<uint8_t> plain;
     int plainStep = 0;
     const int16_t* kernel() const { return weights.get() + size_t(outWidth / 2) * size_t(count) * 4; }
 };
@@ -104,14 +105,14 @@ bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
     }
     const size_t bytes = size_t(a.count) * 4 * sizeof(int16_t);
     const int middle = a.outWidth / 2;
-    a.plain.assign(size_t(a.outWidth / 4), false);
+    a.plain.assign(size_t(a.outWidth / 4), 0);
     a.plainStep = middle + 1 < outWidth ? a.first[size_t(middle + 1)] - a.first[size_t(middle)] : 0;
     for (int j = 0; j + 4 <= outWidth && a.count <= kPlainTaps; j += 4) {
         bool same = true;
         for (int k = j; k < j + 4 && same; ++k)
             same = a.first[size_t(k)] == a.first[size_t(j)] + (k - j) * a.plainStep &&
                    std::memcmp(a.weights.get() + size_t(k) * size_t(a.count) * 4, a.kernel(), bytes) == 0;
-        a.plain[size_t(j / 4)] = same;
+        a.plain[size_t(j / 4)] = uint8_t(same);
     }
     return true;
 }

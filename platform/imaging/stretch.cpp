@@ -230,7 +230,9 @@ double Lanczos3(double x) {
     if (x < 1e-12)
         return 1;
     const double px = M_PI * x;
-    return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+    const double third = std::sin(px / 3);
+    // sin(px) from the sine of its third (3s - 4s^3): one sine instead of two.
+    return 3 * third * (3 - 4 * third * third) * third / (px * px);
 }
 
 Taps ReduceTaps(double extent, int size, int to) {
