@@ -4,8 +4,8 @@
 // (ReduceTaps), in 14-bit fixed point and summing to exactly one, so a flat area comes out exactly flat; the rows
 // between the passes keep six bits below the level. The result is within a level of the floating-point filter.
 // Written here rather than left to zimg because this pass runs over every pixel of a full-size decode, and zimg
-// takes planes: splitting each row and zimg's float passes cost about a third of the decode again, this about a
-// fifth.
+// takes planes: splitting each row and zimg's float passes cost about a third of the decode again, this a little
+// under a quarter.
 //
 // The arithmetic is integer throughout, so the AVX2 loops and the portable ones give the same bytes.
 #include "internal.h"
