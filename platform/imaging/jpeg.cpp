@@ -285,9 +285,9 @@ public:
     bool Prepare(int ringRows) override {
         ring_ = ringRows;
         // libjpeg-turbo's AVX2 code writes a row that starts on a 32-byte boundary with stores that go past the
-        // cache, so the filter, which reads the row at once, would fetch it back from memory. The rows start 16 bytes past such
-        // a boundary: written through the cache, they are still there when the filter reads them. (Measured over
-        // the benchmark photos at 50 %: an eighth of the whole decode and reduce.)
+        // cache, so the filter, which reads the row at once, would fetch it back from memory. The rows start 16
+        // bytes past such a boundary: written through the cache, they are still there when the filter reads them.
+        // (Measured over the benchmark photos at 50 %: an eighth of the whole decode and reduce.)
         stride_ = (size_t(job_.info.output_width) * 4 + 63) / 64 * 64;
         memory_.reset(new (std::nothrow) uchar[stride_ * size_t(ring_) + 128]);
         if (!memory_)
