@@ -38,16 +38,6 @@ constexpr int kPlainTaps = 16;        // taps across that the vector loop can ke
 
 std::atomic<FixedReduce> mode{FixedReduce::Vector};
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using Buffer = std::unique_ptr<T, FreeDeleter>;
-
-template <class T> Buffer<T> Allocate(size_t count) {
-    const size_t bytes = (count * sizeof(T) + 63) / 64 * 64;
-    return Buffer<T>(static_cast<T*>(std::aligned_alloc(64, bytes ? bytes : 64)));
-}
-
 // Weights to fixed point, rounded, with the rounding's remainder laid on the largest so that they sum to one.
 void Quantize(const float* w, int n, int16_t* out) {
     int sum = 0, largest = 0;
@@ -67,7 +57,7 @@ struct Across {
     int outWidth = 0; // rounded up to four; the pixels past the real width have no weight
     int count = 0;
     std::vector<int> first;
-    Buffer<int16_t> weights; // outWidth * count * 4
+    AlignedBuffer<int16_t> weights; // outWidth * count * 4
     // Most output pixels of a reduce by a whole factor share one kernel: for each group of four that does (with
     // its pixels `step` source pixels apart), plain[j / 4] is set and the vector loop keeps the kernel in registers.
     std::vector<uint8_t> plain;
@@ -81,7 +71,7 @@ bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
         return false;
     a.outWidth = (outWidth + 3) / 4 * 4;
     a.first.assign(size_t(a.outWidth), 0);
-    a.weights = Allocate<int16_t>(size_t(a.outWidth) * size_t(a.count) * 4);
+    a.weights = AllocateAligned<int16_t>(size_t(a.outWidth) * size_t(a.count) * 4);
     if (!a.weights)
         return false;
     std::memset(a.weights.get(), 0, size_t(a.outWidth) * size_t(a.count) * 4 * sizeof(int16_t));
@@ -167,55 +157,57 @@ void DownPortable(const int16_t* const* rows, const int16_t* w, int count, int f
 }
 
 #ifdef IMAGING_X86
-// Two output pixels, j and j + 1, one in each half of the vector: four source pixels at a time are loaded for
-// each, their channels paired (blue of pixel 0 beside blue of pixel 1, ...) and multiplied by a pair of weights.
-__attribute__((target("avx2"))) inline __m256i AcrossTwo(const uint8_t* row, const Across& a, int j) {
+// Four source pixels from p0 in the low half and four from p1 in the high half, each half's channels paired:
+// blue of pixel 0 beside blue of pixel 1, ..., then the same for pixels 2 and 3.
+__attribute__((target("avx2"))) inline __m256i PairedPixels(const uint8_t* p0, const uint8_t* p1) {
     const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
                                            0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    return _mm256_shuffle_epi8(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)), 1),
+        pairs);
+}
+
+// Four taps on paired pixels: pixels 0 and 1 times the pair of weights in wa, pixels 2 and 3 times those in wb.
+__attribute__((target("avx2"))) inline __m256i AddFourTaps(__m256i sum, __m256i px, __m256i wa, __m256i wb) {
     const __m256i zero = _mm256_setzero_si256();
+    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), wa));
+    return _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), wb));
+}
+
+__attribute__((target("avx2"))) inline __m256i AcrossRounded(__m256i sum) {
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kAcrossShift - 1))), kAcrossShift);
+}
+
+// Eight weights for the low half and eight for the high half.
+__attribute__((target("avx2"))) inline __m256i BothHalves(const int16_t* low, const int16_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// Two output pixels, j and j + 1, one in each half of the vector, each with its own weights.
+__attribute__((target("avx2"))) inline __m256i AcrossTwo(const uint8_t* row, const Across& a, int j) {
     const size_t stride = size_t(a.count) * 4;
     const uint8_t* p0 = row + size_t(a.first[size_t(j)]) * 4;
     const uint8_t* p1 = row + size_t(a.first[size_t(j + 1)]) * 4;
     const int16_t* w0 = a.weights.get() + size_t(j) * stride;
     const int16_t* w1 = w0 + stride;
-    __m256i sum = zero;
-    for (int k = 0; k < a.count; k += 4) {
-        const __m256i px = _mm256_shuffle_epi8(
-            _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 4 * k))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 4 * k)), 1),
-            pairs);
-        const __m256i wa = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(w0 + 4 * k))),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(w1 + 4 * k)), 1);
-        const __m256i wb = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(w0 + 4 * k + 8))),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(w1 + 4 * k + 8)), 1);
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), wa));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), wb));
-    }
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kAcrossShift - 1))), kAcrossShift);
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < a.count; k += 4)
+        sum = AddFourTaps(sum, PairedPixels(p0 + 4 * k, p1 + 4 * k), BothHalves(w0 + 4 * k, w1 + 4 * k),
+                          BothHalves(w0 + 4 * k + 8, w1 + 4 * k + 8));
+    return AcrossRounded(sum);
 }
 
 // The same for two pixels `step` apart that take the kernel in wa and wb (a pair of taps in each, for each group).
 template <int Groups>
 __attribute__((target("avx2"))) inline __m256i AcrossTwoPlain(const uint8_t* p0, int step, const __m256i* wa,
                                                                const __m256i* wb) {
-    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
-                                           0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i zero = _mm256_setzero_si256();
     const uint8_t* p1 = p0 + 4 * step;
-    __m256i sum = zero;
-    for (int g = 0; g < Groups; ++g) {
-        const __m256i px = _mm256_shuffle_epi8(
-            _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 16 * g))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * g)), 1),
-            pairs);
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpacklo_epi8(px, zero), wa[g]));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_unpackhi_epi8(px, zero), wb[g]));
-    }
-    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kAcrossShift - 1))), kAcrossShift);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < Groups; ++g)
+        sum = AddFourTaps(sum, PairedPixels(p0 + 16 * g, p1 + 16 * g), wa[g], wb[g]);
+    return AcrossRounded(sum);
 }
 
 template <int Groups>
@@ -262,17 +254,26 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
     const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    // The rows in pairs with their pair of weights, once for the whole row; an odd last row pairs with itself at
+    // no weight.
+    const int pairs = (count + 1) / 2;
+    __m256i weights[kMaxDown / 2];
+    const int16_t* second[kMaxDown / 2];
+    for (int k = 0; k < pairs; ++k) {
+        const bool whole = 2 * k + 1 < count;
+        const int16_t w1 = whole ? w[2 * k + 1] : 0;
+        weights[k] = _mm256_set1_epi32(int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16));
+        second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
+    }
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         __m256i s[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
                         _mm256_setzero_si256()};
-        for (int k = 0; k < count; k += 2) {
-            const int16_t w1 = k + 1 < count ? w[k + 1] : 0;
-            const int16_t* r1 = k + 1 < count ? rows[k + 1] : rows[k];
-            const __m256i wp = _mm256_set1_epi32(int32_t(uint16_t(w[k])) | (int32_t(uint16_t(w1)) << 16));
+        for (int k = 0; k < pairs; ++k) {
+            const __m256i wp = weights[k];
             for (int h = 0; h < 2; ++h) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + 4 * x + 16 * h));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4 * x + 16 * h));
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + 4 * x + 16 * h));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[k] + 4 * x + 16 * h));
                 s[2 * h] = _mm256_add_epi32(s[2 * h], _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp));
                 s[2 * h + 1] = _mm256_add_epi32(s[2 * h + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp));
             }
@@ -336,13 +337,11 @@ bool ReduceFixedSuits(int width, QSizeF extent, QSize dst) {
 }
 
 bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
-    const Failure noMemory =
-        Refused(FailureKind::OutOfMemory, QStringLiteral("The picture cannot be stretched: there is not enough memory."));
     const int dw = out.width(), dh = out.height();
     const Taps downTaps = ReduceTaps(extent.height(), height, dh);
     Across across;
     if (downTaps.count > kMaxDown || !MakeAcross(ReduceTaps(extent.width(), width, dw), width, dw, across)) {
-        *error = noMemory;
+        *error = NoMemoryToStretch();
         return false;
     }
     std::vector<int16_t> down(downTaps.weights.size());
@@ -354,9 +353,9 @@ bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage
         ring *= 2;
     const size_t samples = size_t(across.outWidth) * 4;
     const size_t stride = (samples + 31) / 32 * 32;
-    Buffer<int16_t> rows = Allocate<int16_t>(stride * size_t(ring));
+    AlignedBuffer<int16_t> rows = AllocateAligned<int16_t>(stride * size_t(ring));
     if (!rows || !source.Prepare(1)) {
-        *error = noMemory;
+        *error = NoMemoryToStretch();
         return false;
     }
     const bool bgr = out.format() == QImage::Format_BGR888;

@@ -26,20 +26,15 @@
 namespace imaging::detail {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-constexpr ptrdiff_t kAlign = 64;
+using Buffer = AlignedBuffer<uint8_t>;
 
 Buffer Allocate(size_t bytes) {
-    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
-    return Buffer(static_cast<uint8_t*>(std::aligned_alloc(kAlign, bytes ? bytes : kAlign)));
+    return AllocateAligned<uint8_t>(bytes);
 }
 
 ptrdiff_t Stride(int width) {
-    return (ptrdiff_t(width) + kAlign - 1) / kAlign * kAlign;
+    constexpr auto align = ptrdiff_t(kRowAlign);
+    return (ptrdiff_t(width) + align - 1) / align * align;
 }
 
 struct Planes {
@@ -114,11 +109,6 @@ zimg_image_format Format(int width, int height, bool wide = false) {
     f.pixel_range = ZIMG_RANGE_FULL;
     f.depth = wide ? 16 : 8;
     return f;
-}
-
-Failure NoMemoryToStretch() {
-    return Refused(FailureKind::OutOfMemory,
-                   QStringLiteral("The picture cannot be stretched: there is not enough memory."));
 }
 
 Failure ZimgError() {
@@ -223,6 +213,11 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
 
 } // namespace
 
+Failure NoMemoryToStretch() {
+    return Refused(FailureKind::OutOfMemory,
+                   QStringLiteral("The picture cannot be stretched: there is not enough memory."));
+}
+
 double Lanczos3(double x) {
     x = std::fabs(x);
     if (x >= 3)
@@ -247,9 +242,10 @@ Taps ReduceTaps(double extent, int size, int to) {
     Taps t;
     t.first.resize(size_t(to));
     for (int i = 0; i < to; ++i) {
+        const double from = begin(i);
         int lo = size, hi = -1;
         for (int j = 0; j < filterSize; ++j) {
-            const int index = source(begin(i) + j);
+            const int index = source(from + j);
             lo = std::min(lo, index);
             hi = std::max(hi, index);
         }
@@ -264,8 +260,8 @@ Taps ReduceTaps(double extent, int size, int to) {
     t.weights.assign(size_t(to) * size_t(t.count), 0.0f);
     std::vector<double> dense(static_cast<size_t>(t.count));
     for (int i = 0; i < to; ++i) {
-        const double pos = (i + 0.5) / scale;
-        const double phase = begin(i) - pos;
+        const double from = begin(i);
+        const double phase = from - (i + 0.5) / scale;
         const std::vector<double>* k = nullptr;
         for (const auto& [known, weights] : phases)
             if (known == phase)
@@ -282,7 +278,7 @@ Taps ReduceTaps(double extent, int size, int to) {
         }
         std::fill(dense.begin(), dense.end(), 0.0);
         for (int j = 0; j < filterSize; ++j)
-            dense[size_t(source(begin(i) + j) - t.first[size_t(i)])] += (*k)[size_t(j)];
+            dense[size_t(source(from + j) - t.first[size_t(i)])] += (*k)[size_t(j)];
         for (int j = 0; j < t.count; ++j)
             t.weights[size_t(i) * size_t(t.count) + size_t(j)] = float(dense[size_t(j)]);
     }

@@ -8,6 +8,8 @@
 #include "failure.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace imaging::detail {
@@ -27,6 +29,21 @@ public:
 // Lands in `into` when it is given and is a dst-sized Format_RGB32 image.
 QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* failure,
                    QImage* into = nullptr);
+
+// Memory for the filters' rows and weights, each block starting on a cache line (64 bytes).
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using AlignedBuffer = std::unique_ptr<T, FreeDeleter>;
+constexpr size_t kRowAlign = 64;
+// `count` elements of T, uninitialised; null when there is not the memory.
+template <class T> AlignedBuffer<T> AllocateAligned(size_t count) {
+    const size_t bytes = (count * sizeof(T) + kRowAlign - 1) / kRowAlign * kRowAlign;
+    return AlignedBuffer<T>(static_cast<T*>(std::aligned_alloc(kRowAlign, bytes ? bytes : kRowAlign)));
+}
+
+// The failure of a stretch that found no memory for its rows.
+Failure NoMemoryToStretch();
 
 // The Lanczos (three lobes) weights of a reduce from `extent` samples (of `size` stored ones) to `to`: for output
 // sample i, `count` weights from source sample first[i] on. Placed as zimg places its taps (taps past an edge
