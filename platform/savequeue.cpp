@@ -2,12 +2,11 @@
 // while the program's thread goes on with the next picture. The program's thread hears of a failed save only when
 // it asks (DoEvents, FinishSavingPictures), so every handler still runs on that one thread.
 #include "forms_p.h"
+#include "inorderthread.h"
 
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace forms {
 namespace detail {
@@ -18,25 +17,27 @@ constexpr size_t kMostPending = 3;
 
 class SaveQueue {
 public:
-    ~SaveQueue() { Stop(); }
-
     void Add(std::optional<PictureSave> save, Failure refused, std::function<void(const Failure&)> failed) {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return waiting_.size() + (writing_ ? 1 : 0) < kMostPending; });
-        // Started before the save is queued: a thread that cannot be started leaves nothing queued to wait for.
-        if (!writer_.joinable()) {
-            stopping_ = false;
-            writer_ = std::thread([this] { Write(); });
-        }
-        waiting_.push_back(Job{std::move(save), std::move(refused), std::move(failed)});
-        wake_.notify_one();
+        writer_.Post([this, job = Job{std::move(save), std::move(refused), std::move(failed)}]() mutable {
+            if (job.save) {
+                // Nothing may leave the thread: what the writer could not foresee (no memory) fails this save alone.
+                try {
+                    writePictureSave(*job.save, &job.failure);
+                } catch (const std::exception& e) {
+                    job.failure =
+                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+                }
+                // The image goes back at once, so its memory counts for no more than the saves still waiting.
+                job.save.reset();
+            }
+            // The callback is kept for the program's thread even after a save that went well: it is let go there.
+            std::lock_guard lock(mutex_);
+            finished_.push_back(std::move(job));
+        });
     }
 
     // Waits until every save queued so far is written or has failed.
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return waiting_.empty() && !writing_; });
-    }
+    void Wait() { writer_.Wait(); }
 
     // The callbacks of the saves that failed, one at a time in the order queued, each taken out before it runs.
     void Tell() {
@@ -61,15 +62,7 @@ public:
     }
 
     // Writes whatever is still queued, then ends the writing thread and waits for it.
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (writer_.joinable())
-            writer_.join();
-    }
+    void Stop() { writer_.Stop(); }
 
 private:
     struct Job {
@@ -78,43 +71,9 @@ private:
         std::function<void(const Failure&)> failed;
     };
 
-    void Write() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            if (waiting_.empty())
-                return;
-            Job job = std::move(waiting_.front());
-            waiting_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            if (job.save) {
-                // Nothing may leave the thread: what the writer could not foresee (no memory) fails this save alone.
-                try {
-                    writePictureSave(*job.save, &job.failure);
-                } catch (const std::exception& e) {
-                    job.failure =
-                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
-                }
-                // The image goes back at once, so its memory counts for no more than the saves still waiting.
-                job.save.reset();
-            }
-            lock.lock();
-            writing_ = false;
-            // The callback is kept for the program's thread even after a save that went well: it is let go there.
-            finished_.push_back(std::move(job));
-            done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_; // for the writing thread: a save was queued, or it is to stop
-    std::condition_variable done_; // for the program's thread: a save is done
-    std::deque<Job> waiting_;
-    bool writing_ = false;
+    std::mutex mutex_; // over finished_
     std::deque<Job> finished_;
-    bool stopping_ = false;
-    std::thread writer_;
+    imaging::InOrderThread writer_{kMostPending}; // last, so that it ends first, while finished_ still exists
 };
 
 SaveQueue& saveQueue() {

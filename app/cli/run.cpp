@@ -3,6 +3,7 @@
 #include "export_reasons.h"
 #include "files/listing_p.h"
 #include "imaging.h"
+#include "inorderthread.h"
 #include "pool.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -20,10 +20,8 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <sys/ioctl.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace cli {
@@ -75,48 +73,15 @@ struct Result {
 // written at once contend in the kernel and were measured slower than one after another, while the helpers decode.
 class InOrderWriter {
 public:
-    ~InOrderWriter() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable())
-            thread_.join(); // what is still queued is written first
-    }
     std::shared_future<Result> Post(std::function<Result()> write) {
-        std::packaged_task<Result()> task(std::move(write));
-        std::shared_future<Result> result = task.get_future().share();
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(task));
-            if (!thread_.joinable())
-                thread_ = std::thread([this] { Run(); });
-        }
-        wake_.notify_one();
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(write));
+        std::shared_future<Result> result = task->get_future().share();
+        thread_.Post([task] { (*task)(); });
         return result;
     }
 
 private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            std::packaged_task<Result()> task = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<Result()>> queue_;
-    bool stopping_ = false;
-    std::thread thread_;
+    imaging::InOrderThread thread_; // its end writes what is still queued
 };
 
 // The standard streams: failures and the progress line on standard error, the written files on standard output.
