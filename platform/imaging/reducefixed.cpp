@@ -21,7 +21,12 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the undefined vectors of the AVX-512 casts and broadcasts for uninitialised variables.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define IMAGING_X86 1
 #endif
 
@@ -63,7 +68,42 @@ struct Across {
     std::vector<uint8_t> plain;
     int plainStep = 0;
     const int16_t* kernel() const { return weights.get() + size_t(outWidth / 2) * size_t(count) * 4; }
+    // The same weights for the AVX-512 loop, which takes four output pixels at a time, one in each 128-bit lane,
+    // and four taps at a time with byte multiply-adds: per four output pixels and group of four taps, 64 bytes of
+    // the weights' high parts (w >> 7) and 64 of their low seven bits, each pixel's four in its lane, repeated for
+    // the four channels. Empty when the loop is not used, or when a weight is too large to split so.
+    AlignedBuffer<uint8_t> wide;
 };
+
+// Tap k's weight of output pixel j.
+inline int16_t Weight(const Across& a, int j, int k) {
+    return a.weights.get()[size_t(j) * size_t(a.count) * 4 + size_t(k / 2) * 8 + size_t(k % 2)];
+}
+
+bool UseAvx512();
+
+// The byte multiply-add takes a high part of -128 to 127: weights of -1 to just under 1.
+void MakeWide(Across& a) {
+    const int groups = a.count / kGroup;
+    for (int j = 0; j < a.outWidth; ++j)
+        for (int k = 0; k < a.count; ++k)
+            if (Weight(a, j, k) < -(1 << kWeightBits) || Weight(a, j, k) >= (1 << kWeightBits))
+                return;
+    a.wide = AllocateAligned<uint8_t>(size_t(a.outWidth / 4) * size_t(groups) * 128);
+    if (!a.wide)
+        return;
+    for (int j = 0; j < a.outWidth; ++j)
+        for (int g = 0; g < groups; ++g) {
+            uint8_t* block = a.wide.get() + (size_t(j / 4) * size_t(groups) + size_t(g)) * 128 + size_t(j % 4) * 16;
+            for (int k = 0; k < kGroup; ++k) {
+                const int16_t w = Weight(a, j, kGroup * g + k);
+                for (int c = 0; c < 4; ++c) {
+                    block[4 * c + k] = uint8_t(w >> 7);
+                    block[64 + 4 * c + k] = uint8_t(w & 127);
+                }
+            }
+        }
+}
 
 bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
     a.count = (t.count + kGroup - 1) / kGroup * kGroup;
@@ -104,6 +144,8 @@ bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
                    std::memcmp(a.weights.get() + size_t(k) * size_t(a.count) * 4, a.kernel(), bytes) == 0;
         a.plain[size_t(j / 4)] = uint8_t(same);
     }
+    if (UseAvx512())
+        MakeWide(a);
     return true;
 }
 
@@ -245,6 +287,131 @@ void AcrossAvx2(const uint8_t* row, const Across& a, int16_t* out) {
     }
 }
 
+// AVX-512 with the byte and word dot products (VNNI) and byte permutes (VBMI). Across: four output pixels at a time,
+// one in each 128-bit lane; each group of four taps is a 16-byte load per pixel, its bytes put in channel order
+// (the blue of the four pixels, then green, ...) so that one dot product takes four taps of each channel: once with
+// the weights' high parts and once with their low seven bits, joined as high * 128 + low, which is the exact sum
+// the other loops make.
+#define IMAGING_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")))
+
+IMAGING_AVX512 inline __m512i FourLanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3) {
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    return _mm512_inserti32x4(
+        _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(load(p0)), load(p1), 1), load(p2), 2), load(p3),
+        3);
+}
+
+template <int Groups>
+IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int16_t* out) {
+    const int groups = Groups > 0 ? Groups : a.count / kGroup;
+    const __m512i channels = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    const __m512i round = _mm512_set1_epi32(1 << (kAcrossShift - 1));
+    // The shared kernel of the plain groups, in every lane.
+    __m512i high[Groups > 0 ? Groups : 1], low[Groups > 0 ? Groups : 1];
+    for (int g = 0; g < Groups; ++g) {
+        alignas(16) uint8_t h[16], l[16];
+        for (int k = 0; k < kGroup; ++k) {
+            const int16_t w = a.kernel()[(kGroup * g + k) / 2 * 8 + k % 2];
+            for (int c = 0; c < 4; ++c) {
+                h[4 * c + k] = uint8_t(w >> 7);
+                l[4 * c + k] = uint8_t(w & 127);
+            }
+        }
+        high[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(h)));
+        low[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(l)));
+    }
+    const int step = 4 * a.plainStep;
+    for (int j = 0; j < a.outWidth; j += 4) {
+        __m512i sumHigh = _mm512_setzero_si512(), sumLow = _mm512_setzero_si512();
+        if (Groups > 0 && a.plain[size_t(j / 4)]) {
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            for (int g = 0; g < Groups; ++g) {
+                const __m512i px = _mm512_shuffle_epi8(FourLanes(p, p + step, p + 2 * step, p + 3 * step), channels);
+                sumHigh = _mm512_dpbusd_epi32(sumHigh, px, high[g]);
+                sumLow = _mm512_dpbusd_epi32(sumLow, px, low[g]);
+                p += 16;
+            }
+        } else {
+            const uint8_t* p[4];
+            for (int m = 0; m < 4; ++m)
+                p[m] = row + size_t(a.first[size_t(j + m)]) * 4;
+            const uint8_t* block = a.wide.get() + size_t(j / 4) * size_t(groups) * 128;
+            for (int g = 0; g < groups; ++g, block += 128) {
+                const __m512i px = _mm512_shuffle_epi8(
+                    FourLanes(p[0] + 16 * g, p[1] + 16 * g, p[2] + 16 * g, p[3] + 16 * g), channels);
+                sumHigh = _mm512_dpbusd_epi32(sumHigh, px, _mm512_load_si512(block));
+                sumLow = _mm512_dpbusd_epi32(sumLow, px, _mm512_load_si512(block + 64));
+            }
+        }
+        const __m512i sum = _mm512_add_epi32(_mm512_slli_epi32(sumHigh, 7), sumLow);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j),
+                            _mm512_cvtsepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(sum, round), kAcrossShift)));
+    }
+}
+
+void AcrossAvx512(const uint8_t* row, const Across& a, int16_t* out) {
+    if (a.count > kPlainTaps || a.plainStep < 1)
+        return AcrossAvx512Groups<0>(row, a, out);
+    switch (a.count / kGroup) {
+    case 1: return AcrossAvx512Groups<1>(row, a, out);
+    case 2: return AcrossAvx512Groups<2>(row, a, out);
+    case 3: return AcrossAvx512Groups<3>(row, a, out);
+    default: return AcrossAvx512Groups<4>(row, a, out);
+    }
+}
+
+// Down: sixteen output pixels at a time, two rows' samples interleaved and summed with their pair of weights by the
+// word dot product; one byte permute puts the packed bytes in order (and leaves out the pad byte of each pixel for
+// the blue-green-red layout).
+IMAGING_AVX512 void DownAvx512(const int16_t* const* rows, const int16_t* w, int count, int width, bool bgr,
+                                uchar* out) {
+    const __m512i round = _mm512_set1_epi32(1 << (kDownShift - 1));
+    const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
+    // After the packs, sample s of the sixteen pixels sits in 128-bit lane (s % 32) / 8, in its first eight bytes
+    // for s < 32 and in the next eight for the others.
+    alignas(64) uint8_t order[64];
+    const int perPixel = bgr ? 3 : 4;
+    for (int o = 0; o < 64; ++o) {
+        const int s = o / perPixel * 4 + o % perPixel;
+        order[o] = uint8_t(s < 64 ? 16 * ((s % 32) / 8) + 8 * (s / 32) + s % 8 : 0);
+    }
+    const __m512i place = _mm512_load_si512(order);
+    const int pairs = (count + 1) / 2;
+    __m512i weights[kMaxDown / 2];
+    const int16_t* second[kMaxDown / 2];
+    for (int k = 0; k < pairs; ++k) {
+        const bool whole = 2 * k + 1 < count;
+        const int16_t w1 = whole ? w[2 * k + 1] : 0;
+        weights[k] = _mm512_set1_epi32(int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16));
+        second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
+    }
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m512i s[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+                        _mm512_setzero_si512()};
+        for (int k = 0; k < pairs; ++k) {
+            const __m512i wp = weights[k];
+            for (int h = 0; h < 2; ++h) {
+                const __m512i a = _mm512_loadu_si512(rows[2 * k] + 4 * x + 32 * h);
+                const __m512i b = _mm512_loadu_si512(second[k] + 4 * x + 32 * h);
+                s[2 * h] = _mm512_dpwssd_epi32(s[2 * h], _mm512_unpacklo_epi16(a, b), wp);
+                s[2 * h + 1] = _mm512_dpwssd_epi32(s[2 * h + 1], _mm512_unpackhi_epi16(a, b), wp);
+            }
+        }
+        __m512i v[2];
+        for (int h = 0; h < 2; ++h)
+            v[h] = _mm512_packs_epi32(_mm512_srai_epi32(_mm512_add_epi32(s[2 * h], round), kDownShift),
+                                      _mm512_srai_epi32(_mm512_add_epi32(s[2 * h + 1], round), kDownShift));
+        const __m512i bytes = _mm512_permutexvar_epi8(place, _mm512_packus_epi16(v[0], v[1]));
+        if (bgr)
+            _mm512_mask_storeu_epi8(out + 3 * x, (__mmask64(1) << 48) - 1, bytes);
+        else
+            _mm512_storeu_si512(out + 4 * x, _mm512_or_si512(bytes, opaque));
+    }
+    DownPortable(rows, w, count, x, width, bgr, out);
+}
+#undef IMAGING_AVX512
+
 // Eight output pixels at a time: two rows' samples interleaved and multiplied by their pair of weights with madd.
 __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const int16_t* w, int count, int width,
                                               bool bgr, uchar* out) {
@@ -297,12 +464,26 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
 
 bool HaveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have && mode.load(std::memory_order_relaxed) == FixedReduce::Vector;
+    const FixedReduce m = mode.load(std::memory_order_relaxed);
+    return have && (m == FixedReduce::Vector || m == FixedReduce::Avx2);
 }
 #endif
 
+bool UseAvx512() {
+#ifdef IMAGING_X86
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vnni") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have && mode.load(std::memory_order_relaxed) == FixedReduce::Vector;
+#else
+    return false;
+#endif
+}
+
 void AcrossRow(const uint8_t* row, const Across& a, int16_t* out) {
 #ifdef IMAGING_X86
+    if (a.wide)
+        return AcrossAvx512(row, a, out);
     if (HaveAvx2())
         return AcrossAvx2(row, a, out);
 #endif
@@ -311,6 +492,8 @@ void AcrossRow(const uint8_t* row, const Across& a, int16_t* out) {
 
 void DownRow(const int16_t* const* rows, const int16_t* w, int count, int width, bool bgr, uchar* out) {
 #ifdef IMAGING_X86
+    if (UseAvx512())
+        return DownAvx512(rows, w, count, width, bgr, out);
     if (HaveAvx2())
         return DownAvx2(rows, w, count, width, bgr, out);
 #endif

@@ -235,9 +235,10 @@ Taps ReduceTaps(double extent, int size, int to) {
     const double step = std::min(scale, 1.0);
     const int filterSize = std::max(int(std::ceil(3 / step)) * 2, 1);
     auto begin = [&](int i) { return std::floor((i + 0.5) / scale - filterSize / 2.0 + 0.5) + 0.5; };
+    const double last = std::nextafter(double(size), 0.0);
     auto source = [&](double x) {
         double real = x < 0 ? -x : x >= size ? 2.0 * size - x : x;
-        return int(std::floor(std::clamp(real, 0.0, std::nextafter(double(size), 0.0))));
+        return int(std::floor(std::clamp(real, 0.0, last)));
     };
     Taps t;
     t.first.resize(size_t(to));
@@ -269,9 +270,9 @@ Taps ReduceTaps(double extent, int size, int to) {
         if (!k) {
             double total = 0;
             for (int j = 0; j < filterSize; ++j)
-                total += Lanczos3((phase + j) * step);
-            for (int j = 0; j < filterSize; ++j)
-                kernel[size_t(j)] = Lanczos3((phase + j) * step) / total;
+                total += kernel[size_t(j)] = Lanczos3((phase + j) * step);
+            for (double& w : kernel)
+                w /= total;
             if (phases.size() < 16)
                 phases.emplace_back(phase, kernel);
             k = &kernel;

@@ -1162,12 +1162,13 @@ void ImagingTest::streamedReduceMatchesWholeReduce_data() {
     QTest::newRow("one column, one row") << QSize(64, 48) << QSizeF(64, 48) << QSize(1, 1);
     QTest::newRow("narrower than the taps across") << QSize(20, 200) << QSizeF(20, 200) << QSize(2, 100);
     QTest::newRow("by more than ten down") << QSize(120, 600) << QSizeF(120, 600) << QSize(60, 40);
+    QTest::newRow("barely smaller, weights near one") << QSize(100, 60) << QSizeF(100, 60) << QSize(99, 59);
 }
 
 // A reduce fed row by row, as the decoder streams a photo, in fixed point gives what the floating-point filter
-// gives to within a level, with the vector loops and without them alike to the byte, and what zimg's reduce of the
-// whole picture gives but for rounding (and for the ringing at sharp edges, which zimg's whole pass clamps between
-// its two passes).
+// gives to within a level, with the widest vector loops, the AVX2 ones and the portable ones alike to the byte, and
+// what zimg's reduce of the whole picture gives but for rounding (and for the ringing at sharp edges, which zimg's
+// whole pass clamps between its two passes).
 void ImagingTest::streamedReduceMatchesWholeReduce() {
     using imaging::detail::FixedReduce;
     QFETCH(QSize, source);
@@ -1176,12 +1177,15 @@ void ImagingTest::streamedReduceMatchesWholeReduce() {
     const QImage picture = PhotoLike(source);
     const QImage streamed = StreamedReduce(picture, extent, dst);
     QVERIFY(!streamed.isNull());
+    imaging::detail::SetFixedReduce(FixedReduce::Avx2);
+    const QImage avx2 = StreamedReduce(picture, extent, dst);
     imaging::detail::SetFixedReduce(FixedReduce::Portable);
     const QImage portable = StreamedReduce(picture, extent, dst);
     imaging::detail::SetFixedReduce(FixedReduce::Off);
     const QImage floating = StreamedReduce(picture, extent, dst);
     imaging::detail::SetFixedReduce(FixedReduce::Vector);
     QCOMPARE(portable, streamed);
+    QCOMPARE(avx2, streamed);
     int worst = 0;
     for (int y = 0; y < dst.height(); ++y)
         for (int x = 0; x < dst.width(); ++x) {
@@ -1198,23 +1202,28 @@ void ImagingTest::streamedReduceMatchesWholeReduce() {
 }
 
 // A flat area comes out exactly its colour (no level lost to rounding), opaque; the blue-green-red layout holds
-// the same pixels as the 32-bit one.
+// the same pixels as the 32-bit one. With each kind of loop, since each writes both layouts in its own way.
 void ImagingTest::streamedReduceKeepsFlatAreasAndLayouts() {
-    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(1, 128, 254), qRgb(37, 200, 99)}) {
-        QImage flat(300, 200, QImage::Format_RGB32);
-        flat.fill(colour);
-        for (const QSize dst : {QSize(150, 100), QSize(37, 29)}) {
-            const QImage out = StreamedReduce(flat, QSizeF(300, 200), dst);
-            for (int y = 0; y < dst.height(); ++y)
-                for (int x = 0; x < dst.width(); ++x)
-                    QCOMPARE(out.pixel(x, y), 0xff000000u | colour);
+    using imaging::detail::FixedReduce;
+    for (const FixedReduce mode : {FixedReduce::Vector, FixedReduce::Avx2, FixedReduce::Portable}) {
+        imaging::detail::SetFixedReduce(mode);
+        for (const QRgb colour : {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(1, 128, 254), qRgb(37, 200, 99)}) {
+            QImage flat(300, 200, QImage::Format_RGB32);
+            flat.fill(colour);
+            for (const QSize dst : {QSize(150, 100), QSize(37, 29)}) {
+                const QImage out = StreamedReduce(flat, QSizeF(300, 200), dst);
+                for (int y = 0; y < dst.height(); ++y)
+                    for (int x = 0; x < dst.width(); ++x)
+                        QCOMPARE(out.pixel(x, y), 0xff000000u | colour);
+            }
         }
+        const QImage picture = PhotoLike(QSize(333, 222));
+        const QImage rgb32 = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74));
+        const QImage bgr = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74), QImage::Format_BGR888);
+        QCOMPARE(bgr.format(), QImage::Format_BGR888);
+        QCOMPARE(bgr.convertToFormat(QImage::Format_RGB32), rgb32);
     }
-    const QImage picture = PhotoLike(QSize(333, 222));
-    const QImage rgb32 = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74));
-    const QImage bgr = StreamedReduce(picture, QSizeF(333, 222), QSize(111, 74), QImage::Format_BGR888);
-    QCOMPARE(bgr.format(), QImage::Format_BGR888);
-    QCOMPARE(bgr.convertToFormat(QImage::Format_RGB32), rgb32);
+    imaging::detail::SetFixedReduce(FixedReduce::Vector);
 }
 
 void ImagingTest::stretchExtentAndEdgeCases() {
