@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -80,9 +81,10 @@ decoding::Request RequestFor(const QString& hostPath, decoding::Sizer sizer, QCo
     return r;
 }
 
-// The pictures made ready ahead: those on their way in the pool, in the order they will be loaded, and those
-// still to be asked for. About two per worker are on their way, so that every worker has the next one at hand
-// and few pictures wait in memory.
+// The pictures made ready ahead: those asked of the pool, in the order they will be loaded, and those still to be
+// asked for. About two per worker are being read, so that every worker has the next one at hand; as many again
+// may be ready and wait for their turn, so that the workers go on behind a picture that takes long, and few
+// pictures wait in memory.
 struct LookAhead {
     struct Entry {
         std::string path;
@@ -95,8 +97,10 @@ struct LookAhead {
 
     void TopUp() {
         decoding::Pool& pool = decoding::Pool::Shared();
-        const size_t most = size_t(2 * pool.Workers());
-        while (onTheirWay.size() < most && !toAsk.empty()) {
+        const size_t reading = size_t(2 * pool.Workers());
+        size_t unread = size_t(std::count_if(onTheirWay.begin(), onTheirWay.end(),
+                                             [&](const Entry& e) { return !pool.Done(e.job); }));
+        while (unread < reading && onTheirWay.size() < 2 * reading && !toAsk.empty()) {
             Entry e{std::move(toAsk.front()), nullptr};
             toAsk.pop_front();
             if (const auto host = toHostPath(e.path)) {
@@ -104,6 +108,7 @@ struct LookAhead {
                 // Made ahead for a canvas that is then saved: in the rows of the file, so that nothing converts them.
                 request.layout = decoding::Layout::BmpRows;
                 e.job = pool.Submit(std::move(request));
+                ++unread;
             }
             onTheirWay.push_back(std::move(e));
         }
@@ -156,8 +161,13 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
         LookAhead::Entry e = std::move(ahead.onTheirWay.front());
         ahead.onTheirWay.pop_front();
         ahead.TopUp();
-        if (e.job)
-            return TakeOutcome(decoding::Pool::Shared().Wait(e.job), out, failure);
+        if (e.job) {
+            // While this picture is read, each one done makes room for another to be asked for.
+            decoding::Pool& pool = decoding::Pool::Shared();
+            while (!pool.WaitForThisOrAnother(e.job))
+                ahead.TopUp();
+            return TakeOutcome(pool.Wait(e.job), out, failure);
+        }
     } else if (!ahead.onTheirWay.empty()) {
         ahead.Clear();
     }

@@ -393,7 +393,12 @@ struct Pool::Impl {
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<std::thread> threads;
     std::shared_ptr<BufferStore> buffers;
+    // How many jobs have finished, for a caller waiting for any of them.
+    std::mutex finishedMutex;
+    std::condition_variable anyFinished;
+    uint64_t finished = 0;
 
+    void Finish(Job& job, Outcome outcome);
     void Serve(Worker& worker);
     Outcome Decode(Worker& worker, const Request& request);
     Outcome Ended(Worker& worker, Worker::Got got);
@@ -531,6 +536,15 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     return outcome;
 }
 
+void Pool::Impl::Finish(Job& job, Outcome outcome) {
+    job.Finish(std::move(outcome));
+    {
+        std::lock_guard lock(finishedMutex);
+        ++finished;
+    }
+    anyFinished.notify_all();
+}
+
 void Pool::Impl::Serve(Worker& worker) {
     QString reason;
     worker.Start(&reason); // ready before the first request; a failure shows with that request
@@ -544,7 +558,7 @@ void Pool::Impl::Serve(Worker& worker) {
             job = std::move(queue.front());
             queue.pop_front();
         }
-        job->Finish(Decode(worker, job->request));
+        Finish(*job, Decode(worker, job->request));
     }
     worker.Stop();
 }
@@ -580,7 +594,8 @@ Pool::~Pool() {
     for (std::thread& t : impl_->threads)
         t.join();
     for (auto& job : left)
-        job->Finish(Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending.")));
+        impl_->Finish(*job,
+                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending.")));
 }
 
 std::shared_ptr<Job> Pool::Submit(Request request) {
@@ -602,6 +617,15 @@ Outcome Pool::Wait(const std::shared_ptr<Job>& job) {
     return job->outcome;
 }
 
+bool Pool::WaitForThisOrAnother(const std::shared_ptr<Job>& job) {
+    std::unique_lock lock(impl_->finishedMutex);
+    const uint64_t seen = impl_->finished;
+    if (Done(job))
+        return true;
+    impl_->anyFinished.wait(lock, [&] { return impl_->finished != seen; });
+    return Done(job);
+}
+
 bool Pool::Done(const std::shared_ptr<Job>& job) const {
     if (!job)
         return true;
@@ -620,7 +644,8 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
         }
     }
     if (taken)
-        job->Finish(Failed(FailureKind::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
+        impl_->Finish(*job,
+                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
 }
 
 Outcome Pool::Run(Request request) {

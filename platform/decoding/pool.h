@@ -72,6 +72,9 @@ public:
     Outcome Wait(const std::shared_ptr<Job>& job);
     // Whether the job is done, without waiting.
     bool Done(const std::shared_ptr<Job>& job) const;
+    // Waits until the job or any other of the pool's jobs is done; true when it is this one. For a caller that
+    // asks for more while it waits.
+    bool WaitForThisOrAnother(const std::shared_ptr<Job>& job);
     // Submit and Wait in one call.
     Outcome Run(Request request);
     // Takes a job that no worker has begun off the queue; it is then done, failed with Internal. A job already

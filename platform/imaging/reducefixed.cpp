@@ -7,7 +7,7 @@
 // takes planes: splitting each row and zimg's float passes cost about a third of the decode again, this a little
 // under a quarter.
 //
-// The arithmetic is integer throughout, so the AVX2 loops and the portable ones give the same bytes.
+// The arithmetic is integer throughout, so the AVX-512, AVX2 and portable loops give the same bytes.
 #include "internal.h"
 #include "stretchrows.h"
 

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 using decoding::Outcome;
 using decoding::Pool;
 using decoding::Request;
@@ -288,6 +290,27 @@ private slots:
             QCOMPARE(o.image.size(), asked[size_t(i)]);
             QVERIFY(pool.Done(jobs[size_t(i)]));
         }
+    }
+
+    // A caller waiting for a picture that takes long is woken as each other one is done, so that it can ask for
+    // more meanwhile; the wait ends when its own is done.
+    void waitingForOneWakesAsOthersAreDone() {
+        Pool pool(options(testWorker(), 2));
+        const auto slow = pool.Submit(request(picture("long_slow.bmp", QSize(20, 20), "BMP"), fixedSize(QSize(5, 5))));
+        const QString plain = picture("plain.bmp", QSize(20, 20), "BMP");
+        std::vector<std::shared_ptr<decoding::Job>> others;
+        for (int i = 0; i < 3; ++i)
+            others.push_back(pool.Submit(request(plain, fixedSize(QSize(6 + i, 6)))));
+        int woken = 0;
+        while (!pool.WaitForThisOrAnother(slow)) {
+            ++woken;
+            QVERIFY(!pool.Done(slow));
+            QVERIFY(std::any_of(others.begin(), others.end(), [&](const auto& job) { return pool.Done(job); }));
+        }
+        QVERIFY(woken >= 1);
+        QVERIFY(pool.Done(slow));
+        QVERIFY(pool.WaitForThisOrAnother(slow)); // done already: returns at once
+        QCOMPARE(pool.Wait(slow).image.size(), QSize(5, 5));
     }
 
     // A request that no worker has begun can be taken back; the others are read as asked.
