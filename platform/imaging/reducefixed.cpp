@@ -82,7 +82,19 @@ inline int16_t Weight(const Across& a, int j, int k) {
 
 bool UseAvx512();
 
-// The byte multiply-add takes a high part of -128 to 127: weights of -1 to just under 1.
+// Group g of output pixel j's weights as the byte dot product takes them: the high parts of its four taps, repeated
+// for the four channels, and their low seven bits.
+void SplitGroup(const Across& a, int j, int g, uint8_t* high, uint8_t* low) {
+    for (int k = 0; k < kGroup; ++k) {
+        const int16_t w = Weight(a, j, kGroup * g + k);
+        for (int c = 0; c < 4; ++c) {
+            high[4 * c + k] = uint8_t(w >> 7);
+            low[4 * c + k] = uint8_t(w & 127);
+        }
+    }
+}
+
+// The byte dot product takes a high part of -128 to 127: weights of -1 to just under 1.
 void MakeWide(Across& a) {
     const int groups = a.count / kGroup;
     for (int j = 0; j < a.outWidth; ++j)
@@ -95,13 +107,7 @@ void MakeWide(Across& a) {
     for (int j = 0; j < a.outWidth; ++j)
         for (int g = 0; g < groups; ++g) {
             uint8_t* block = a.wide.get() + (size_t(j / 4) * size_t(groups) + size_t(g)) * 128 + size_t(j % 4) * 16;
-            for (int k = 0; k < kGroup; ++k) {
-                const int16_t w = Weight(a, j, kGroup * g + k);
-                for (int c = 0; c < 4; ++c) {
-                    block[4 * c + k] = uint8_t(w >> 7);
-                    block[64 + 4 * c + k] = uint8_t(w & 127);
-                }
-            }
+            SplitGroup(a, j, g, block, block + 64);
         }
 }
 
@@ -310,13 +316,7 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
     __m512i high[Groups > 0 ? Groups : 1], low[Groups > 0 ? Groups : 1];
     for (int g = 0; g < Groups; ++g) {
         alignas(16) uint8_t h[16], l[16];
-        for (int k = 0; k < kGroup; ++k) {
-            const int16_t w = a.kernel()[(kGroup * g + k) / 2 * 8 + k % 2];
-            for (int c = 0; c < 4; ++c) {
-                h[4 * c + k] = uint8_t(w >> 7);
-                l[4 * c + k] = uint8_t(w & 127);
-            }
-        }
+        SplitGroup(a, a.outWidth / 2, g, h, l); // the pixel kernel() is taken from
         high[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(h)));
         low[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(l)));
     }
@@ -350,7 +350,7 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
 }
 
 void AcrossAvx512(const uint8_t* row, const Across& a, int16_t* out) {
-    if (a.count > kPlainTaps || a.plainStep < 1)
+    if (a.count > kPlainTaps)
         return AcrossAvx512Groups<0>(row, a, out);
     switch (a.count / kGroup) {
     case 1: return AcrossAvx512Groups<1>(row, a, out);
