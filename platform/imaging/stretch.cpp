@@ -240,10 +240,17 @@ Taps ReduceTaps(double extent, int size, int to) {
         double real = x < 0 ? -x : x >= size ? 2.0 * size - x : x;
         return int(std::floor(std::clamp(real, 0.0, last)));
     };
+    // Taps that all fall inside the source are samples floor(from) on, one each; only those near an edge are mirrored.
+    auto inside = [&](double from) { return from >= 0 && from + filterSize <= size; };
     Taps t;
     t.first.resize(size_t(to));
     for (int i = 0; i < to; ++i) {
         const double from = begin(i);
+        if (inside(from)) {
+            t.first[size_t(i)] = int(from);
+            t.count = std::max(t.count, filterSize);
+            continue;
+        }
         int lo = size, hi = -1;
         for (int j = 0; j < filterSize; ++j) {
             const int index = source(from + j);
@@ -277,11 +284,17 @@ Taps ReduceTaps(double extent, int size, int to) {
                 phases.emplace_back(phase, kernel);
             k = &kernel;
         }
+        float* weights = &t.weights[size_t(i) * size_t(t.count)];
+        if (inside(from)) {
+            for (int j = 0; j < filterSize; ++j)
+                weights[j] = float((*k)[size_t(j)]);
+            continue;
+        }
         std::fill(dense.begin(), dense.end(), 0.0);
         for (int j = 0; j < filterSize; ++j)
             dense[size_t(source(from + j) - t.first[size_t(i)])] += (*k)[size_t(j)];
         for (int j = 0; j < t.count; ++j)
-            t.weights[size_t(i) * size_t(t.count) + size_t(j)] = float(dense[size_t(j)]);
+            weights[j] = float(dense[size_t(j)]);
     }
     return t;
 }
