@@ -320,13 +320,25 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
         high[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(h)));
         low[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(l)));
     }
-    const int step = 4 * a.plainStep;
+    // In a plain group the four pixels' taps lie within 64 bytes when they are at most four pixels apart: one load
+    // (of only the bytes the taps take, so never past the row) and one byte permute put them in the lanes.
+    const int step = a.plainStep;
+    const bool near = Groups > 0 && step >= 1 && step <= 4;
+    alignas(64) uint8_t order[64] = {};
+    for (int m = 0; near && m < 4; ++m)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < kGroup; ++k)
+                order[16 * m + 4 * c + k] = uint8_t(4 * (m * step + k) + c);
+    const __m512i gather = _mm512_load_si512(order);
+    const __mmask64 taken = near ? (~__mmask64(0) >> (64 - 4 * (3 * step + kGroup))) : 0;
     for (int j = 0; j < a.outWidth; j += 4) {
         __m512i sumHigh = _mm512_setzero_si512(), sumLow = _mm512_setzero_si512();
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
             const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
             for (int g = 0; g < Groups; ++g) {
-                const __m512i px = _mm512_shuffle_epi8(FourLanes(p, p + step, p + 2 * step, p + 3 * step), channels);
+                const __m512i px =
+                    near ? _mm512_permutexvar_epi8(gather, _mm512_maskz_loadu_epi8(taken, p))
+                         : _mm512_shuffle_epi8(FourLanes(p, p + 4 * step, p + 8 * step, p + 12 * step), channels);
                 sumHigh = _mm512_dpbusd_epi32(sumHigh, px, high[g]);
                 sumLow = _mm512_dpbusd_epi32(sumLow, px, low[g]);
                 p += 16;
