@@ -1,12 +1,20 @@
-// Pictures saved in turn: one writing thread writes the saves the program queued, strictly in the order queued,
-// while the program's thread goes on with the next picture. The program's thread hears of a failed save only when
-// it asks (DoEvents, FinishSavingPictures), so every handler still runs on that one thread.
+// Pictures saved in turn: the saves the program queued are written while the program's thread goes on with the
+// next picture, and each file takes its name strictly in the order queued. Two files are written at once, each
+// under a temporary name, by two threads taking the saves in turn; one more thread gives them their names in order
+// (one thread copying every thumbnail into the file system was the limit of a run on many cores). The program's
+// thread hears of a failed save only when it asks (DoEvents, FinishSavingPictures), so every handler still runs on
+// that one thread.
 #include "forms_p.h"
+#include "imaging.h"
 #include "inorderthread.h"
 
+#include <array>
+#include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace forms {
 namespace detail {
@@ -14,30 +22,76 @@ namespace {
 
 // Each queued save holds its image (a full-size picture) until it is written; past this many the next save waits.
 constexpr size_t kMostPending = 3;
+constexpr size_t kWrittenAtOnce = 2;
+
+// One save's file, written under its temporary name, for the thread that names the files.
+class Written {
+public:
+    void Finish(imaging::PendingBmp pending, Failure failure) {
+        std::lock_guard lock(mutex_);
+        pending_ = std::move(pending);
+        failure_ = std::move(failure);
+        done_ = true;
+        wake_.notify_all();
+    }
+    // Waits for the file, then gives it its name; the failure of either step.
+    Failure Name() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_; });
+        if (!failure_)
+            pending_.Commit(&failure_);
+        return failure_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    imaging::PendingBmp pending_;
+    Failure failure_;
+};
 
 class SaveQueue {
 public:
     void Add(std::optional<PictureSave> save, Failure refused, std::function<void(const Failure&)> failed) {
-        writer_.Post([this, job = Job{std::move(save), std::move(refused), std::move(failed)}]() mutable {
-            if (job.save) {
-                // Nothing may leave the thread: what the writer could not foresee (no memory) fails this save alone.
-                try {
-                    writePictureSave(*job.save, &job.failure);
-                } catch (const std::exception& e) {
-                    job.failure =
-                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
-                }
-                // The image goes back at once, so its memory counts for no more than the saves still waiting.
-                job.save.reset();
-            }
+        std::shared_ptr<Written> written;
+        if (save)
+            written = std::make_shared<Written>();
+        // The naming first: it waits while the most saves allowed are pending, so that no more files are written.
+        namer_.Post([this, written, job = Job{std::move(refused), std::move(failed)}]() mutable {
+            if (written)
+                job.failure = written->Name();
             // The callback is kept for the program's thread even after a save that went well: it is let go there.
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(job));
         });
+        if (!save)
+            return;
+        auto write = [written, save = std::move(*save)]() mutable {
+            imaging::PendingBmp pending;
+            Failure failure;
+            // Nothing may leave the thread: what the writer could not foresee (no memory) fails this save alone.
+            try {
+                imaging::WriteBmp24(save.image, save.hostPath, save.dpiX, save.dpiY, &pending, &failure,
+                                    save.shownFolder);
+            } catch (const std::exception& e) {
+                failure = Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+            }
+            // The image goes back at once, so its memory counts for no more than the saves still waiting.
+            save.image = QImage();
+            written->Finish(std::move(pending), std::move(failure));
+        };
+        try {
+            writers_[next_++ % kWrittenAtOnce].Post(std::move(write));
+        } catch (const std::system_error& e) {
+            // Already waited for in its turn: it fails there.
+            written->Finish({}, Failure{FailureKind::Internal,
+                                        std::string("The thumbnail cannot be saved: ") + e.what() + "."});
+        }
     }
 
     // Waits until every save queued so far is written or has failed.
-    void Wait() { writer_.Wait(); }
+    void Wait() { namer_.Wait(); }
 
     // The callbacks of the saves that failed, one at a time in the order queued, each taken out before it runs.
     void Tell() {
@@ -61,19 +115,25 @@ public:
         dropped.swap(finished_);
     }
 
-    // Writes whatever is still queued, then ends the writing thread and waits for it.
-    void Stop() { writer_.Stop(); }
+    // Writes whatever is still queued, then ends the writing threads and waits for them.
+    void Stop() {
+        namer_.Stop();
+        for (imaging::InOrderThread& w : writers_)
+            w.Stop();
+    }
 
 private:
     struct Job {
-        std::optional<PictureSave> save; // none: `failure` was known when it was queued
-        Failure failure;
+        Failure failure; // known when it was queued, or the save's own
         std::function<void(const Failure&)> failed;
     };
 
     std::mutex mutex_; // over finished_
     std::deque<Job> finished_;
-    imaging::InOrderThread writer_{kMostPending}; // last, so that it ends first, while finished_ still exists
+    size_t next_ = 0; // the writer of the next save
+    std::array<imaging::InOrderThread, kWrittenAtOnce> writers_;
+    // Last, so that it ends first, while the writers it waits for and finished_ still exist.
+    imaging::InOrderThread namer_{kMostPending};
 };
 
 SaveQueue& saveQueue() {

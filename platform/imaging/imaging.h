@@ -6,6 +6,7 @@
 // decoding of a file can later move into a separate process that a hostile file cannot crash the program from.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -76,6 +77,32 @@ QImage Stretch(const Decoded& picture, QSize dst);
 // refused. `shownFolder` is the folder as the user knows it, for the reason; empty: the host's path.
 bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, Failure* failure,
                const QString& shownFolder = QString());
+
+// The same in two steps, for a writer that writes several files at once but lets them take their names in order:
+// WriteBmp24 writes and flushes the file under a temporary name in the destination folder (the checks of the name
+// included), and the PendingBmp it fills gives the file its name with Commit. A PendingBmp let go uncommitted
+// removes its temporary file.
+class PendingBmp {
+public:
+    PendingBmp() = default;
+    ~PendingBmp();
+    PendingBmp(PendingBmp&& other) noexcept;
+    PendingBmp& operator=(PendingBmp&& other) noexcept;
+    PendingBmp(const PendingBmp&) = delete;
+    PendingBmp& operator=(const PendingBmp&) = delete;
+
+    // Renames the written file over its name; false with the reason (the temporary file is then removed).
+    bool Commit(Failure* failure);
+
+private:
+    friend bool WriteBmp24(const QImage&, const QString&, double, double, PendingBmp*, Failure*, const QString&);
+    void Drop();
+    int dirFd_ = -1; // the destination folder, opened once for both steps
+    QByteArray temporary_, name_;
+    QString shownFolder_, shownFile_; // for the reasons
+};
+bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, PendingBmp* pending,
+                Failure* failure, const QString& shownFolder = QString());
 
 // Why a canvas (the thumbnail drawn in memory) of `size` pixels is not made, or empty when it can be: the same
 // limit as a picture decoded at its own size. Asked before the canvas is allocated.

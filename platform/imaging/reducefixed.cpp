@@ -5,7 +5,7 @@
 // between the passes keep six bits below the level. The result is within a level of the floating-point filter.
 // Written here rather than left to zimg because this pass runs over every pixel of a full-size decode, and zimg
 // takes planes: splitting each row and zimg's float passes cost about a third of the decode again, this a little
-// under a quarter.
+// under a quarter with AVX2 and about an eighth with AVX-512.
 //
 // The arithmetic is integer throughout, so the AVX-512, AVX2 and portable loops give the same bytes.
 #include "internal.h"

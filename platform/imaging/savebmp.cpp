@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,8 +122,62 @@ int CreateTemporary(int dirFd, QByteArray* name) {
 
 } // namespace
 
+PendingBmp::~PendingBmp() {
+    Drop();
+}
+
+PendingBmp::PendingBmp(PendingBmp&& other) noexcept {
+    *this = std::move(other);
+}
+
+PendingBmp& PendingBmp::operator=(PendingBmp&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        std::swap(dirFd_, other.dirFd_);
+        temporary_ = std::move(other.temporary_);
+        name_ = std::move(other.name_);
+        shownFolder_ = std::move(other.shownFolder_);
+        shownFile_ = std::move(other.shownFile_);
+    }
+    return *this;
+}
+
+void PendingBmp::Drop() {
+    if (dirFd_ < 0)
+        return;
+    ::unlinkat(dirFd_, temporary_.constData(), 0);
+    ::close(dirFd_);
+    dirFd_ = -1;
+}
+
+bool PendingBmp::Commit(Failure* failure) {
+    if (dirFd_ < 0) {
+        if (failure)
+            *failure = detail::Refused(FailureKind::Internal, QStringLiteral("There is no thumbnail to save."));
+        return false;
+    }
+    // rename replaces what carries the name, a link included, and never follows it.
+    if (::renameat(dirFd_, temporary_.constData(), dirFd_, name_.constData()) != 0) {
+        if (failure)
+            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_});
+        Drop();
+        return false;
+    }
+    // The folder is not flushed: after a crash it holds the old thumbnail or the new one, either of them whole, and
+    // a flush per thumbnail costs a disk's seek time for every picture of a run.
+    ::close(dirFd_);
+    dirFd_ = -1;
+    return true;
+}
+
 bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, Failure* failure,
                const QString& shownFolder) {
+    PendingBmp pending;
+    return WriteBmp24(image, hostPath, dpiX, dpiY, &pending, failure, shownFolder) && pending.Commit(failure);
+}
+
+bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, PendingBmp* pending,
+                Failure* failure, const QString& shownFolder) {
     Failure ignored;
     Failure& why = failure ? *failure : ignored;
     if (image.isNull()) {
@@ -231,20 +286,18 @@ bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double
         ok = false;
         code = errno;
     }
-    // rename replaces what carries the name, a link included, and never follows it.
-    if (ok && ::renameat(dirFd, temporary.constData(), dirFd, name.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
     if (!ok) {
         ::unlinkat(dirFd, temporary.constData(), 0);
         ::close(dirFd);
         why = SystemFailure(code, names);
         return false;
     }
-    // The folder is not flushed: after a crash it holds the old thumbnail or the new one, either of them whole, and
-    // a flush per thumbnail costs a disk's seek time for every picture of a run.
-    ::close(dirFd);
+    *pending = PendingBmp();
+    pending->dirFd_ = dirFd;
+    pending->temporary_ = temporary;
+    pending->name_ = name;
+    pending->shownFolder_ = names.folder;
+    pending->shownFile_ = names.file;
     return true;
 }
 

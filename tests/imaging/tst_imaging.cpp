@@ -263,6 +263,7 @@ private slots:
     void saveBmpWritesEitherLayoutAlike_data();
     void saveBmpWritesEitherLayoutAlike();
     void saveBmpReplacesAndLaysAlphaOnWhite();
+    void writtenBmpTakesItsNameOnlyWhenCommitted();
     void saveBmpFailureKeepsOldFile_data();
     void saveBmpFailureKeepsOldFile();
     void saveBmpDiskFullKeepsOldFile();
@@ -1366,6 +1367,32 @@ void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
     QVERIFY(!SaveBmp24(QImage(), path, kDpi, kDpi, &error));
     QVERIFY(error);
     QVERIFY(!error.sentence.empty());
+}
+
+// Written in two steps, the file keeps its temporary name, hidden, until it is committed; the old thumbnail of the
+// name stays as it was meanwhile, and one let go uncommitted leaves nothing behind.
+void ImagingTest::writtenBmpTakesItsNameOnlyWhenCommitted() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.bmp"));
+    QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 1), path, kDpi, kDpi, nullptr));
+    const QByteArray before = ReadFile(path);
+    const QImage next = RandomImage(QSize(30, 20), 2);
+    {
+        imaging::PendingBmp dropped;
+        QVERIFY(imaging::WriteBmp24(RandomImage(QSize(9, 9), 3), path, kDpi, kDpi, &dropped, nullptr));
+        QCOMPARE(FilesIn(QDir(dir.path())).size(), 2);
+    }
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("t.bmp")});
+    imaging::PendingBmp pending;
+    QVERIFY(imaging::WriteBmp24(next, path, kDpi, kDpi, &pending, nullptr));
+    QCOMPARE(ReadFile(path), before);
+    imaging::PendingBmp moved = std::move(pending);
+    Failure error;
+    QVERIFY(!pending.Commit(&error)); // moved from: nothing of its own to name
+    QVERIFY(error);
+    QVERIFY(moved.Commit(nullptr));
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), next);
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("t.bmp")});
 }
 
 void ImagingTest::saveBmpFailureKeepsOldFile_data() {
