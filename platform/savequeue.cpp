@@ -59,8 +59,14 @@ public:
             written = std::make_shared<Written>();
         // The naming first: it waits while the most saves allowed are pending, so that no more files are written.
         namer_.Post([this, written, job = Job{std::move(refused), std::move(failed)}]() mutable {
-            if (written)
-                job.failure = written->Name();
+            if (written) {
+                try {
+                    job.failure = written->Name();
+                } catch (const std::exception& e) {
+                    job.failure =
+                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+                }
+            }
             // The callback is kept for the program's thread even after a save that went well: it is let go there.
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(job));
