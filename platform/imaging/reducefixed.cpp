@@ -205,6 +205,22 @@ void DownPortable(const int16_t* const* rows, const int16_t* w, int count, int f
 }
 
 #ifdef IMAGING_X86
+// The rows down in pairs, for the vector loops' multiply-adds: rows 2k and 2k + 1 with their two 16-bit weights in
+// one 32-bit word, made once for the whole row; an odd last row pairs with itself at no weight.
+struct RowPairs {
+    RowPairs(const int16_t* const* rows, const int16_t* w, int taps) : count((taps + 1) / 2) {
+        for (int k = 0; k < count; ++k) {
+            const bool whole = 2 * k + 1 < taps;
+            const int16_t w1 = whole ? w[2 * k + 1] : 0;
+            weights[k] = int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16);
+            second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
+        }
+    }
+    int count;
+    int32_t weights[kMaxDown / 2];
+    const int16_t* second[kMaxDown / 2];
+};
+
 // Four source pixels from p0 in the low half and four from p1 in the high half, each half's channels paired:
 // blue of pixel 0 beside blue of pixel 1, ..., then the same for pixels 2 and 3.
 __attribute__((target("avx2"))) inline __m256i PairedPixels(const uint8_t* p0, const uint8_t* p1) {
@@ -388,15 +404,12 @@ IMAGING_AVX512 void DownAvx512(const int16_t* const* rows, const int16_t* w, int
         order[o] = uint8_t(s < 64 ? 16 * ((s % 32) / 8) + 8 * (s / 32) + s % 8 : 0);
     }
     const __m512i place = _mm512_load_si512(order);
-    const int pairs = (count + 1) / 2;
+    const RowPairs p(rows, w, count);
+    const int pairs = p.count;
+    const int16_t* const* second = p.second;
     __m512i weights[kMaxDown / 2];
-    const int16_t* second[kMaxDown / 2];
-    for (int k = 0; k < pairs; ++k) {
-        const bool whole = 2 * k + 1 < count;
-        const int16_t w1 = whole ? w[2 * k + 1] : 0;
-        weights[k] = _mm512_set1_epi32(int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16));
-        second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
-    }
+    for (int k = 0; k < pairs; ++k)
+        weights[k] = _mm512_set1_epi32(p.weights[k]);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         __m512i s[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
@@ -433,17 +446,12 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
     const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    // The rows in pairs with their pair of weights, once for the whole row; an odd last row pairs with itself at
-    // no weight.
-    const int pairs = (count + 1) / 2;
+    const RowPairs p(rows, w, count);
+    const int pairs = p.count;
+    const int16_t* const* second = p.second;
     __m256i weights[kMaxDown / 2];
-    const int16_t* second[kMaxDown / 2];
-    for (int k = 0; k < pairs; ++k) {
-        const bool whole = 2 * k + 1 < count;
-        const int16_t w1 = whole ? w[2 * k + 1] : 0;
-        weights[k] = _mm256_set1_epi32(int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16));
-        second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
-    }
+    for (int k = 0; k < pairs; ++k)
+        weights[k] = _mm256_set1_epi32(p.weights[k]);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         __m256i s[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
