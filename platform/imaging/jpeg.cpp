@@ -288,12 +288,10 @@ public:
         // cache, so the filter, which reads the row at once, would fetch it back from memory. The rows start 16
         // bytes past such a boundary: written through the cache, they are still there when the filter reads them.
         // (Measured over the benchmark photos at 50 %: an eighth of the whole decode and reduce.)
-        stride_ = (size_t(job_.info.output_width) * 4 + 63) / 64 * 64;
-        memory_.reset(new (std::nothrow) uchar[stride_ * size_t(ring_) + 128]);
-        if (!memory_)
-            return false;
-        base_ = memory_.get() + (64 - reinterpret_cast<uintptr_t>(memory_.get()) % 64) % 64 + 16;
-        return true;
+        stride_ = (size_t(job_.info.output_width) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+        memory_ = AllocateAligned<uchar>(stride_ * size_t(ring_) + 16);
+        base_ = memory_.get() + 16;
+        return bool(memory_);
     }
     const uint32_t* Row(int y) override {
         if (y < next_ - ring_) // the filter went back to the top for another strip of columns
@@ -331,7 +329,7 @@ private:
     }
 
     Job& job_;
-    std::unique_ptr<uchar[]> memory_;
+    AlignedBuffer<uchar> memory_;
     uchar* base_ = nullptr;
     size_t stride_ = 0;
     std::unique_ptr<uchar[]> cmykRow_;

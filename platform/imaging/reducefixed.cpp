@@ -12,6 +12,7 @@
 #include "stretchrows.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +74,13 @@ struct Across {
     // the weights' high parts (w >> 7) and 64 of their low seven bits, each pixel's four in its lane, repeated for
     // the four channels. Empty when the loop is not used, or when a weight is too large to split so.
     AlignedBuffer<uint8_t> wide;
+    // For the plain groups in that loop, made once with the weights: the shared kernel's groups split so, and, when
+    // the four pixels are at most four source pixels apart (their taps then lie within 64 bytes), where each lane's
+    // bytes lie in one load of them (`gather`) and which bytes that load takes (`taken`; 0: the pixels are loaded
+    // one by one).
+    alignas(16) uint8_t kernelHigh[kPlainTaps / kGroup][16] = {}, kernelLow[kPlainTaps / kGroup][16] = {};
+    alignas(64) uint8_t gather[64] = {};
+    uint64_t taken = 0;
 };
 
 // Tap k's weight of output pixel j.
@@ -109,6 +117,18 @@ void MakeWide(Across& a) {
             uint8_t* block = a.wide.get() + (size_t(j / 4) * size_t(groups) + size_t(g)) * 128 + size_t(j % 4) * 16;
             SplitGroup(a, j, g, block, block + 64);
         }
+    if (a.count > kPlainTaps)
+        return;
+    for (int g = 0; g < groups; ++g)
+        SplitGroup(a, a.outWidth / 2, g, a.kernelHigh[g], a.kernelLow[g]); // the pixel kernel() is taken from
+    const int step = a.plainStep;
+    if (step < 1 || step > 4)
+        return;
+    for (int m = 0; m < 4; ++m)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < kGroup; ++k)
+                a.gather[16 * m + 4 * c + k] = uint8_t(4 * (m * step + k) + c);
+    a.taken = ~uint64_t(0) >> (64 - 4 * (3 * step + kGroup));
 }
 
 bool MakeAcross(const Taps& t, int width, int outWidth, Across& a) {
@@ -331,22 +351,15 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
     // The shared kernel of the plain groups, in every lane.
     __m512i high[Groups > 0 ? Groups : 1], low[Groups > 0 ? Groups : 1];
     for (int g = 0; g < Groups; ++g) {
-        alignas(16) uint8_t h[16], l[16];
-        SplitGroup(a, a.outWidth / 2, g, h, l); // the pixel kernel() is taken from
-        high[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(h)));
-        low[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(l)));
+        high[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(a.kernelHigh[g])));
+        low[g] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(a.kernelLow[g])));
     }
-    // In a plain group the four pixels' taps lie within 64 bytes when they are at most four pixels apart: one load
-    // (of only the bytes the taps take, so never past the row) and one byte permute put them in the lanes.
+    // In a plain group of pixels near each other one load (of only the bytes the taps take, so never past the row)
+    // and one byte permute put the taps in the lanes.
     const int step = a.plainStep;
-    const bool near = Groups > 0 && step >= 1 && step <= 4;
-    alignas(64) uint8_t order[64] = {};
-    for (int m = 0; near && m < 4; ++m)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < kGroup; ++k)
-                order[16 * m + 4 * c + k] = uint8_t(4 * (m * step + k) + c);
-    const __m512i gather = _mm512_load_si512(order);
-    const __mmask64 taken = near ? (~__mmask64(0) >> (64 - 4 * (3 * step + kGroup))) : 0;
+    const bool near = a.taken != 0;
+    const __m512i gather = _mm512_load_si512(a.gather);
+    const __mmask64 taken = a.taken;
     for (int j = 0; j < a.outWidth; j += 4) {
         __m512i sumHigh = _mm512_setzero_si512(), sumLow = _mm512_setzero_si512();
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
@@ -388,6 +401,20 @@ void AcrossAvx512(const uint8_t* row, const Across& a, int16_t* out) {
     }
 }
 
+// Where each output byte of sixteen pixels sits after the down loop's packs (three bytes a pixel, or four):
+// sample s sits in 128-bit lane (s % 32) / 8, in its first eight bytes for s < 32 and in the next eight for the
+// others.
+constexpr std::array<uint8_t, 64> PackedOrder(int perPixel) {
+    std::array<uint8_t, 64> order{};
+    for (int o = 0; o < 64; ++o) {
+        const int s = o / perPixel * 4 + o % perPixel;
+        order[size_t(o)] = uint8_t(s < 64 ? 16 * ((s % 32) / 8) + 8 * (s / 32) + s % 8 : 0);
+    }
+    return order;
+}
+alignas(64) constexpr std::array<uint8_t, 64> kPackedRgb32 = PackedOrder(4);
+alignas(64) constexpr std::array<uint8_t, 64> kPackedBgr = PackedOrder(3);
+
 // Down: sixteen output pixels at a time, two rows' samples interleaved and summed with their pair of weights by the
 // word dot product; one byte permute puts the packed bytes in order (and leaves out the pad byte of each pixel for
 // the blue-green-red layout).
@@ -395,15 +422,7 @@ IMAGING_AVX512 void DownAvx512(const int16_t* const* rows, const int16_t* w, int
                                 uchar* out) {
     const __m512i round = _mm512_set1_epi32(1 << (kDownShift - 1));
     const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
-    // After the packs, sample s of the sixteen pixels sits in 128-bit lane (s % 32) / 8, in its first eight bytes
-    // for s < 32 and in the next eight for the others.
-    alignas(64) uint8_t order[64];
-    const int perPixel = bgr ? 3 : 4;
-    for (int o = 0; o < 64; ++o) {
-        const int s = o / perPixel * 4 + o % perPixel;
-        order[o] = uint8_t(s < 64 ? 16 * ((s % 32) / 8) + 8 * (s / 32) + s % 8 : 0);
-    }
-    const __m512i place = _mm512_load_si512(order);
+    const __m512i place = _mm512_load_si512(bgr ? kPackedBgr.data() : kPackedRgb32.data());
     const RowPairs p(rows, w, count);
     const int pairs = p.count;
     const int16_t* const* second = p.second;

@@ -6,8 +6,8 @@
 // One case does not go through zimg: a JPEG streamed from the decoder and reduced on both sides, the export's
 // usual case, goes through ReduceFixed (reducefixed.cpp), with the same taps in fixed point, straight from the
 // decoder's pixels. That pass runs over every pixel of a full-size decode, where splitting each row into planes
-// and zimg's passes cost a third as much again as the decode; in fixed point a little under a quarter, for the same
-// thumbnails (SSIM 0.99997 against ImageMagick at 50 %).
+// and zimg's passes cost a third as much again as the decode; in fixed point a little under a quarter with AVX2 and
+// about an eighth with AVX-512, for the same thumbnails (SSIM 0.99997 against ImageMagick at 50 %).
 #include "internal.h"
 #include "stretchrows.h"
 
