@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace imaging::detail {
 
@@ -112,10 +115,6 @@ namespace {
 // Files other than JPEG are read whole; none of the kinds they can be needs more than this to hold its pixels.
 constexpr qint64 kMaxFileBytes = 640LL * 1024 * 1024;
 
-Failure OpenError(const QFile& file) {
-    return Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.").arg(file.errorString()));
-}
-
 Failure KindError(Kind kind) {
     switch (kind) {
     case Kind::Empty:
@@ -133,10 +132,12 @@ Failure KindError(Kind kind) {
     }
 }
 
-// Opens the file and finds its kind; false with the reason set when it is none of the five.
-bool Classify(QFile& file, Kind* kind, Decoded* result) {
-    if (!file.open(QIODevice::ReadOnly)) {
-        result->Refuse(OpenError(file));
+// Finds the kind of an opened file from its start; false with the reason set when it is none of the five. The
+// QFile reads over the caller's descriptor, from the start of the file, and leaves the descriptor open.
+bool Classify(int fd, QFile& file, Kind* kind, Decoded* result) {
+    if (lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        result->Refuse(Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.")
+                                                            .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         return false;
     }
     *kind = Sniff(file.peek(512));
@@ -145,6 +146,30 @@ bool Classify(QFile& file, Kind* kind, Decoded* result) {
     result->Refuse(KindError(*kind));
     return false;
 }
+
+// A file opened by its path for the calls that take one; closed with it.
+class PathFile {
+public:
+    explicit PathFile(const QString& hostPath)
+        : fd_(open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+    ~PathFile() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    PathFile(const PathFile&) = delete;
+    PathFile& operator=(const PathFile&) = delete;
+    // The descriptor, or -1 with the reason in `result`.
+    int Fd(Decoded* result) const {
+        if (fd_ < 0)
+            result->Refuse(Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.")
+                                                                .arg(QString::fromLocal8Bit(std::strerror(errno_)))));
+        return fd_;
+    }
+
+private:
+    int fd_;
+    int errno_ = errno;
+};
 
 bool ReadAll(QFile& file, QByteArray* data, Decoded* result) {
     if (file.size() > kMaxFileBytes) {
@@ -180,14 +205,14 @@ QString CanvasRefusal(QSize size) {
         .arg(MaxPixels() / 1000000);
 }
 
-Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
+Decoded Inspect(int fd, double screenDpiX, double screenDpiY) {
     Decoded result;
-    QFile file(hostPath);
+    QFile file;
     Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result))
+    if (!Classify(fd, file, &kind, &result))
         return result;
     if (kind == Kind::Jpeg)
-        return InspectJpeg(hostPath);
+        return InspectJpeg(fd);
     QByteArray data;
     if (kind == Kind::Bmp || kind == Kind::Gif)
         data = file.read(64 * 1024); // the headers are all at the start
@@ -198,12 +223,19 @@ Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
     return InspectQt(kind, data);
 }
 
+Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
+    Decoded result;
+    const PathFile file(hostPath);
+    const int fd = file.Fd(&result);
+    return fd < 0 ? result : Inspect(fd, screenDpiX, screenDpiY);
+}
+
 namespace {
 // The decode of a file whose kind is already known from its content.
-Decoded DecodeKind(QFile& file, Kind kind, const QString& hostPath, QSize needed, QColor background, double screenDpiX,
+Decoded DecodeKind(int fd, QFile& file, Kind kind, QSize needed, QColor background, double screenDpiX,
                    double screenDpiY) {
     if (kind == Kind::Jpeg)
-        return DecodeJpeg(hostPath, needed);
+        return DecodeJpeg(fd, needed);
     Decoded result;
     QByteArray data;
     if (!ReadAll(file, &data, &result))
@@ -212,29 +244,54 @@ Decoded DecodeKind(QFile& file, Kind kind, const QString& hostPath, QSize needed
         return DecodeWmf(data, needed, background, screenDpiX, screenDpiY);
     return DecodeQt(kind, data, background);
 }
+
+Decoded DecodeStretchedTo(int fd, QSize dst, QColor background, double screenDpiX, double screenDpiY,
+                          QImage* into) {
+    Decoded result;
+    if (dst.isEmpty()) {
+        result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("The thumbnail has no size.")));
+        return result;
+    }
+    QFile file;
+    Kind kind = Kind::Unknown;
+    if (!Classify(fd, file, &kind, &result))
+        return result;
+    if (kind == Kind::Jpeg) {
+        file.close();
+        return DecodeJpegStretched(fd, dst, into);
+    }
+    // The kind is known already: the file is not classified a second time.
+    result = DecodeKind(fd, file, kind, dst, background, screenDpiX, screenDpiY);
+    if (result.ok() && result.image.size() != dst) {
+        result.image = Stretch(result, dst);
+        result.extent = dst;
+    }
+    return result;
+}
 } // namespace
 
 Decoded Decode(const QString& hostPath, QSize needed, QColor background, double screenDpiX, double screenDpiY) {
     Decoded result;
-    QFile file(hostPath);
-    Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result))
+    const PathFile path(hostPath);
+    const int fd = path.Fd(&result);
+    if (fd < 0)
         return result;
-    return DecodeKind(file, kind, hostPath, needed, background, screenDpiX, screenDpiY);
+    QFile file;
+    Kind kind = Kind::Unknown;
+    if (!Classify(fd, file, &kind, &result))
+        return result;
+    return DecodeKind(fd, file, kind, needed, background, screenDpiX, screenDpiY);
 }
-
-namespace {
-Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY,
-                          QImage* into);
-} // namespace
 
 Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY) {
-    return DecodeStretchedTo(hostPath, dst, background, screenDpiX, screenDpiY, nullptr);
+    Decoded result;
+    const PathFile file(hostPath);
+    const int fd = file.Fd(&result);
+    return fd < 0 ? result : DecodeStretchedTo(fd, dst, background, screenDpiX, screenDpiY, nullptr);
 }
 
-Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
-                            double screenDpiY) {
-    Decoded result = DecodeStretchedTo(hostPath, target.size(), background, screenDpiX, screenDpiY, &target);
+Decoded DecodeStretchedInto(int fd, QImage& target, QColor background, double screenDpiX, double screenDpiY) {
+    Decoded result = DecodeStretchedTo(fd, target.size(), background, screenDpiX, screenDpiY, &target);
     if (!result.ok())
         return result;
     if (result.image.constBits() != target.constBits()) {
@@ -248,30 +305,12 @@ Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor back
     return result;
 }
 
-namespace {
-Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background, double screenDpiX, double screenDpiY,
-                          QImage* into) {
+Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
+                            double screenDpiY) {
     Decoded result;
-    if (dst.isEmpty()) {
-        result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("The thumbnail has no size.")));
-        return result;
-    }
-    QFile file(hostPath);
-    Kind kind = Kind::Unknown;
-    if (!Classify(file, &kind, &result))
-        return result;
-    if (kind == Kind::Jpeg) {
-        file.close();
-        return DecodeJpegStretched(hostPath, dst, into);
-    }
-    // The kind is known already: the file is not opened and classified a second time.
-    result = DecodeKind(file, kind, hostPath, dst, background, screenDpiX, screenDpiY);
-    if (result.ok() && result.image.size() != dst) {
-        result.image = Stretch(result, dst);
-        result.extent = dst;
-    }
-    return result;
+    const PathFile file(hostPath);
+    const int fd = file.Fd(&result);
+    return fd < 0 ? result : DecodeStretchedInto(fd, target, background, screenDpiX, screenDpiY);
 }
-} // namespace
 
 } // namespace imaging

@@ -44,6 +44,9 @@ struct Decoded {
 // Refuses, with `failure` and `error` set, a file that is not a picture, whose header is damaged, that is too large to
 // hold (the reason gives its size) or that is a variant of its format this program cannot read. `image` stays null.
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY);
+// The same for a file the caller opened for reading (the decoding worker is handed its pictures this way): the
+// file is read from its start, and the descriptor stays open.
+Decoded Inspect(int fd, double screenDpiX, double screenDpiY);
 
 // Decodes the whole picture for drawing at `needed` pixels (an empty size means the own size). A JPEG is decoded
 // with the DCT scaling of libjpeg at the smallest scale that is at least three times `needed` on both axes (never above
@@ -60,6 +63,7 @@ Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, d
 // way for a JPEG in its stored orientation; anything else is copied in at the end.
 Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
                             double screenDpiY);
+Decoded DecodeStretchedInto(int fd, QImage& target, QColor background, double screenDpiX, double screenDpiY);
 
 // Stretches the whole source onto a dst-sized image, independently along each axis: a Lanczos filter when a side
 // shrinks, smooth bicubic (Catmull-Rom) interpolation when both grow, edges included, no shift of half a pixel.

@@ -48,9 +48,10 @@ inline int32_t LeS32(const uchar* p) {
 }
 
 // Per format. Each Inspect sets info and error; each Decode also sets image and extent.
-Decoded InspectJpeg(const QString& path);
-Decoded DecodeJpeg(const QString& path, QSize needed);
-Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into = nullptr);
+// JPEG files are read through a stream of their own over the file's descriptor, from the start of the file.
+Decoded InspectJpeg(int fd);
+Decoded DecodeJpeg(int fd, QSize needed);
+Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into = nullptr);
 
 // BMP, GIF and icon files, read whole into `data` by the caller: BMP files and the bitmap images of icons by
 // bmp.cpp, GIF files and the PNG images of icons through Qt's readers.

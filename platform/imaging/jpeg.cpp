@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -161,9 +164,13 @@ QImage Orient(const QImage& image, int orientation) {
 }
 
 // Opens the file and reads the header; false with the failure in `result` on failure.
-bool Open(Job& job, const QString& path, Decoded* result) {
-    job.file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+bool Open(Job& job, int fd, Decoded* result) {
+    // A stream of its own over the descriptor, from the start of the file; the caller keeps its descriptor.
+    const int own = lseek(fd, 0, SEEK_SET) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    job.file = own >= 0 ? fdopen(own, "rb") : nullptr;
     if (!job.file) {
+        if (own >= 0)
+            close(own);
         result->Refuse(Refused(
             FailureKind::CannotOpen,
             QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)))));
@@ -341,10 +348,10 @@ private:
 
 } // namespace
 
-Decoded InspectJpeg(const QString& path) {
+Decoded InspectJpeg(int fd) {
     Decoded result;
     Job job;
-    if (!Open(job, path, &result))
+    if (!Open(job, fd, &result))
         return result;
     result.Refuse(CheckSize(job.info));
     result.info = InfoOf(job.info, ExifOrientation(job.info));
@@ -354,8 +361,8 @@ Decoded InspectJpeg(const QString& path) {
 namespace {
 // Opens the file and reads its header for a decode: the picture's info, and its EXIF orientation. False with the
 // failure in `result`.
-bool OpenForDecode(Job& job, const QString& path, Decoded& result, int* orientation) {
-    if (!Open(job, path, &result))
+bool OpenForDecode(Job& job, int fd, Decoded& result, int* orientation) {
+    if (!Open(job, fd, &result))
         return false;
     result.Refuse(CheckSize(job.info));
     if (!result.ok())
@@ -382,11 +389,11 @@ int StartScaled(Job& job, QSize storedNeeded, Decoded& result) {
 }
 } // namespace
 
-Decoded DecodeJpeg(const QString& path, QSize needed) {
+Decoded DecodeJpeg(int fd, QSize needed) {
     Decoded result;
     auto job = std::make_unique<Job>();
     int orientation = 1;
-    if (!OpenForDecode(*job, path, result, &orientation))
+    if (!OpenForDecode(*job, fd, result, &orientation))
         return result;
     if (SwapsSides(orientation))
         needed.transpose();
@@ -413,11 +420,11 @@ Decoded DecodeJpeg(const QString& path, QSize needed) {
     return result;
 }
 
-Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
+Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
     Decoded result;
     auto job = std::make_unique<Job>();
     int orientation = 1;
-    if (!OpenForDecode(*job, path, result, &orientation))
+    if (!OpenForDecode(*job, fd, result, &orientation))
         return result;
     const QSize storedDst = SwapsSides(orientation) ? dst.transposed() : dst;
     const int m = StartScaled(*job, storedDst, result);
@@ -432,7 +439,7 @@ Decoded DecodeJpegStretched(const QString& path, QSize dst, QImage* into) {
         // For wide pictures zimg filters in strips of columns, each from the top, which a stream cannot give;
         // those are decoded whole first.
         job.reset();
-        Decoded whole = DecodeJpeg(path, dst);
+        Decoded whole = DecodeJpeg(fd, dst);
         if (whole.ok()) {
             whole.image = StretchExtent(whole.image, whole.extent, dst);
             whole.extent = whole.image.size();
