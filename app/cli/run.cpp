@@ -225,6 +225,14 @@ int Run(const Options& options) {
 
     decoding::Pool::Options poolOptions;
     poolOptions.workers = options.jobs;
+    // What the readers print inside the workers is for --verbose only, never the terminal's otherwise.
+    if (options.verbosity == Verbosity::Verbose)
+        poolOptions.messages = [](const QString& line) {
+            std::fprintf(stderr, "quavrel-thumbnails: %s\n", Local(line).c_str());
+            std::fflush(stderr);
+        };
+    else
+        poolOptions.messages = [](const QString&) {};
     decoding::Pool pool(poolOptions);
     // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
     // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,

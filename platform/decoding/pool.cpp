@@ -1,7 +1,9 @@
-// The pool: one thread of this process per worker process. The thread takes the next request, talks to its worker
-// over a socket with a deadline on every answer, and ends and replaces the worker when it crashes, hangs or runs
-// out of memory. The pixels come back through shared memory that both map (a memfd made here and handed to the
-// worker when it starts), or inline on the socket when the pool is told so.
+// The pool: one thread of this process per worker process. The thread takes the next request, opens the picture
+// and hands its descriptor to its worker over a socket, with a deadline on every answer, and ends and replaces the
+// worker when it crashes, hangs, runs out of memory or says anything that is not an answer to the question asked.
+// The pixels come back through shared memory that both map (a sealed memfd made here, which the worker can fill but
+// neither shrink nor grow), or inline on the socket when the pool is told so. What the worker prints comes back on
+// a pipe and goes to the pool's message handler, a line at a time.
 #include "pool.h"
 
 #include "protocol.h"
@@ -10,9 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -22,9 +26,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <set>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -76,6 +80,21 @@ QString ReasonFor(FailureKind failure) {
     }
 }
 
+Q_LOGGING_CATEGORY(decoderMessages, "quavrel.decoder", QtWarningMsg)
+
+QString Strerror(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// Why a descriptor or a buffer could not be had, in the user's words.
+QString NoResource(int error, const QString& what) {
+    if (error == EMFILE || error == ENFILE)
+        return QStringLiteral("The pictures cannot be read: this program has too many open files for %1.").arg(what);
+    if (error == ENOMEM)
+        return QStringLiteral("There is not enough memory for %1.").arg(what);
+    return QStringLiteral("The pictures cannot be read: %1 cannot be made (%2).").arg(what, Strerror(error));
+}
+
 QString DefaultProgram() {
     QString folder;
     if (QCoreApplication::instance())
@@ -118,46 +137,44 @@ public:
             Destroy(b);
     }
 
-    // A buffer of at least `bytes`, or null when no memory can be had.
-    PixelBuffer* Take(size_t bytes) {
+    // A buffer of at least `bytes`, or null with the error number when none can be had. A buffer's size is sealed
+    // before any worker sees it, so a larger one is a new buffer.
+    PixelBuffer* Take(size_t bytes, int* error) {
         bytes = (bytes + kStep - 1) / kStep * kStep;
-        PixelBuffer* b = nullptr;
         {
             std::lock_guard lock(mutex_);
-            // The smallest that fits; otherwise the largest, grown.
+            // The smallest that fits; when none does, the largest makes room for a new one.
             auto best = free_.end();
             for (auto it = free_.begin(); it != free_.end(); ++it)
                 if ((*it)->bytes >= bytes && (best == free_.end() || (*it)->bytes < (*best)->bytes))
                     best = it;
-            if (best == free_.end())
-                for (auto it = free_.begin(); it != free_.end(); ++it)
-                    if (best == free_.end() || (*it)->bytes > (*best)->bytes)
-                        best = it;
             if (best != free_.end()) {
-                b = *best;
+                PixelBuffer* b = *best;
                 free_.erase(best);
-            } else {
-                b = new PixelBuffer;
-                b->id = nextId_++;
+                return b;
+            }
+            if (free_.size() >= keep_) {
+                auto largest = std::max_element(free_.begin(), free_.end(),
+                                                [](PixelBuffer* a, PixelBuffer* b) { return a->bytes < b->bytes; });
+                Destroy(*largest);
+                free_.erase(largest);
             }
         }
-        if (b->bytes >= bytes)
-            return b;
-        if (b->map)
-            munmap(b->map, b->bytes);
-        b->map = nullptr;
-        if (b->fd < 0)
-            b->fd = memfd_create("quavrel-pixels", MFD_CLOEXEC);
+        auto* b = new PixelBuffer;
+        b->fd = memfd_create("quavrel-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         void* p = MAP_FAILED;
-        if (b->fd >= 0 && ftruncate(b->fd, off_t(bytes)) == 0)
+        if (b->fd >= 0 && ftruncate(b->fd, off_t(bytes)) == 0 &&
+            fcntl(b->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
             p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, b->fd, 0);
         if (p == MAP_FAILED) {
-            b->bytes = 0;
+            *error = errno;
             Destroy(b);
             return nullptr;
         }
         b->map = static_cast<uchar*>(p);
         b->bytes = bytes;
+        std::lock_guard lock(mutex_);
+        b->id = nextId_++;
         return b;
     }
 
@@ -200,54 +217,80 @@ private:
     uint32_t nextId_ = 1;
 };
 
-// One worker process and the thread-side end of its socket.
+// One worker process, the thread-side end of its socket, and the pipe it prints on.
 class Worker {
 public:
-    Worker(const QString& program, qint64 memoryLimit, bool inlinePixels)
-        : program_(QFile::encodeName(program)), memoryLimit_(memoryLimit), inline_(inlinePixels) {}
+    Worker(const QString& program, qint64 memoryLimit, bool inlinePixels,
+           std::function<void(const QString&)> messages)
+        : program_(QFile::encodeName(program)), memoryLimit_(memoryLimit), inline_(inlinePixels),
+          messages_(std::move(messages)) {}
     ~Worker() { Stop(); }
 
     bool Running() const { return pid_ > 0; }
 
-    // Starts the worker; false with the reason when it cannot be started.
+    // Starts the worker in a session of its own, with nothing to read, nothing to print to but a pipe of ours, an
+    // empty environment, and its socket as descriptor 3; false with the reason when it cannot be started.
     bool Start(QString* reason) {
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-            *reason = QStringLiteral("The pictures cannot be read: no socket for the decoding program.");
+            *reason = NoResource(errno, QStringLiteral("the socket to the decoding program"));
             return false;
         }
         socket_ = pair[0];
-        int childSocket = pair[1];
-        known_.clear();
+        int errors[2];
+        if (pipe2(errors, O_CLOEXEC) != 0) {
+            *reason = NoResource(errno, QStringLiteral("the pipe from the decoding program"));
+            close(pair[1]);
+            Stop();
+            return false;
+        }
+        errors_ = errors[0];
+        fcntl(errors_, F_SETFL, O_NONBLOCK);
+        // Through numbers above the targets, so that no dup2 lands on its own source or on another's.
+        const int socketHigh = fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
+        const int errorsHigh = fcntl(errors[1], F_DUPFD_CLOEXEC, 10);
+        const int duplicated = errno;
+        close(pair[1]);
+        close(errors[1]);
+        if (socketHigh < 0 || errorsHigh < 0) {
+            *reason = NoResource(duplicated, QStringLiteral("the decoding program's descriptors"));
+            if (socketHigh >= 0)
+                close(socketHigh);
+            if (errorsHigh >= 0)
+                close(errorsHigh);
+            Stop();
+            return false;
+        }
         std::vector<QByteArray> args = {program_, "--worker", "--memory-limit=" + QByteArray::number(memoryLimit_)};
         std::vector<char*> argv;
         for (QByteArray& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        char* noEnvironment[] = {nullptr};
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        // Through a number above the target, so that the dup2 never lands on its own source.
-        const int socketHigh = fcntl(childSocket, F_DUPFD_CLOEXEC, 10);
-        close(childSocket);
+        posix_spawn_file_actions_adddup2(&actions, errorsHigh, 2);
         posix_spawn_file_actions_adddup2(&actions, socketHigh, kSocketFd);
-        // A process group of its own: Ctrl+C at a terminal reaches the program, which finishes the pictures in
-        // flight, and not the workers reading them. A worker ends anyway once its socket closes.
+        // A session of its own: no controlling terminal to type into, and Ctrl+C at a terminal reaches the
+        // program, which finishes the pictures in flight, and not the workers reading them. A worker ends anyway
+        // once its socket closes.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         pid_t pid = -1;
-        const int failed = posix_spawn(&pid, program_.constData(), &actions, &attributes, argv.data(), environ);
+        const int failed =
+            posix_spawn(&pid, program_.constData(), &actions, &attributes, argv.data(), noEnvironment);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(socketHigh);
+        close(errorsHigh);
         if (failed != 0) {
             Stop();
             *reason = QStringLiteral("The pictures cannot be read: the decoding program %1 cannot be started (%2).")
-                          .arg(QFile::decodeName(program_), QString::fromLocal8Bit(strerror(failed)));
+                          .arg(QFile::decodeName(program_), Strerror(failed));
             return false;
         }
         setPid(pid);
@@ -258,26 +301,40 @@ public:
     // A worker that closed its socket is given a moment to end by itself, so that its own exit code tells why.
     int Stop(bool kill = true) {
         int status = 0;
-        std::lock_guard lock(pidMutex_);
-        if (pid_ > 0) {
-            bool ended = false;
-            for (int i = 0; !kill && i < 2000 && !ended; ++i) {
-                ended = waitpid(pid_, &status, WNOHANG) == pid_;
-                if (!ended)
-                    usleep(1000);
-            }
-            if (!ended) {
-                ::kill(pid_, SIGKILL);
-                while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        {
+            std::lock_guard lock(pidMutex_);
+            if (pid_ > 0) {
+                bool ended = false;
+                for (int i = 0; !kill && i < 2000 && !ended; ++i) {
+                    ended = waitpid(pid_, &status, WNOHANG) == pid_;
+                    if (!ended)
+                        usleep(1000);
+                }
+                if (!ended) {
+                    ::kill(pid_, SIGKILL);
+                    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+                    }
                 }
             }
+            pid_ = -1;
         }
-        pid_ = -1;
         if (socket_ >= 0)
             close(socket_);
         socket_ = -1;
-        known_.clear();
+        if (errors_ >= 0) {
+            ReadMessages();
+            FlushMessages();
+            close(errors_);
+        }
+        errors_ = -1;
         return status;
+    }
+
+    // The picture the worker is on, for its messages.
+    void setPicture(const QString& name) {
+        FlushMessages();
+        picture_ = name;
+        linesForPicture_ = 0;
     }
 
     // Ends the worker from another thread (the pool is going away); the thread then sees its socket close.
@@ -287,7 +344,7 @@ public:
             ::kill(pid_, SIGKILL);
     }
 
-    // Sends a message, with a descriptor for the worker to keep when `fd` is not -1.
+    // Sends a message, with a descriptor for the worker when `fd` is not -1.
     bool Send(const Writer& message, int fd = -1) {
         const QByteArray framed = message.Framed();
         const char* p = framed.constData();
@@ -327,17 +384,25 @@ public:
 
     enum class Got { Ok, Closed, Late };
 
+    // Reads from the socket until `n` bytes are there, reading the worker's messages meanwhile.
     Got ReadExactly(void* to, size_t n, Clock::time_point deadline) {
         auto* p = static_cast<char*>(to);
         while (n > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return Got::Late;
-            pollfd fd{socket_, POLLIN, 0};
-            const int ready = poll(&fd, 1, int(std::min<long long>(left, 1000)));
+            pollfd fds[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
+            const int ready = poll(fds, errors_ >= 0 ? 2 : 1, int(std::min<long long>(left, 1000)));
             if (ready < 0 && errno != EINTR)
                 return Got::Closed;
             if (ready <= 0)
+                continue;
+            if (errors_ >= 0 && fds[1].revents != 0 && !ReadMessages()) {
+                FlushMessages();
+                close(errors_); // the worker closed its end: nothing more to read there
+                errors_ = -1;
+            }
+            if (fds[0].revents == 0)
                 continue;
             const ssize_t got = ::recv(socket_, p, n, 0);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -361,8 +426,11 @@ public:
         return ReadExactly(body->data(), n, deadline);
     }
 
-    // Whether the worker already holds this buffer's descriptor; notes that it will.
-    bool Knows(uint32_t id) { return !known_.insert(id).second; }
+    // Whether the worker has said something that no question asked for.
+    bool Unasked() const {
+        pollfd fd{socket_, POLLIN, 0};
+        return socket_ >= 0 && poll(&fd, 1, 0) > 0;
+    }
 
     bool inlinePixels() const { return inline_; }
     void setPid(pid_t pid) {
@@ -371,13 +439,97 @@ public:
     }
 
 private:
+    static constexpr int kLinesPerPicture = 20;
+    static constexpr qsizetype kLongestLine = 1000;
+
+    // Reads what the worker printed; false once its end is closed.
+    bool ReadMessages() {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = read(errors_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got == 0)
+                return false;
+            if (got < 0)
+                return errno == EAGAIN;
+            pending_.append(chunk, qsizetype(got));
+            qsizetype end;
+            while ((end = pending_.indexOf('\n')) >= 0 || pending_.size() > kLongestLine) {
+                const qsizetype cut = end >= 0 ? std::min(end, kLongestLine) : kLongestLine;
+                Message(pending_.left(cut));
+                pending_.remove(0, end >= 0 && end <= kLongestLine ? end + 1 : cut);
+            }
+        }
+    }
+    void FlushMessages() {
+        if (!pending_.isEmpty())
+            Message(pending_);
+        pending_.clear();
+    }
+    void Message(const QByteArray& raw) {
+        const QString line = CleanSentence(QString::fromUtf8(raw));
+        if (line.isEmpty() || ++linesForPicture_ > kLinesPerPicture + 1)
+            return;
+        const QString text = linesForPicture_ > kLinesPerPicture
+                                 ? QStringLiteral("%1: (further messages left out)").arg(picture_)
+                                 : QStringLiteral("%1: %2").arg(picture_, line);
+        if (messages_)
+            messages_(text);
+        else
+            qCInfo(decoderMessages).noquote() << text;
+    }
+
     QByteArray program_;
     qint64 memoryLimit_;
     bool inline_;
+    std::function<void(const QString&)> messages_;
     std::mutex pidMutex_;
     pid_t pid_ = -1;
     int socket_ = -1;
-    std::set<uint32_t> known_;
+    int errors_ = -1;
+    QByteArray pending_;
+    QString picture_;
+    int linesForPicture_ = 0;
+};
+
+// The picture file opened for the worker: for reading only, and only when it is a regular file (a FIFO would keep
+// the worker waiting, a device read without end).
+class PictureFile {
+public:
+    explicit PictureFile(const QString& hostPath) {
+        fd_ = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            failure_ = errno == EMFILE || errno == ENFILE ? FailureKind::Internal : FailureKind::CannotOpen;
+            reason_ = errno == EMFILE || errno == ENFILE
+                          ? NoResource(errno, QStringLiteral("the picture"))
+                          : QStringLiteral("The file cannot be opened: %1.").arg(Strerror(errno));
+            return;
+        }
+        struct stat st {};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            failure_ = FailureKind::CannotOpen;
+            reason_ = S_ISDIR(st.st_mode) ? QStringLiteral("The file cannot be opened: it is a folder.")
+                                          : QStringLiteral("The file cannot be opened: it is not a regular file.");
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~PictureFile() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    int fd() const { return fd_; }
+    Outcome Refusal() const { return Failed(failure_, reason_); }
+
+private:
+    int fd_ = -1;
+    FailureKind failure_ = FailureKind::None;
+    QString reason_;
 };
 
 } // namespace
@@ -397,10 +549,18 @@ struct Pool::Impl {
     std::mutex finishedMutex;
     std::condition_variable anyFinished;
     uint64_t finished = 0;
+    std::atomic<uint32_t> jobNumbers{0};
+
+    // How one try at a picture ended: with its outcome, or with a worker that said what it was not asked.
+    struct Try {
+        Outcome outcome;
+        bool unbelievable = false;
+    };
 
     void Finish(Job& job, Outcome outcome);
     void Serve(Worker& worker);
     Outcome Decode(Worker& worker, const Request& request);
+    Try DecodeOnce(Worker& worker, const Request& request, int fd);
     Outcome Ended(Worker& worker, Worker::Got got);
 };
 
@@ -426,49 +586,75 @@ Outcome Pool::Impl::Ended(Worker& worker, Worker::Got got) {
     return Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed));
 }
 
+// The largest thumbnail a worker is asked to fill, in bytes; no product here can overflow.
+static bool FitsInPixelLimit(QSize size, uint32_t layout) {
+    if (size.width() < 1 || size.height() < 1)
+        return false;
+    qint64 bytes = 0;
+    return !__builtin_mul_overflow(qint64(RowBytes(size.width(), layout)), qint64(size.height()), &bytes) &&
+           bytes <= MaxPixelBytes();
+}
+
 Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
+    const PictureFile file(request.hostPath);
+    if (file.fd() < 0)
+        return file.Refusal();
+    worker.setPicture(QFileInfo(request.hostPath).fileName());
+    // A worker that answers what it was not asked (a reply repeated, late or made up) is not believed: it is
+    // replaced, and the picture is tried once more with a fresh one before it is blamed.
+    Try first = DecodeOnce(worker, request, file.fd());
+    if (!first.unbelievable)
+        return first.outcome;
+    worker.Stop();
+    Try second = DecodeOnce(worker, request, file.fd());
+    if (!second.unbelievable)
+        return second.outcome;
+    worker.Stop();
+    return Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed));
+}
+
+Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, int fd) {
     QString reason;
+    const uint32_t number = ++jobNumbers;
     Writer job(Type::Job);
-    job.U32(request.sizer ? 1 : 0)
+    job.U32(number)
+        .U32(request.sizer ? 1 : 0)
         .U32(request.background.rgb())
         .F64(request.dpiX)
         .F64(request.dpiY)
-        .Text(request.hostPath);
-    // A worker that ended while it had nothing to do is replaced before the picture is blamed on it.
+        .Text(QFileInfo(request.hostPath).fileName());
+    // A worker that ended while it had nothing to do, or that spoke unasked meanwhile, is replaced before the
+    // picture is blamed on it.
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (worker.Running() && worker.Unasked())
+            worker.Stop();
         if (!worker.Running() && !worker.Start(&reason))
-            return Failed(FailureKind::Internal, reason);
-        sent = worker.Send(job);
+            return {Failed(FailureKind::Internal, reason)};
+        sent = worker.Send(job, fd);
         if (!sent)
             worker.Stop();
     }
     if (!sent)
-        return Failed(FailureKind::Internal,
-                      QStringLiteral("The pictures cannot be read: the decoding program does not "
-                                     "take requests."));
+        return {Failed(FailureKind::Internal, QStringLiteral("The pictures cannot be read: the decoding program does "
+                                                             "not take requests."))};
     const auto limit = std::chrono::milliseconds(std::max(1, options.timeLimitMs));
     auto deadline = Clock::now() + limit;
     QByteArray body;
     if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
-        return Ended(worker, got);
-    Reader info(body);
+        return {Ended(worker, got)};
+    InfoReply info;
+    if (!ParseInfo(body, number, &info))
+        return {{}, true};
     Outcome outcome;
-    if (info.MessageType() != Type::Info)
-        return Ended(worker, Worker::Got::Closed);
-    outcome.failure = FailureKind(info.I32());
-    outcome.reason = info.Text();
-    const int w = info.I32(), h = info.I32();
-    outcome.format = info.Text();
-    if (!info.ok())
-        return Ended(worker, Worker::Got::Closed);
-    if (outcome.failure != FailureKind::None) {
-        outcome.ownSize = QSize();
-        return outcome;
-    }
-    outcome.ownSize = QSize(w, h);
+    outcome.failure = info.failure;
+    outcome.reason = info.reason;
+    outcome.format = info.format;
+    if (outcome.failure != FailureKind::None)
+        return {outcome};
+    outcome.ownSize = info.ownSize;
     if (!request.sizer)
-        return outcome;
+        return {outcome};
 
     QString refusal;
     const auto asked = Clock::now();
@@ -479,7 +665,7 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         refusal = QStringLiteral("The thumbnail would have no pixels.");
     }
     const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
-    if (size && qint64(RowBytes(size->width(), layout)) * size->height() > MaxPixelBytes()) {
+    if (size && !FitsInPixelLimit(*size, layout)) {
         refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
                       .arg(size->width())
                       .arg(size->height());
@@ -487,53 +673,50 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
         outcome.failure = FailureKind::TooLarge;
     }
     const size_t bytes = size ? RowBytes(size->width(), layout) * size_t(size->height()) : 0;
-    PixelBuffer* buffer = size ? buffers->Take(bytes) : nullptr;
+    int bufferError = 0;
+    PixelBuffer* buffer = size ? buffers->Take(bytes, &bufferError) : nullptr;
     if (size && !buffer) {
         size.reset();
-        outcome.failure = FailureKind::OutOfMemory;
-        refusal = QStringLiteral("There is not enough memory for the thumbnail.");
+        outcome.failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal
+                                                                          : FailureKind::OutOfMemory;
+        refusal = bufferError == ENOMEM || bufferError == 0 ? QStringLiteral("There is not enough memory for the thumbnail.")
+                                                            : NoResource(bufferError, QStringLiteral("the thumbnail"));
     }
     if (!size) {
-        if (!worker.Send(Writer(Type::Size).I32(0).I32(0).U32(0).U32(0)))
+        if (!worker.Send(Writer(Type::Size).U32(number).I32(0).I32(0).U32(0).U32(0)))
             worker.Stop();
         if (outcome.failure == FailureKind::None && !refusal.isEmpty())
             outcome.failure = FailureKind::NoSize;
         outcome.reason = refusal;
-        return outcome;
+        return {outcome};
     }
     // The image over the buffer gives the buffer back whichever way this ends.
     QImage image = buffers->Image(buffer, *size, layout);
     const bool shared = !worker.inlinePixels();
-    const int fd = shared && !worker.Knows(buffer->id) ? buffer->fd : -1;
-    if (!worker.Send(Writer(Type::Size).I32(size->width()).I32(size->height()).U32(layout).U32(shared ? buffer->id : 0),
-                     fd))
-        return Ended(worker, Worker::Got::Closed);
+    if (!worker.Send(Writer(Type::Size)
+                         .U32(number)
+                         .I32(size->width())
+                         .I32(size->height())
+                         .U32(layout)
+                         .U32(shared ? buffer->id : 0),
+                     shared ? buffer->fd : -1))
+        return {Ended(worker, Worker::Got::Closed)};
     if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
-        return Ended(worker, got);
-    Reader pixels(body);
-    if (pixels.MessageType() != Type::Pixels)
-        return Ended(worker, Worker::Got::Closed);
-    const FailureKind failure = FailureKind(pixels.I32());
-    const QString why = pixels.Text();
-    const int gotWidth = pixels.I32();
-    const int gotHeight = pixels.I32();
-    const QSize got(gotWidth, gotHeight);
-    const Where where = Where(pixels.U32());
-    if (!pixels.ok() || (failure == FailureKind::None && got != *size))
-        return Ended(worker, Worker::Got::Closed);
-    if (failure != FailureKind::None) {
-        outcome.failure = failure;
-        outcome.reason = why;
-        return outcome;
+        return {Ended(worker, got)};
+    PixelsReply pixels;
+    if (!ParsePixels(body, number, *size, shared, &pixels))
+        return {{}, true};
+    if (pixels.failure != FailureKind::None) {
+        outcome.failure = pixels.failure;
+        outcome.reason = pixels.reason;
+        return {outcome};
     }
-    if (where == Where::Inline) {
+    if (pixels.where == Where::Inline) {
         if (const Worker::Got r = worker.ReadExactly(buffer->map, bytes, deadline); r != Worker::Got::Ok)
-            return Ended(worker, r);
-    } else if (!shared) {
-        return Ended(worker, Worker::Got::Closed);
+            return {Ended(worker, r)};
     }
     outcome.image = std::move(image);
-    return outcome;
+    return {outcome};
 }
 
 void Pool::Impl::Finish(Job& job, Outcome outcome) {
@@ -575,8 +758,8 @@ Pool::Pool(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->buffers = std::make_shared<BufferStore>(size_t(2 * impl_->count + 2));
     const bool inlinePixels = qEnvironmentVariable("QUAVREL_PIXELS") == QLatin1String("pipe");
     for (int i = 0; i < impl_->count; ++i)
-        impl_->workers.push_back(
-            std::make_unique<Worker>(impl_->program, impl_->options.memoryLimitBytes, inlinePixels));
+        impl_->workers.push_back(std::make_unique<Worker>(impl_->program, impl_->options.memoryLimitBytes,
+                                                          inlinePixels, impl_->options.messages));
     for (int i = 0; i < impl_->count; ++i)
         impl_->threads.emplace_back([this, i] { impl_->Serve(*impl_->workers[size_t(i)]); });
 }

@@ -57,6 +57,10 @@ public:
         QString program;             // the worker program; empty: the one installed beside this program
         int timeLimitMs = 10000;     // per picture
         qint64 memoryLimitBytes = 0; // 0: a default that fits the largest picture the program holds
+        // What the readers print inside the workers (libjpeg's warnings, say), one line at a time, named after the
+        // picture and with control characters taken out; called on the pool's threads. Empty: the lines go to
+        // the logging category "quavrel.decoder" at info level, which shows only when QT_LOGGING_RULES turns it on.
+        std::function<void(const QString& line)> messages;
     };
     // Two constructors rather than a default argument {}: a nested struct with member initializers is not complete
     // until the class is, and GCC refuses such a default argument.

@@ -1,17 +1,26 @@
 // What the pool and its workers say to each other over the worker's socket; not part of the pool's interface.
 //
-// One picture: the pool sends a Job; the worker answers Info (the kind and the own size, or why not). When pixels
-// are wanted the pool then sends Size (0 x 0: none after all) with the layout of the rows and the shared buffer to
-// fill (its number, and its descriptor the first time this worker gets it), and the worker answers Pixels, whose rows
-// lie in that buffer or, for buffer number 0, follow the message on the socket.
+// One picture: the pool opens the file and sends a Job with its descriptor; the worker answers Info (the kind and
+// the own size, or why not). When pixels are wanted the pool then sends Size (0 x 0: none after all) with the layout
+// of the rows and the shared buffer to fill (its descriptor comes with the message), and the worker answers Pixels,
+// whose rows lie in that buffer or, for buffer number 0, follow the message on the socket. Every message carries the
+// number of its job, so that an answer that is not to the question asked (late, repeated, made up) is seen as such.
+//
+// The pool trusts nothing a worker says: the parsers below check every field against the question.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+#include <QSize>
+
+#include "failure.h"
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 
 namespace decoding::protocol {
 
@@ -83,6 +92,7 @@ public:
         return s;
     }
     bool ok() const { return ok_; }
+    bool AtEnd() const { return at_ == body_.size(); }
 
 private:
     template <class T> T Raw() {
@@ -100,7 +110,94 @@ private:
     bool ok_ = true;
 };
 
-// The largest message body either side accepts (paths and reasons are short).
-constexpr uint32_t kMaxMessage = 1 << 20;
+// The largest message body either side accepts (names and reasons are short).
+constexpr uint32_t kMaxMessage = 1 << 16;
+
+// A worker's sentence as the user may read it: on one line, no control characters, not without end.
+inline QString CleanSentence(const QString& text) {
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), 500));
+    for (const QChar c : text) {
+        if (out.size() >= 500)
+            break;
+        const auto category = c.category();
+        out.append(category == QChar::Other_Control || category == QChar::Other_Format ||
+                           category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+                       ? QChar(u' ')
+                       : c);
+    }
+    return out.trimmed();
+}
+
+inline bool KnownFailure(int32_t kind) {
+    return kind >= int32_t(FailureKind::None) && kind <= int32_t(FailureKind::Internal);
+}
+
+// A worker's answer to a Job.
+struct InfoReply {
+    FailureKind failure = FailureKind::None;
+    QString reason;
+    QSize ownSize;
+    QString format;
+};
+
+// False when `body` is not a well-formed Info for job `job`: the worker is then not to be believed any further.
+inline bool ParseInfo(const QByteArray& body, uint32_t job, InfoReply* out) {
+    Reader r(body);
+    if (r.MessageType() != Type::Info || r.U32() != job)
+        return false;
+    const int32_t failure = r.I32();
+    const QString reason = r.Text();
+    const int32_t w = r.I32(), h = r.I32();
+    const QString format = r.Text();
+    if (!r.ok() || !r.AtEnd() || !KnownFailure(failure))
+        return false;
+    out->failure = FailureKind(failure);
+    if (out->failure != FailureKind::None) {
+        out->reason = CleanSentence(reason);
+        if (out->reason.isEmpty())
+            out->reason = QStringLiteral("The picture could not be read.");
+        return true;
+    }
+    static const QStringList kFormats = {QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("gif"),
+                                         QStringLiteral("ico"), QStringLiteral("wmf")};
+    if (w < 1 || h < 1 || !kFormats.contains(format))
+        return false;
+    out->ownSize = QSize(w, h);
+    out->format = format;
+    return true;
+}
+
+// A worker's answer to a Size.
+struct PixelsReply {
+    FailureKind failure = FailureKind::None;
+    QString reason;
+    Where where = Where::SharedMemory;
+};
+
+// False when `body` is not a well-formed Pixels for job `job` of `asked` pixels handed over the way `shared` says.
+inline bool ParsePixels(const QByteArray& body, uint32_t job, QSize asked, bool shared, PixelsReply* out) {
+    Reader r(body);
+    if (r.MessageType() != Type::Pixels || r.U32() != job)
+        return false;
+    const int32_t failure = r.I32();
+    const QString reason = r.Text();
+    const int32_t w = r.I32(), h = r.I32();
+    const uint32_t where = r.U32();
+    if (!r.ok() || !r.AtEnd() || !KnownFailure(failure))
+        return false;
+    out->failure = FailureKind(failure);
+    if (out->failure != FailureKind::None) {
+        out->reason = CleanSentence(reason);
+        if (out->reason.isEmpty())
+            out->reason = QStringLiteral("The picture could not be read.");
+        return true;
+    }
+    const Where expected = shared ? Where::SharedMemory : Where::Inline;
+    if (QSize(w, h) != asked || where != uint32_t(expected))
+        return false;
+    out->where = expected;
+    return true;
+}
 
 } // namespace decoding::protocol

@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,64 +98,59 @@ bool Send(const Writer& message) {
     return WriteAll(kSocketFd, framed.constData(), size_t(framed.size()));
 }
 
-// The pool's shared buffers this worker was given, by number. A few stay mapped (the pool hands the same ones
-// round); the others keep only their descriptor.
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The pool's shared buffers, which come with each request for pixels. The last few stay mapped, known by their
+// file's identity, so that a buffer the pool hands round again is not mapped again.
 class Buffers {
 public:
-    void Add(uint32_t id, int fd) {
-        Forget(id);
-        entries_.push_back({id, fd, nullptr, 0});
-    }
-    // The buffer, mapped with at least `bytes`; null when the worker does not have it or it is too small.
-    uchar* Map(uint32_t id, size_t bytes) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
-        if (it == entries_.end())
+    // The buffer behind `fd`, mapped with at least `bytes`; null when it is too small or cannot be mapped.
+    uchar* Map(int fd, size_t bytes) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_size < 0)
             return nullptr;
-        Entry e = *it;
-        entries_.erase(it);
-        if (e.mapped < bytes) {
-            if (e.map)
-                munmap(e.map, e.mapped);
-            e.map = nullptr;
-            e.mapped = 0;
-            struct stat st {};
-            if (fstat(e.fd, &st) == 0 && size_t(st.st_size) >= bytes) {
-                void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, e.fd, 0);
-                if (p != MAP_FAILED) {
-                    e.map = static_cast<uchar*>(p);
-                    e.mapped = size_t(st.st_size);
-                }
-            }
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return e.device == st.st_dev && e.inode == st.st_ino; });
+        Entry e{};
+        if (it != entries_.end()) {
+            e = *it;
+            entries_.erase(it);
+        } else {
+            void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+            if (p == MAP_FAILED)
+                return nullptr;
+            e = Entry{st.st_dev, st.st_ino, static_cast<uchar*>(p), size_t(st.st_size)};
         }
         entries_.insert(entries_.begin(), e); // most recently used first
-        int mapped = 0;
-        for (Entry& other : entries_)
-            if (other.map && ++mapped > kMapped) {
-                munmap(other.map, other.mapped);
-                other.map = nullptr;
-                other.mapped = 0;
-            }
+        while (entries_.size() > kMapped) {
+            munmap(entries_.back().map, entries_.back().mapped);
+            entries_.pop_back();
+        }
         return e.mapped >= bytes ? e.map : nullptr;
     }
 
 private:
-    static constexpr int kMapped = 3;
+    static constexpr size_t kMapped = 3;
     struct Entry {
-        uint32_t id;
-        int fd;
+        dev_t device;
+        ino_t inode;
         uchar* map;
         size_t mapped;
     };
-    void Forget(uint32_t id) {
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->id == id) {
-                if (it->map)
-                    munmap(it->map, it->mapped);
-                close(it->fd);
-                entries_.erase(it);
-                return;
-            }
-    }
     std::vector<Entry> entries_;
 };
 
@@ -173,24 +169,30 @@ int Serve(const WorkerHooks& hooks) {
     Buffers buffers;
     std::vector<uchar> socketBuffer;
     QByteArray body;
-    while (Receive(&body)) {
+    for (;;) {
+        int received = -1;
+        if (!Receive(&body, &received))
+            return 0;
+        const Descriptor picture(received);
         Reader job(body);
         if (job.MessageType() != Type::Job)
             return 2;
+        const uint32_t number = job.U32();
         const bool wantPixels = job.U32() != 0;
         const QColor background = QColor::fromRgb(job.U32());
         const double dpiX = job.F64(), dpiY = job.F64();
-        const QString path = job.Text();
-        if (!job.ok())
+        const QString name = job.Text();
+        if (!job.ok() || picture.get() < 0)
             return 2;
 
         imaging::Decoded info;
-        if (Failure stopped; hooks.beforeRead && hooks.beforeRead(path, &stopped))
+        if (Failure stopped; hooks.beforeRead && hooks.beforeRead(name, picture.get(), &stopped))
             info.Refuse(stopped);
         else
-            info = imaging::Inspect(path, dpiX, dpiY);
+            info = imaging::Inspect(picture.get(), dpiX, dpiY);
         // The engine found the kind where it found the failure; it travels as it was given.
         if (!Send(Writer(Type::Info)
+                      .U32(number)
                       .I32(int32_t(info.failure))
                       .Text(info.error)
                       .I32(info.info.ownSize.width())
@@ -200,11 +202,12 @@ int Serve(const WorkerHooks& hooks) {
         if (!info.ok() || !wantPixels)
             continue;
 
-        int fd = -1;
-        if (!Receive(&body, &fd))
+        int bufferFd = -1;
+        if (!Receive(&body, &bufferFd))
             return 0;
+        const Descriptor buffer(bufferFd);
         Reader size(body);
-        if (size.MessageType() != Type::Size)
+        if (size.MessageType() != Type::Size || size.U32() != number)
             return 2;
         const int width = size.I32();
         const int height = size.I32();
@@ -213,8 +216,6 @@ int Serve(const WorkerHooks& hooks) {
         const QSize dst(width, height);
         if (!size.ok() || (layout != kRgb32 && layout != kBmpRows))
             return 2;
-        if (fd >= 0)
-            buffers.Add(bufferId, fd);
         if (dst.isEmpty())
             continue;
         // The picture lands straight in the buffer the pool reads it from; for the socket, in one kept here.
@@ -222,7 +223,7 @@ int Serve(const WorkerHooks& hooks) {
         const size_t bytes = rowBytes * size_t(dst.height());
         uchar* pixels = nullptr;
         if (bufferId != 0) {
-            pixels = buffers.Map(bufferId, bytes);
+            pixels = buffer.get() >= 0 ? buffers.Map(buffer.get(), bytes) : nullptr;
         } else {
             if (socketBuffer.size() < bytes)
                 socketBuffer.resize(bytes);
@@ -233,7 +234,7 @@ int Serve(const WorkerHooks& hooks) {
             d.Refuse(Failure{FailureKind::Internal, "The pixels cannot be handed over: the shared memory is missing."});
         } else {
             QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), ImageFormat(layout));
-            d = imaging::DecodeStretchedInto(path, target, background, dpiX, dpiY);
+            d = imaging::DecodeStretchedInto(picture.get(), target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
                 d.Refuse(Failure{FailureKind::Internal,
                                  QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
@@ -242,7 +243,8 @@ int Serve(const WorkerHooks& hooks) {
                                      .toStdString()});
         }
         Writer reply(Type::Pixels);
-        reply.I32(int32_t(d.failure))
+        reply.U32(number)
+            .I32(int32_t(d.failure))
             .Text(d.error)
             .I32(dst.width())
             .I32(dst.height())
@@ -252,7 +254,6 @@ int Serve(const WorkerHooks& hooks) {
         if (d.ok() && bufferId == 0 && !WriteAll(kSocketFd, pixels, bytes))
             return 0;
     }
-    return 0;
 }
 
 } // namespace
@@ -279,10 +280,20 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1)
         return 0;
-    // Whatever else the starting process left open is no business of a worker.
-    for (int fd = kSocketFd + 1; fd < 1024; ++fd)
-        close(fd);
+    // Whatever else the starting process left open is no business of a worker; the standard descriptors are the
+    // pool's (nothing to read, nothing to print, and a pipe for messages, which the pool reads).
+    for (int fd = 0; fd < kSocketFd; ++fd)
+        if (fcntl(fd, F_GETFD) < 0)
+            return 2;
+    if (syscall(SYS_close_range, kSocketFd + 1, ~0U, 0) != 0)
+        for (int fd = kSocketFd + 1; fd < 1024; ++fd)
+            close(fd);
     LimitMemory(memoryLimit);
+    // A crash leaves no core file behind, and no other process of the user may look into the worker.
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    prctl(PR_SET_DUMPABLE, 0);
     std::set_new_handler(OutOfMemory);
     // The worker lives long and decodes picture after picture: freed buffers stay with it for the next one,
     // instead of going back to the kernel and being faulted in again.

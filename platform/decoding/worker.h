@@ -9,15 +9,16 @@
 
 namespace decoding {
 
-// Gives up what a worker does not need, for good: from here on files open for reading only; no file is created,
-// written, renamed or removed; no socket is made; no program is started and no process is forked. Threads still
-// start, and the process may still signal itself (abort). False with the reason when the filter cannot be set up.
+// Gives up what a worker does not need, for good (sandbox.cpp tells how): no privileges, no file outside /usr read,
+// no file created, written, renamed or removed, no network, no program started and no process forked, no signal
+// but to itself, and only the system calls the readers need. Threads still start. False with the reason when it
+// cannot be done.
 bool EnterSandbox(QString* reason);
 
 struct WorkerHooks {
-    // Runs in the sandbox before a picture is read; true stops there with `failure` as the outcome's. Only the
-    // tests' worker program sets it.
-    std::function<bool(const QString& hostPath, Failure* failure)> beforeRead;
+    // Runs in the sandbox before a picture is read, with the file's name (no folder) and its open descriptor; true
+    // stops there with `failure` as the outcome's. Only the tests' worker program sets it.
+    std::function<bool(const QString& name, int fd, Failure* failure)> beforeRead;
 };
 
 // The worker's main: serves the pool on the descriptors it was started with until the pool goes away.

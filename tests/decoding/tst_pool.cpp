@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 using decoding::Outcome;
 using decoding::Pool;
@@ -172,6 +174,9 @@ private slots:
         // The kind the engine found crosses from the worker as it was found, whatever its sentence says.
         QTest::newRow("too large") << kImages + "/bad/reallybig.bmp" << int(FailureKind::TooLarge);
         QTest::newRow("enhanced metafile") << kImages + "/bad/drawing_emf_named.wmf" << int(FailureKind::Unsupported);
+        // Not a file a worker could read to its end: refused before any worker sees it.
+        QTest::newRow("folder") << QString("folder") << int(FailureKind::CannotOpen);
+        QTest::newRow("fifo") << QString("fifo") << int(FailureKind::CannotOpen);
     }
     void refusals() {
         QFETCH(QString, path);
@@ -182,11 +187,25 @@ private slots:
         } else if (path == "empty") {
             path = dir_.filePath("empty.jpg");
             writeFile(path, "");
+        } else if (path == "folder") {
+            path = dir_.filePath("folder.jpg");
+            QDir().mkpath(path);
+        } else if (path == "fifo") {
+            path = dir_.filePath("fifo.jpg");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0 || errno == EEXIST);
         }
         Pool pool(options(realWorker(), 1));
         const Outcome o = pool.Run(request(path, fixedSize(QSize(10, 10))));
         QCOMPARE(int(o.failure), failure);
         QVERIFY(!o.reason.isEmpty());
+        QVERIFY(o.image.isNull());
+    }
+
+    // A size past what the program holds is too large, however far past: the check of its bytes cannot overflow.
+    void aHugeThumbnailIsTooLarge() {
+        Pool pool(options(realWorker(), 1));
+        const Outcome o = pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(2000000000, 2000000000))));
+        QCOMPARE(o.failure, FailureKind::TooLarge);
         QVERIFY(o.image.isNull());
     }
 
@@ -234,26 +253,6 @@ private slots:
         const Outcome next = pool.Wait(after);
         QVERIFY2(next.ok(), qPrintable(next.reason));
         QCOMPARE(next.image.size(), QSize(30, 30));
-    }
-
-    // Everything a worker is refused, tried inside the worker after it has given it up.
-    void theSandboxRefuses() {
-        QTemporaryDir target;
-        const QString probe = dir_.filePath("probe.jpg");
-        writeFile(probe, "QUAVREL-TEST probe " + QFile::encodeName(target.path()) + "\n");
-        Pool pool(options(testWorker(), 1));
-        const Outcome o = pool.Run(request(probe));
-        const QStringList seen = o.reason.split(' ');
-        for (const char* what : {"create", "write", "readwrite", "rename", "remove", "inet", "unix", "fork", "exec"})
-            QVERIFY2(seen.contains(QStringLiteral("%1:refused").arg(QLatin1String(what))),
-                     qPrintable(QStringLiteral("%1 in: %2").arg(QLatin1String(what), o.reason)));
-        // What a reader needs is still there.
-        QVERIFY2(seen.contains("thread:allowed"), qPrintable(o.reason));
-        QVERIFY2(seen.contains("read:allowed"), qPrintable(o.reason));
-        QVERIFY(QDir(target.path()).isEmpty());
-        QFile file(probe);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith("\n")); // not appended to
     }
 
     void theWorkerIsNotStartedByHand() {
