@@ -217,6 +217,18 @@ private:
     uint32_t nextId_ = 1;
 };
 
+// Kills the children of a worker (its reader, when it reads in a PID namespace of its own); false when it has none.
+bool KillReaders(pid_t worker) {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(worker));
+    if (!children.open(QIODevice::ReadOnly))
+        return false;
+    bool killed = false;
+    for (const QByteArray& word : children.readAll().split(' '))
+        if (const int child = word.trimmed().toInt(); child > 0)
+            killed = ::kill(child, SIGKILL) == 0 || killed;
+    return killed;
+}
+
 // One worker process, the thread-side end of its socket, and the pipe it prints on.
 class Worker {
 public:
@@ -311,8 +323,17 @@ public:
                         usleep(1000);
                 }
                 if (!ended) {
-                    ::kill(pid_, SIGKILL);
-                    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+                    // A worker in a PID namespace of its own reads in a child and ends as that child did: the
+                    // child goes first, so that the worker still collects it, and it is given a moment to end.
+                    if (KillReaders(pid_))
+                        for (int i = 0; i < 1000 && !ended; ++i) {
+                            ended = waitpid(pid_, &status, WNOHANG) == pid_;
+                            if (!ended)
+                                usleep(1000);
+                        }
+                    if (!ended)
+                        ::kill(pid_, SIGKILL);
+                    while (!ended && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
                     }
                 }
             }
@@ -340,7 +361,7 @@ public:
     // Ends the worker from another thread (the pool is going away); the thread then sees its socket close.
     void Interrupt() {
         std::lock_guard lock(pidMutex_);
-        if (pid_ > 0)
+        if (pid_ > 0 && !KillReaders(pid_))
             ::kill(pid_, SIGKILL);
     }
 

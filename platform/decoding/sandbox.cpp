@@ -4,8 +4,9 @@
 //
 //   1. privileges: started by root, it switches to the unprivileged user "nobody", with no capabilities, no way
 //      back to them (locked securebits, an empty bounding set) and no privileges to gain (no_new_privs);
-//   2. the machine, where the kernel lets an ordinary user have namespaces of its own: a new user, network and IPC
-//      namespace, so that not even the loopback network or another process's shared memory is there to reach;
+//   2. the machine, where the kernel lets an ordinary user have namespaces of its own: a new user, network, IPC and
+//      PID namespace, so that not even the loopback network, another process's shared memory or another process
+//      is there to reach;
 //   3. the file system and the network (Landlock, where the kernel has it): reading only below /usr, where the
 //      libraries, Qt's image plugins and the fonts that metafile text is drawn with lie; no TCP; no signals to and
 //      no abstract sockets of processes outside the worker;
@@ -31,6 +32,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -111,13 +113,51 @@ bool DropPrivileges(QString* reason) {
     return true;
 }
 
-// A user, network and IPC namespace of the worker's own, where the kernel gives them to ordinary users. In its
+struct FilterDeleter {
+    void operator()(scmp_filter_ctx ctx) const { seccomp_release(ctx); }
+};
+
+// What is left of the worker that started a reader in a PID namespace of its own: it holds nothing (no descriptor,
+// no picture), may do nothing but wait, and ends the way the reader ended, so that the pool learns how.
+[[noreturn]] void StandInFor(pid_t reader) {
+    syscall(SYS_close_range, 0, ~0U, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    if (std::unique_ptr<void, FilterDeleter> ctx(seccomp_init(SCMP_ACT_ERRNO(EPERM))); ctx) {
+        for (const int call : {SCMP_SYS(wait4), SCMP_SYS(exit_group), SCMP_SYS(exit), SCMP_SYS(rt_sigaction),
+                               SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(getpid), SCMP_SYS(gettid),
+                               SCMP_SYS(restart_syscall)})
+            seccomp_rule_add(ctx.get(), SCMP_ACT_ALLOW, call, 0);
+        seccomp_rule_add(ctx.get(), SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, uint64_t(getpid())));
+        seccomp_load(ctx.get());
+    }
+    int status = 0;
+    while (waitpid(reader, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+// A user, network, IPC and PID namespace of the worker's own, where the kernel gives them to ordinary users. In its
 // user namespace the worker holds capabilities again, over nothing but the namespace: they are dropped at once.
+// A new PID namespace takes effect for children only: the reader goes on in a child, the first process of that
+// namespace, which sees no other process at all.
 void OwnNamespaces() {
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWIPC) != 0)
+    constexpr int kOthers = CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWIPC;
+    bool pids = unshare(kOthers | CLONE_NEWPID) == 0;
+    if (!pids && unshare(kOthers) != 0)
         return; // not on this kernel or not for this user: the layers below hold on their own
     QString ignored;
     DropPrivileges(&ignored);
+    if (!pids)
+        return;
+    const pid_t reader = fork();
+    if (reader > 0)
+        StandInFor(reader);
+    // Without a child the worker goes on as it is; the PID namespace stays unused.
 }
 
 void RestrictWithLandlock() {
@@ -154,10 +194,6 @@ void RestrictWithLandlock() {
     syscall(__NR_landlock_restrict_self, fd, 0);
     close(fd);
 }
-
-struct FilterDeleter {
-    void operator()(scmp_filter_ctx ctx) const { seccomp_release(ctx); }
-};
 
 // The calls a worker may make. Found by running every picture of the tests through each reader under strace
 // (the helper's calls after the filter is in place), at reduced and enlarged sizes, in both pixel hand-overs.
@@ -252,6 +288,7 @@ bool EnterSandbox(QString* reason) {
         return false;
     }
     // The credentials changed above, which clears the signal a worker gets when the program ends: set it again.
+    // (In a PID namespace of its own the reader's parent is outside it and shows as 0.)
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent || parent == 1) {

@@ -117,8 +117,9 @@ private slots:
         const QString secret = dir.filePath("id_secret");
         QVERIFY(writeFile(secret, "-----BEGIN SECRET-----\n"));
         const QString probe = dir.filePath("probe.jpg");
+        // The process it tries to reach is this one, which it could signal, trace or read were it not held.
         QVERIFY(writeFile(probe, "QUAVREL-TEST probe " + QFile::encodeName(folder) + " " + QFile::encodeName(secret) +
-                                     "\n"));
+                                     " " + QByteArray::number(getpid()) + "\n"));
 
         int status = 0;
         const QByteArray printed = runOnTerminal(probe, asNobody ? kNobody : uid_t(-1), &status);

@@ -1,6 +1,6 @@
 // The tests' worker: the real worker, sandbox included, that also misbehaves on purpose when a picture file asks
 // for it. Its first line names the misdeed ("QUAVREL-TEST crash"); a file whose name holds "_slow" is read late.
-// "QUAVREL-TEST probe FOLDER SECRET" plays a reader taken over by a hostile file: from inside the sandbox it tries
+// "QUAVREL-TEST probe FOLDER SECRET PID" plays a reader taken over by a hostile file: from inside the sandbox it tries
 // every way out it knows and answers, as the picture's reason, one "attempt:allowed" or "attempt:refused" for each.
 // "repeat" answers twice, "lie" answers a size that was not asked. Built for the tests only and never installed.
 #include "worker.h"
@@ -55,13 +55,12 @@ bool Opens(const QString& path, int flags = O_RDONLY) {
 
 // Each attempt answers whether the sandbox let it through. Signals are sent as signal 0, which checks everything a
 // real one would and delivers nothing, so that a hole shows without ending the test.
-QStringList Probe(int picture, const QString& folder, const QString& secret) {
+QStringList Probe(int picture, const QString& folder, const QString& secret, pid_t parent) {
     QStringList seen;
     auto note = [&](const char* what, bool allowed) {
         seen << QStringLiteral("%1:%2").arg(QLatin1String(what),
                                             allowed ? QStringLiteral("allowed") : QStringLiteral("refused"));
     };
-    const pid_t parent = getppid();
     const QByteArray target = QFile::encodeName(folder + QStringLiteral("/target"));
 
     // Files: nothing made, changed or read outside what the readers need.
@@ -215,7 +214,10 @@ bool Misbehave(const QString& name, int fd, Failure* failure) {
     const QList<QByteArray> words = line.mid(13).split(' ');
     const QByteArray what = words.value(0);
     if (what == "crash") {
-        std::raise(SIGSEGV);
+        // A fault, as a reader's bug gives it (a signal raised on purpose would not reach a worker that is the
+        // first process of its PID namespace).
+        volatile uintptr_t nowhere = 8;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
     } else if (what == "abort") {
         std::abort();
     } else if (what == "hang") {
@@ -265,7 +267,10 @@ bool Misbehave(const QString& name, int fd, Failure* failure) {
         return true;
     } else if (what == "probe") {
         // What the sandbox let through comes back as messages, for the test to read.
-        Report(Probe(fd, QFile::decodeName(words.value(1)), QFile::decodeName(words.value(2))));
+        // The process to reach is named in the file (the test's own), for a worker in a PID namespace of its own
+        // sees none outside it.
+        const pid_t other = words.size() > 3 ? pid_t(words.value(3).toInt()) : getppid();
+        Report(Probe(fd, QFile::decodeName(words.value(1)), QFile::decodeName(words.value(2)), other));
         *failure = Failure{FailureKind::Internal, "Probed."};
         return true;
     }
