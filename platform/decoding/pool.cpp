@@ -28,6 +28,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -81,6 +82,21 @@ QString ReasonFor(FailureKind failure) {
 }
 
 Q_LOGGING_CATEGORY(decoderMessages, "quavrel.decoder", QtWarningMsg)
+
+// A program started with its standard descriptors closed (`prog >&- 2>&-`) would hand their numbers to the next
+// files and sockets it opens, a worker's socket among them, and then print into them. Both programs use the pool, so
+// before their main begins the numbers are taken by /dev/null.
+const bool standardStreamsOpen = [] {
+    for (int fd = 0; fd < 3; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                dup2(null, fd);
+                close(null);
+            }
+        }
+    return true;
+}();
 
 QString Strerror(int error) {
     return QString::fromLocal8Bit(strerror(error));
@@ -140,7 +156,14 @@ public:
     // A buffer of at least `bytes`, or null with the error number when none can be had. A buffer's size is sealed
     // before any worker sees it, so a larger one is a new buffer.
     PixelBuffer* Take(size_t bytes, int* error) {
-        bytes = (bytes + kStep - 1) / kStep * kStep;
+        // In steps, so that a buffer serves the next picture of about the same size; but never past the limit
+        // of a file's size, which shared memory counts against.
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t stepped = (bytes + kStep - 1) / kStep * kStep;
+        rlimit fileSize{};
+        getrlimit(RLIMIT_FSIZE, &fileSize);
+        bytes = fileSize.rlim_cur == RLIM_INFINITY || stepped <= fileSize.rlim_cur ? stepped
+                                                                                  : (bytes + page - 1) / page * page;
         {
             std::lock_guard lock(mutex_);
             // The smallest that fits; when none does, the largest makes room for a new one.
@@ -217,15 +240,44 @@ private:
     uint32_t nextId_ = 1;
 };
 
+// How long a worker may take over one picture: its processor time, which a loaded machine does not stretch, and
+// a wall-clock time well above it, for a worker that stops without using the processor.
+struct Budget {
+    Clock::time_point wallEnd;
+    double cpuLimit = 0; // seconds
+    double cpuAtStart = 0;
+};
+
+// The processes of a worker: itself and its children (its reader, when it reads in a PID namespace of its own).
+std::vector<pid_t> ChildrenOf(pid_t worker) {
+    std::vector<pid_t> out;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(worker));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& word : children.readAll().split(' '))
+            if (const int child = word.trimmed().toInt(); child > 0)
+                out.push_back(child);
+    return out;
+}
+
+// The processor time a process has used, in seconds, all its threads together; 0 when it cannot be read.
+double CpuSeconds(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the name, which may hold spaces and brackets: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    static const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
 // Kills the children of a worker (its reader, when it reads in a PID namespace of its own); false when it has none.
 bool KillReaders(pid_t worker) {
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(worker));
-    if (!children.open(QIODevice::ReadOnly))
-        return false;
     bool killed = false;
-    for (const QByteArray& word : children.readAll().split(' '))
-        if (const int child = word.trimmed().toInt(); child > 0)
-            killed = ::kill(child, SIGKILL) == 0 || killed;
+    for (const pid_t child : ChildrenOf(worker))
+        killed = ::kill(child, SIGKILL) == 0 || killed;
     return killed;
 }
 
@@ -315,6 +367,7 @@ public:
         int status = 0;
         {
             std::lock_guard lock(pidMutex_);
+            killedByUs_ = false;
             if (pid_ > 0) {
                 bool ended = false;
                 for (int i = 0; !kill && i < 2000 && !ended; ++i) {
@@ -323,6 +376,7 @@ public:
                         usleep(1000);
                 }
                 if (!ended) {
+                    killedByUs_ = true;
                     // A worker in a PID namespace of its own reads in a child and ends as that child did: the
                     // child goes first, so that the worker still collects it, and it is given a moment to end.
                     if (KillReaders(pid_))
@@ -403,17 +457,35 @@ public:
         return true;
     }
 
-    enum class Got { Ok, Closed, Late };
+    // Late: past the wall-clock limit; Spent: past the processor time.
+    enum class Got { Ok, Closed, Late, Spent };
+
+    // The processor time the worker has used so far, its reader's included.
+    double CpuSeconds() {
+        std::lock_guard lock(pidMutex_);
+        if (pid_ <= 0)
+            return 0;
+        double total = decoding::CpuSeconds(pid_);
+        for (const pid_t child : ChildrenOf(pid_))
+            total += decoding::CpuSeconds(child);
+        return total;
+    }
 
     // Reads from the socket until `n` bytes are there, reading the worker's messages meanwhile.
-    Got ReadExactly(void* to, size_t n, Clock::time_point deadline) {
+    Got ReadExactly(void* to, size_t n, const Budget& budget) {
         auto* p = static_cast<char*>(to);
+        const auto started = Clock::now();
         while (n > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto now = Clock::now();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budget.wallEnd - now).count();
             if (left <= 0)
                 return Got::Late;
+            // The processor time is looked at once the answer is a moment late; several threads can use it faster
+            // than the clock runs.
+            if (now - started > std::chrono::milliseconds(200) && CpuSeconds() - budget.cpuAtStart > budget.cpuLimit)
+                return Got::Spent;
             pollfd fds[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
-            const int ready = poll(fds, errors_ >= 0 ? 2 : 1, int(std::min<long long>(left, 1000)));
+            const int ready = poll(fds, errors_ >= 0 ? 2 : 1, int(std::min<long long>(left, 200)));
             if (ready < 0 && errno != EINTR)
                 return Got::Closed;
             if (ready <= 0)
@@ -436,16 +508,19 @@ public:
         return Got::Ok;
     }
 
-    Got Receive(QByteArray* body, Clock::time_point deadline) {
+    Got Receive(QByteArray* body, const Budget& budget) {
         uint32_t n = 0;
-        Got got = ReadExactly(&n, 4, deadline);
+        Got got = ReadExactly(&n, 4, budget);
         if (got != Got::Ok)
             return got;
         if (n > kMaxMessage)
             return Got::Closed;
         body->resize(qsizetype(n));
-        return ReadExactly(body->data(), n, deadline);
+        return ReadExactly(body->data(), n, budget);
     }
+
+    // Whether the last Stop ended the worker with our own SIGKILL (otherwise a SIGKILL came from outside).
+    bool killedByUs() const { return killedByUs_; }
 
     // Whether the worker has said something that no question asked for.
     bool Unasked() const {
@@ -509,6 +584,7 @@ private:
     pid_t pid_ = -1;
     int socket_ = -1;
     int errors_ = -1;
+    bool killedByUs_ = false;
     QByteArray pending_;
     QString picture_;
     int linesForPicture_ = 0;
@@ -572,24 +648,30 @@ struct Pool::Impl {
     uint64_t finished = 0;
     std::atomic<uint32_t> jobNumbers{0};
 
-    // How one try at a picture ended: with its outcome, or with a worker that said what it was not asked.
+    // How one try at a picture ended: with its outcome, and whether the worker's end says nothing of the picture
+    // (it crashed, was killed from outside, stopped answering or said what it was not asked), so that the picture
+    // deserves a second try in a fresh worker.
     struct Try {
         Outcome outcome;
-        bool unbelievable = false;
+        bool again = false;
     };
 
     void Finish(Job& job, Outcome outcome);
     void Serve(Worker& worker);
     Outcome Decode(Worker& worker, const Request& request);
     Try DecodeOnce(Worker& worker, const Request& request, int fd);
-    Outcome Ended(Worker& worker, Worker::Got got);
+    Try Ended(Worker& worker, Worker::Got got);
+    // A worker that said what it was not asked is not believed any further.
+    static Try Unbelievable() { return {Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed)), true}; }
 };
 
 // How a worker that stopped answering ended, as the outcome of the picture it was on.
-Outcome Pool::Impl::Ended(Worker& worker, Worker::Got got) {
-    if (got == Worker::Got::Late) {
+Pool::Impl::Try Pool::Impl::Ended(Worker& worker, Worker::Got got) {
+    if (got == Worker::Got::Late || got == Worker::Got::Spent) {
         worker.Stop();
-        return Failed(FailureKind::TimedOut, ReasonFor(FailureKind::TimedOut));
+        // A worker that used up its processor time would use it up again; one that sat still may have been held
+        // up by something else.
+        return {Failed(FailureKind::TimedOut, ReasonFor(FailureKind::TimedOut)), got == Worker::Got::Late};
     }
     bool stoppingNow = false;
     {
@@ -598,13 +680,17 @@ Outcome Pool::Impl::Ended(Worker& worker, Worker::Got got) {
     }
     const int status = worker.Stop(false);
     if (stoppingNow)
-        return Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending."));
+        return {Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending."))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
-        return Failed(FailureKind::OutOfMemory, ReasonFor(FailureKind::OutOfMemory));
+        return {Failed(FailureKind::OutOfMemory, ReasonFor(FailureKind::OutOfMemory))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        return Failed(FailureKind::Internal,
-                      QStringLiteral("The pictures cannot be read: the decoding program cannot shut itself off."));
-    return Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed));
+        return {Failed(FailureKind::Internal,
+                       QStringLiteral("The pictures cannot be read: the decoding program cannot shut itself off."))};
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !worker.killedByUs())
+        return {Failed(FailureKind::ReaderCrashed,
+                       QStringLiteral("The reader was ended from outside while it read this picture.")),
+                true};
+    return {Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed)), true};
 }
 
 // The largest thumbnail a worker is asked to fill, in bytes; no product here can overflow.
@@ -621,17 +707,16 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     if (file.fd() < 0)
         return file.Refusal();
     worker.setPicture(QFileInfo(request.hostPath).fileName());
-    // A worker that answers what it was not asked (a reply repeated, late or made up) is not believed: it is
-    // replaced, and the picture is tried once more with a fresh one before it is blamed.
+    // A worker whose end says nothing of the picture (it crashed, was killed, sat still past its time, or answered
+    // what it was not asked) is replaced, and the picture is tried once more in a fresh one before it is blamed.
     Try first = DecodeOnce(worker, request, file.fd());
-    if (!first.unbelievable)
+    if (!first.again)
         return first.outcome;
     worker.Stop();
     Try second = DecodeOnce(worker, request, file.fd());
-    if (!second.unbelievable)
-        return second.outcome;
-    worker.Stop();
-    return Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed));
+    if (second.again)
+        worker.Stop();
+    return second.outcome;
 }
 
 Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, int fd) {
@@ -659,14 +744,16 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
     if (!sent)
         return {Failed(FailureKind::Internal, QStringLiteral("The pictures cannot be read: the decoding program does "
                                                              "not take requests."))};
-    const auto limit = std::chrono::milliseconds(std::max(1, options.timeLimitMs));
-    auto deadline = Clock::now() + limit;
+    Budget budget;
+    budget.cpuLimit = std::max(1, options.timeLimitMs) / 1000.0;
+    budget.cpuAtStart = worker.CpuSeconds();
+    budget.wallEnd = Clock::now() + std::chrono::milliseconds(std::max(1, options.wallLimitMs));
     QByteArray body;
-    if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
-        return {Ended(worker, got)};
+    if (const Worker::Got got = worker.Receive(&body, budget); got != Worker::Got::Ok)
+        return Ended(worker, got);
     InfoReply info;
     if (!ParseInfo(body, number, &info))
-        return {{}, true};
+        return Unbelievable();
     Outcome outcome;
     outcome.failure = info.failure;
     outcome.reason = info.reason;
@@ -680,7 +767,7 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
     QString refusal;
     const auto asked = Clock::now();
     std::optional<QSize> size = request.sizer(outcome.ownSize, &refusal);
-    deadline += Clock::now() - asked; // the sizer's time is not the worker's
+    budget.wallEnd += Clock::now() - asked; // the sizer's time is not the worker's
     if (size && (size->width() < 1 || size->height() < 1)) {
         size.reset();
         refusal = QStringLiteral("The thumbnail would have no pixels.");
@@ -695,13 +782,22 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
     }
     const size_t bytes = size ? RowBytes(size->width(), layout) * size_t(size->height()) : 0;
     int bufferError = 0;
-    PixelBuffer* buffer = size ? buffers->Take(bytes, &bufferError) : nullptr;
-    if (size && !buffer) {
+    PixelBuffer* buffer = size && !worker.inlinePixels() ? buffers->Take(bytes, &bufferError) : nullptr;
+    // Shared memory counts against the limit of a file's size (ulimit -f); past it the pixels come on the socket,
+    // into memory of this process's own, and the thumbnail's own write gives the reason if it is too large.
+    QImage image;
+    if (size && !buffer && (worker.inlinePixels() || bufferError == EFBIG)) {
+        image = QImage(*size, ImageFormat(layout));
+        if (image.isNull() || size_t(image.sizeInBytes()) != bytes)
+            bufferError = ENOMEM;
+    }
+    if (size && !buffer && image.isNull()) {
         size.reset();
         outcome.failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal
                                                                           : FailureKind::OutOfMemory;
-        refusal = bufferError == ENOMEM || bufferError == 0 ? QStringLiteral("There is not enough memory for the thumbnail.")
-                                                            : NoResource(bufferError, QStringLiteral("the thumbnail"));
+        refusal = bufferError == ENOMEM || bufferError == 0
+                      ? QStringLiteral("There is not enough memory for the thumbnail.")
+                      : NoResource(bufferError, QStringLiteral("the thumbnail"));
     }
     if (!size) {
         if (!worker.Send(Writer(Type::Size).U32(number).I32(0).I32(0).U32(0).U32(0)))
@@ -712,8 +808,9 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
         return {outcome};
     }
     // The image over the buffer gives the buffer back whichever way this ends.
-    QImage image = buffers->Image(buffer, *size, layout);
-    const bool shared = !worker.inlinePixels();
+    const bool shared = buffer != nullptr;
+    if (shared)
+        image = buffers->Image(buffer, *size, layout);
     if (!worker.Send(Writer(Type::Size)
                          .U32(number)
                          .I32(size->width())
@@ -721,20 +818,20 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
                          .U32(layout)
                          .U32(shared ? buffer->id : 0),
                      shared ? buffer->fd : -1))
-        return {Ended(worker, Worker::Got::Closed)};
-    if (const Worker::Got got = worker.Receive(&body, deadline); got != Worker::Got::Ok)
-        return {Ended(worker, got)};
+        return Ended(worker, Worker::Got::Closed);
+    if (const Worker::Got got = worker.Receive(&body, budget); got != Worker::Got::Ok)
+        return Ended(worker, got);
     PixelsReply pixels;
     if (!ParsePixels(body, number, *size, shared, &pixels))
-        return {{}, true};
+        return Unbelievable();
     if (pixels.failure != FailureKind::None) {
         outcome.failure = pixels.failure;
         outcome.reason = pixels.reason;
         return {outcome};
     }
     if (pixels.where == Where::Inline) {
-        if (const Worker::Got r = worker.ReadExactly(buffer->map, bytes, deadline); r != Worker::Got::Ok)
-            return {Ended(worker, r)};
+        if (const Worker::Got r = worker.ReadExactly(image.bits(), bytes, budget); r != Worker::Got::Ok)
+            return Ended(worker, r);
     }
     outcome.image = std::move(image);
     return {outcome};
@@ -750,8 +847,8 @@ void Pool::Impl::Finish(Job& job, Outcome outcome) {
 }
 
 void Pool::Impl::Serve(Worker& worker) {
-    QString reason;
-    worker.Start(&reason); // ready before the first request; a failure shows with that request
+    // The worker is started with the first request this thread takes, so that a few pictures start as many workers
+    // and no more.
     for (;;) {
         std::shared_ptr<Job> job;
         {
@@ -770,9 +867,14 @@ void Pool::Impl::Serve(Worker& worker) {
 Pool::Pool() : Pool(Options{}) {}
 
 Pool::Pool(Options options) : impl_(std::make_unique<Impl>()) {
+    // Past the limit of a file's size (ulimit -f) a write or a truncate fails with EFBIG, which the program reports,
+    // instead of the signal that would end it without a word.
+    signal(SIGXFSZ, SIG_IGN);
     impl_->options = options;
     impl_->program = options.program.isEmpty() ? DefaultProgram() : options.program;
     impl_->count = WorkerCount(options.workers);
+    if (impl_->options.wallLimitMs <= 0)
+        impl_->options.wallLimitMs = 6 * std::max(1, impl_->options.timeLimitMs);
     if (impl_->options.memoryLimitBytes <= 0)
         impl_->options.memoryLimitBytes = 3 * 1024LL * 1024 * 1024;
     // A picture waits in about two buffers per worker: one being filled, one ready for the program.

@@ -1,6 +1,8 @@
 // Pictures are decoded in helper processes, never in the program's own: a pool of long-lived workers, each a small
 // program of ours that gives up what it does not need before it reads a picture. A worker that crashes, hangs or
-// takes too much memory costs one picture; it is ended and replaced, and the pool goes on.
+// takes too much memory costs one picture; it is ended and replaced, and the pool goes on. A worker whose end says
+// nothing of the picture (killed from outside, sitting still past its time) gets the picture once more in a fresh
+// worker first. Workers start as requests come, one per request at the most.
 //
 // Used by the forms run time (loading, previewing and stretching pictures) and by the command-line program. Qt Core
 // and Gui only: no widgets.
@@ -55,7 +57,10 @@ public:
     struct Options {
         int workers = 0;             // 0: one per core (QUAVREL_WORKERS overrides); at least one
         QString program;             // the worker program; empty: the one installed beside this program
-        int timeLimitMs = 10000;     // per picture
+        int timeLimitMs = 10000;     // the processor time a worker may use per picture (a loaded machine does
+                                     // not stretch it)
+        int wallLimitMs = 0;         // per picture on the clock, for a worker that stops without using the
+                                     // processor; 0: six times timeLimitMs
         qint64 memoryLimitBytes = 0; // 0: a default that fits the largest picture the program holds
         // What the readers print inside the workers (libjpeg's warnings, say), one line at a time, named after the
         // picture and with control characters taken out; called on the pool's threads. Empty: the lines go to

@@ -13,7 +13,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
+#include <unistd.h>
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using decoding::Outcome;
@@ -47,6 +50,20 @@ Request request(const QString& path, decoding::Sizer sizer = {}) {
     r.hostPath = path;
     r.sizer = std::move(sizer);
     return r;
+}
+
+// The processes this one started (its workers), or those a worker started (its reader).
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> out;
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + "/children"));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& word : children.readAll().split(' '))
+                if (word.trimmed().toInt() > 0)
+                    out.push_back(word.trimmed().toInt());
+    }
+    return out;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -239,6 +256,7 @@ private slots:
         QFETCH(QString, reason);
         Pool::Options o = options(testWorker(), 1);
         o.timeLimitMs = 1500;
+        o.wallLimitMs = 1500;
         o.memoryLimitBytes = 768LL << 20;
         Pool pool(o);
         const QString good = kImages + "/jpg/hopper.jpg";
@@ -253,6 +271,75 @@ private slots:
         const Outcome next = pool.Wait(after);
         QVERIFY2(next.ok(), qPrintable(next.reason));
         QCOMPARE(next.image.size(), QSize(30, 30));
+    }
+
+    // A worker is held to the processor time it uses, which a loaded machine does not stretch: one that sits
+    // still past it is waited for, one that spins is stopped; one killed from outside, as the kernel's
+    // out-of-memory killer would, is replaced and the picture read again.
+    void aWorkerIsJudgedByItsOwnWork_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("cpuMs");
+        QTest::addColumn<bool>("killFromOutside");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("sits still past its processor time") << "sleepy" << 500 << false << int(FailureKind::None);
+        QTest::newRow("spins") << "spin" << 500 << false << int(FailureKind::TimedOut);
+        QTest::newRow("killed from outside") << "sleepy" << 10000 << true << int(FailureKind::None);
+    }
+    void aWorkerIsJudgedByItsOwnWork() {
+        QFETCH(QString, file);
+        QFETCH(int, cpuMs);
+        QFETCH(bool, killFromOutside);
+        QFETCH(int, failure);
+        const QString path = file == "spin" ? misdeed("spin.jpg", "spin") : picture("a_sleepy.bmp", QSize(20, 20), "BMP");
+        Pool::Options o = options(testWorker(), 1);
+        o.timeLimitMs = cpuMs;
+        o.wallLimitMs = 20000;
+        Pool pool(o);
+        const auto job = pool.Submit(request(path, fixedSize(QSize(5, 5))));
+        if (killFromOutside) {
+            QThread::msleep(500);
+            // The process that reads: the worker's child where it reads in a PID namespace of its own.
+            int killed = 0;
+            for (const pid_t worker : childrenOf(getpid())) {
+                const std::vector<pid_t> readers = childrenOf(worker);
+                killed += ::kill(readers.empty() ? worker : readers.front(), SIGKILL) == 0;
+            }
+            QCOMPARE(killed, 1);
+        }
+        const Outcome o2 = pool.Wait(job);
+        QVERIFY2(int(o2.failure) == failure, qPrintable(o2.reason));
+        if (failure == int(FailureKind::TimedOut))
+            QCOMPARE(o2.reason, QStringLiteral("Reading it took too long."));
+        else
+            QCOMPARE(o2.image.size(), QSize(5, 5));
+    }
+
+    // Under a limit of a file's size (ulimit -f) smaller than the thumbnail, the pixels still come back: shared
+    // memory counts against that limit, so they come on the socket instead.
+    void aFileSizeLimitCostsNoPixels() {
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        rlimit small = old;
+        small.rlim_cur = 1 << 20;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        Outcome o;
+        {
+            Pool pool(options(realWorker(), 1));
+            o = pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(1000, 700))));
+        }
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &old) == 0);
+        QVERIFY2(o.ok(), qPrintable(o.reason));
+        Pool pool(options(realWorker(), 1));
+        const Outcome shared = pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(1000, 700))));
+        QCOMPARE(o.image, shared.image);
+    }
+
+    // Workers start as pictures come: one picture, one worker, however many the pool may have.
+    void onePictureStartsOneWorker() {
+        Pool pool(options(realWorker(), 4));
+        QVERIFY(childrenOf(getpid()).empty());
+        QVERIFY(pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(10, 10)))).ok());
+        QCOMPARE(childrenOf(getpid()).size(), size_t(1));
     }
 
     void theWorkerIsNotStartedByHand() {

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(QFileInfo(target).permissions() & QFileDevice::ExeOwner, QFileDevice::Permissions());
     }
 
+    // Started with its standard streams closed, the program still reads its pictures: no worker's socket takes
+    // their numbers.
+    void closedStandardStreams() {
+        QTemporaryDir dir;
+        const QByteArray runner = QFile::encodeName(kRunner), worker = QFile::encodeName(kTestWorker),
+                         picture = QFile::encodeName(kImages + "/jpg/hopper.jpg"),
+                         output = QFile::encodeName(dir.filePath("printed"));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(0);
+            close(1);
+            close(2);
+            char* args[] = {const_cast<char*>(runner.constData()), const_cast<char*>(worker.constData()),
+                            const_cast<char*>(picture.constData()), const_cast<char*>(output.constData()), nullptr};
+            execv(args[0], args);
+            _exit(127);
+        }
+        int status = 0;
+        QVERIFY(waitpid(pid, &status, 0) == pid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QFile printed(dir.filePath("printed"));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(printed.readAll(), QByteArray("read \n"));
+    }
+
     // A worker that says what it was not asked, a moment after its own answer or in place of one, costs its own
     // picture at most: the pictures after it are read by a fresh worker.
     void anUnaskedAnswerCostsNoOtherPicture_data() {

@@ -1,5 +1,6 @@
 // The tests' worker: the real worker, sandbox included, that also misbehaves on purpose when a picture file asks
-// for it. Its first line names the misdeed ("QUAVREL-TEST crash"); a file whose name holds "_slow" is read late.
+// for it. Its first line names the misdeed ("QUAVREL-TEST crash"); a file whose name holds "_slow" is read a little
+// late, one whose name holds "_sleepy" a second and a half late, without using the processor meanwhile.
 // "QUAVREL-TEST probe FOLDER SECRET PID" plays a reader taken over by a hostile file: from inside the sandbox it tries
 // every way out it knows and answers, as the picture's reason, one "attempt:allowed" or "attempt:refused" for each.
 // "repeat" answers twice, "lie" answers a size that was not asked. Built for the tests only and never installed.
@@ -204,6 +205,8 @@ void Report(const QStringList& findings) {
 bool Misbehave(const QString& name, int fd, Failure* failure) {
     if (name.contains(QLatin1String("_slow")))
         usleep(300 * 1000);
+    if (name.contains(QLatin1String("_sleepy")))
+        usleep(1500 * 1000); // without using the processor
     char head[4096];
     const ssize_t got = pread(fd, head, sizeof head - 1, 0);
     if (got <= 0)
@@ -223,6 +226,9 @@ bool Misbehave(const QString& name, int fd, Failure* failure) {
     } else if (what == "hang") {
         for (;;)
             pause();
+    } else if (what == "spin") {
+        for (;;)
+            asm volatile("" ::: "memory");
     } else if (what == "hog") {
         // Asks for more and more without touching it: the memory limit refuses the address space at once.
         std::vector<char*> kept;

@@ -11,6 +11,7 @@ struct TestWorkers {
         o.program = QStringLiteral(TEST_PROGRAM_DIR "/quavrel-test-decoder");
         o.workers = workers;
         o.timeLimitMs = timeLimitMs;
+        o.wallLimitMs = timeLimitMs; // a worker that hangs is seen as soon as one that spins
         o.memoryLimitBytes = 768LL << 20;
         decoding::Pool::SetSharedOptions(o);
     }
