@@ -66,8 +66,21 @@ Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, 
             .arg(sides));
 }
 
+bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide) {
+    width = qMax<qint64>(width, 0);
+    height = qMax<qint64>(height, 0);
+    if (maxSide > 0 && (width > maxSide || height > maxSide))
+        return false;
+    qint64 pixels = 0;
+    return !__builtin_mul_overflow(width, height, &pixels) && pixels <= maxPixels;
+}
+
 Failure TooLarge(qint64 width, qint64 height) {
-    return TooLarge(width, height, MaxPixels(), 0, QString());
+    return TooLarge(width, height, MaxPixels(), kMaxSide, QString());
+}
+
+Failure SizeRefusal(qint64 width, qint64 height) {
+    return WithinLimits(width, height, MaxPixels(), kMaxSide) ? Failure() : TooLarge(width, height);
 }
 
 Failure Damaged(const QString& why) {

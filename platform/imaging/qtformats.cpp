@@ -52,8 +52,8 @@ Failure CheckGif(const QByteArray& file, QSize* size, bool checkData) {
     const int width = Le16(d + 6), height = Le16(d + 8);
     if (width == 0 || height == 0)
         return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(width).arg(height));
-    if (qint64(width) * height > MaxPixels())
-        return TooLarge(width, height);
+    if (Failure tooLarge = SizeRefusal(width, height))
+        return tooLarge;
     *size = QSize(width, height);
     if (!checkData)
         return {};
@@ -148,8 +148,8 @@ Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chos
         }
         if (w <= 0 || h <= 0 || depth <= 0 || w > 65535 || h > 65535)
             return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels").arg(w).arg(h));
-        if (w * h > MaxPixels())
-            return TooLarge(w, h);
+        if (Failure tooLarge = SizeRefusal(w, h))
+            return tooLarge;
         if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
             bestArea = w * h;
             bestDepth = depth;

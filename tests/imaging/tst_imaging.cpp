@@ -225,6 +225,8 @@ private slots:
     void largeJpegWithinAllocationLimit();
     void tooLargeReasonStatesTheRule_data();
     void tooLargeReasonStatesTheRule();
+    void picturesAtTheLimitsStillLoad_data();
+    void picturesAtTheLimitsStillLoad();
     void reducedScaleChoice_data();
     void reducedScaleChoice();
     void iconLargestAndDeepest();
@@ -469,6 +471,11 @@ void ImagingTest::tooLargeReasonStatesTheRule_data() {
     QTest::newRow("JPEG of 65535 x 10") << "jpg" << QSize(65535, 10) << false;
     QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
     QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
+    // Few pixels, but a side past 65535: the side alone refuses it.
+    QTest::newRow("BMP of 65535 x 2") << "bmp" << QSize(65535, 2) << true;
+    QTest::newRow("BMP of 65536 x 2") << "bmp" << QSize(65536, 2) << false;
+    QTest::newRow("BMP of 2 x 65536") << "bmp" << QSize(2, 65536) << false;
+    QTest::newRow("BMP of 8388610 x 2") << "bmp" << QSize(8388610, 2) << false;
     QTest::newRow("GIF of 65535 x 600") << "gif" << QSize(65535, 600) << false;
     // A placeable metafile at 96 dpi and one unit per pixel: frames of 32000 x 30000 and 30000 x 1000 units.
     QTest::newRow("metafile of 32000 x 30000") << "wmf" << QSize(32000, 30000) << false;
@@ -527,6 +534,42 @@ void ImagingTest::tooLargeReasonStatesTheRule() {
     const qint64 limit = m.captured(3).toLongLong() * 1000000;
     const qint64 side = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong();
     QVERIFY2(pixels > limit || (side > 0 && qMax(size.width(), size.height()) > side), qPrintable(d.error));
+}
+
+void ImagingTest::picturesAtTheLimitsStillLoad_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("dst");
+    // Decoded whole (three times 30000 is more than the photo), so the filter takes rows 65500 pixels wide.
+    QTest::newRow("JPEG 65500 x 16, the most JPEG has") << "jpg" << QSize(65500, 16) << QSize(30000, 8);
+    QTest::newRow("JPEG photo 6000 x 4000") << "jpg" << QSize(6000, 4000) << QSize(600, 400);
+    // The RLE8 fixture of 64 bytes with the width of the limit: all of its pixels its first colour.
+    QTest::newRow("RLE8 BMP 65535 x 2") << "bmp" << QSize(65535, 2) << QSize(20, 20);
+}
+
+// The limits leave room for every picture of a sound size: the largest sides still load and stretch.
+void ImagingTest::picturesAtTheLimitsStillLoad() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QSize, dst);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limit.") + kind);
+    if (kind == QLatin1String("jpg")) {
+        QVERIFY(WriteFlatJpeg(path, size.width(), size.height()));
+    } else {
+        QByteArray bmp;
+        READ_TEST_DATA(QStringLiteral("images/bad/rle8-wide-8388610x2.bmp"), bmp);
+        qToLittleEndian<qint32>(size.width(), bmp.data() + 18);
+        qToLittleEndian<qint32>(size.height(), bmp.data() + 22);
+        QVERIFY(!WriteFile(dir, QStringLiteral("limit.bmp"), bmp).isEmpty());
+    }
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
+    QVERIFY2(inspected.ok(), qPrintable(inspected.error));
+    QCOMPARE(inspected.info.ownSize, size);
+    const Decoded d = DecodeStretched(path, dst, kBackground, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), dst);
+    QVERIFY(Opaque(d.image));
 }
 
 void ImagingTest::reducedScaleChoice_data() {
@@ -638,30 +681,35 @@ void ImagingTest::badFixtures_data() {
     QTest::addColumn<int>("cut"); // when not negative, the test refuses the file's first `cut` bytes instead
     QTest::addColumn<FailureKind>("failure");
     QTest::addColumn<QString>("reason"); // what the sentence names of the fault
+    QTest::addColumn<bool>("header");    // the header alone tells: Inspect, which decodes nothing, refuses it too
     const struct {
         const char* file;
         FailureKind failure;
         const char* reason;
+        bool header;
     } rows[] = {
-        {"bad/truncated_jpeg.jpg", FailureKind::Damaged, "ends early"},
-        {"bad/shortfile.bmp", FailureKind::Damaged, "ends before"},
-        {"bad/badbitcount.bmp", FailureKind::Damaged, "30000 bits"},
-        {"bad/badrle.bmp", FailureKind::Damaged, "outside the picture"},
-        {"bad/reallybig.bmp", FailureKind::TooLarge, "3000000 x 2000000"},
-        {"bad/badwidth.bmp", FailureKind::Damaged, "-127 x 64"},
-        {"bad/pal8badindex.bmp", FailureKind::Damaged, "palette"},
-        {"bad/zero_width.gif", FailureKind::Damaged, "0 x 32"},
-        {"bad/decompression_bomb.gif", FailureKind::Damaged, ""},
-        {"bad/Bad_smile-incorrect-image-length.ico", FailureKind::Damaged, "directory"},
-        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", FailureKind::Damaged, "outside the file"},
-        {"bad/giflib_sample.ico", FailureKind::NotAPicture, "text"},
-        {"bad/drawing_emf_named.wmf", FailureKind::Unsupported, "EMF"},
+        {"bad/truncated_jpeg.jpg", FailureKind::Damaged, "ends early", false},
+        {"bad/shortfile.bmp", FailureKind::Damaged, "ends before", false},
+        {"bad/badbitcount.bmp", FailureKind::Damaged, "30000 bits", true},
+        {"bad/badrle.bmp", FailureKind::Damaged, "outside the picture", false},
+        {"bad/reallybig.bmp", FailureKind::TooLarge, "3000000 x 2000000", true},
+        // 64 bytes that ask for a picture 8,388,610 pixels wide: refused for its side, not made and stretched.
+        {"bad/rle8-wide-8388610x2.bmp", FailureKind::TooLarge, "it is 8388610 x 2 pixels", true},
+        {"bad/badwidth.bmp", FailureKind::Damaged, "-127 x 64", true},
+        {"bad/pal8badindex.bmp", FailureKind::Damaged, "palette", false},
+        {"bad/zero_width.gif", FailureKind::Damaged, "0 x 32", true},
+        {"bad/decompression_bomb.gif", FailureKind::Damaged, "", false},
+        {"bad/Bad_smile-incorrect-image-length.ico", FailureKind::Damaged, "directory", true},
+        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", FailureKind::Damaged, "outside the file", true},
+        {"bad/giflib_sample.ico", FailureKind::NotAPicture, "text", true},
+        {"bad/drawing_emf_named.wmf", FailureKind::Unsupported, "EMF", true},
     };
     for (const auto& r : rows)
-        QTest::newRow(r.file) << QString::fromLatin1(r.file) << -1 << r.failure << QString::fromLatin1(r.reason);
-    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << FailureKind::NotAPicture << "empty";
+        QTest::newRow(r.file) << QString::fromLatin1(r.file) << -1 << r.failure << QString::fromLatin1(r.reason)
+                              << r.header;
+    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << FailureKind::NotAPicture << "empty" << true;
     // 18 of its 126 records: the file ends inside a record, before the end-of-file record.
-    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << FailureKind::Damaged << "last record";
+    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << FailureKind::Damaged << "last record" << true;
 }
 
 // Refused with a reason by the call that can tell, and by every later call.
@@ -670,6 +718,7 @@ void ImagingTest::badFixtures() {
     QFETCH(int, cut);
     QFETCH(FailureKind, failure);
     QFETCH(QString, reason);
+    QFETCH(bool, header);
     QTemporaryDir dir;
     QString path = Fixture(file);
     if (cut >= 0) {
@@ -690,6 +739,7 @@ void ImagingTest::badFixtures() {
     QCOMPARE(stretched.error, decoded.error);
     const Decoded inspected = Inspect(path, kDpi, kDpi);
     QVERIFY(inspected.ok() || (inspected.failure == decoded.failure && inspected.error == decoded.error));
+    QVERIFY2(inspected.ok() != header, qPrintable(inspected.error));
 }
 
 void ImagingTest::truncatedFiles_data() {
