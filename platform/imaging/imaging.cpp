@@ -1,5 +1,6 @@
 // Inspect and Decode: the kind of picture by its content, the size limit, and the hand-over to the format readers.
 #include "internal.h"
+#include "stretchrows.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -184,13 +185,14 @@ using namespace detail;
 
 QString CanvasRefusal(QSize size) {
     const qint64 w = size.width(), h = size.height();
-    if (w * h <= MaxPixels())
+    if (WithinLimits(w, h, MaxPixels(), kMaxSide))
         return {};
     return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
-                          "thumbnails of up to %3 million pixels.")
+                          "thumbnails of up to %3 million pixels and %4 pixels a side.")
         .arg(w)
         .arg(h)
-        .arg(MaxPixels() / 1000000);
+        .arg(MaxPixels() / 1000000)
+        .arg(kMaxSide);
 }
 
 Decoded Inspect(const QString& hostPath, double screenDpiX, double screenDpiY) {
@@ -269,6 +271,10 @@ Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background,
         result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("The thumbnail has no size.")));
         return result;
     }
+    if (const QString refused = CanvasRefusal(dst); !refused.isEmpty()) {
+        result.Refuse(Refused(FailureKind::TooLarge, refused));
+        return result;
+    }
     QFile file(hostPath);
     Kind kind = Kind::Unknown;
     if (!Classify(file, &kind, &result))
@@ -280,8 +286,11 @@ Decoded DecodeStretchedTo(const QString& hostPath, QSize dst, QColor background,
     // The kind is known already: the file is not opened and classified a second time.
     result = DecodeKind(file, kind, hostPath, dst, background, screenDpiX, screenDpiY);
     if (result.ok() && result.image.size() != dst) {
-        result.image = Stretch(result, dst);
+        Failure failure;
+        result.image = StretchExtent(result.image, result.extent, dst, &failure);
         result.extent = dst;
+        if (result.image.isNull())
+            result.Refuse(failure ? failure : NoMemoryToStretch());
     }
     return result;
 }

@@ -87,7 +87,12 @@ Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, doubl
 void MarkExtent(QImage& image, QSizeF extent);
 QSizeF ExtentOf(const QImage& image);
 
-// Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst.
-QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst);
+// Why a stretch of a `from`-sized source onto `to` is not made, asked before the filter is set up: TooLarge for a
+// source with a side above kMaxSide, or a destination CanvasRefusal refuses; no failure when it can be made.
+Failure StretchRefusal(QSize from, QSize to);
+
+// Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst. A null image when the source
+// is null, dst is empty or StretchRefusal refuses the sizes (`failure`, when given, then says why).
+QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure = nullptr);
 
 } // namespace imaging::detail

@@ -257,6 +257,10 @@ private slots:
     void stretchKnownPixels();
     void stretchGradient();
     void stretchExtentAndEdgeCases();
+    void stretchRefusesSidesPastTheLimits_data();
+    void stretchRefusesSidesPastTheLimits();
+    void decodeStretchedRefusesACanvasPastTheLimits_data();
+    void decodeStretchedRefusesACanvasPastTheLimits();
     void streamedReduceMatchesWholeReduce_data();
     void streamedReduceMatchesWholeReduce();
     void streamedReduceKeepsFlatAreasAndLayouts();
@@ -1299,6 +1303,86 @@ void ImagingTest::stretchExtentAndEdgeCases() {
     QImage transparent(8, 8, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
     QCOMPARE(Stretch(transparent, QSize(4, 4)).pixel(1, 1), qRgb(255, 255, 255));
+}
+
+void ImagingTest::stretchRefusesSidesPastTheLimits_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("dst");
+    QTest::addColumn<QString>("refusal"); // the start of the reason, or empty when the stretch is made
+    const QString picture = QStringLiteral("The picture is too large to load: it is ");
+    const QString thumbnail = QStringLiteral("The thumbnail is too large to make: it would be ");
+    QTest::newRow("source 65535 wide") << QSize(65535, 2) << QSize(16, 2) << QString();
+    QTest::newRow("source 65536 wide") << QSize(65536, 2) << QSize(16, 2) << picture + "65536 x 2";
+    QTest::newRow("source 65536 high") << QSize(2, 65536) << QSize(2, 16) << picture + "2 x 65536";
+    QTest::newRow("onto 65535 wide") << QSize(3, 2) << QSize(65535, 2) << QString();
+    QTest::newRow("onto 65536 wide") << QSize(3, 2) << QSize(65536, 2) << thumbnail + "65536 x 2";
+    QTest::newRow("onto 65536 high") << QSize(3, 2) << QSize(2, 65536) << thumbnail + "2 x 65536";
+    QTest::newRow("onto more pixels than a canvas holds")
+        << QSize(3, 2) << QSize(8000, 5000) << thumbnail + "8000 x 5000";
+}
+
+// The filter is never set up for a side past the limits, the source's or the destination's: Stretch gives no
+// picture (nor Qt's scaling in its place), and the filter under it says why. A stretch at the limits is made.
+void ImagingTest::stretchRefusesSidesPastTheLimits() {
+    QFETCH(QSize, source);
+    QFETCH(QSize, dst);
+    QFETCH(QString, refusal);
+    const QImage image = RandomImage(source, 5);
+    const QImage stretched = Stretch(image, dst);
+    QCOMPARE(stretched.isNull(), !refusal.isEmpty());
+    if (!stretched.isNull())
+        QCOMPARE(stretched.size(), dst);
+    // Both ways the filter reads a source: rows at will, and rows once in order as a decoder gives them.
+    for (const bool streamed : {false, true}) {
+        class Rows : public imaging::detail::RowSource {
+        public:
+            Rows(const QImage& image, bool streamed) : image_(image), streamed_(streamed) {}
+            bool Prepare(int) override { return true; }
+            const uint32_t* Row(int y) override { return reinterpret_cast<const uint32_t*>(image_.constScanLine(y)); }
+            bool Sequential() const override { return streamed_; }
+
+        private:
+            const QImage& image_;
+            bool streamed_;
+        } rows(image, streamed);
+        Failure failure;
+        const QImage out =
+            imaging::detail::StretchRows(source.width(), source.height(), QSizeF(source), rows, dst, &failure);
+        QCOMPARE(out.isNull(), !refusal.isEmpty());
+        if (refusal.isEmpty())
+            continue;
+        QCOMPARE(failure.kind, FailureKind::TooLarge);
+        QVERIFY2(QString::fromStdString(failure.sentence).startsWith(refusal), failure.sentence.c_str());
+    }
+}
+
+void ImagingTest::decodeStretchedRefusesACanvasPastTheLimits_data() {
+    QTest::addColumn<QSize>("dst");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("65535 x 2") << QSize(65535, 2) << true;
+    QTest::newRow("65536 x 2") << QSize(65536, 2) << false;
+    QTest::newRow("2 x 65536") << QSize(2, 65536) << false;
+    QTest::newRow("8000 x 5000") << QSize(8000, 5000) << false;
+}
+
+// A thumbnail past the canvas limits is refused before the file is read, for every kind of picture, whether the
+// decoder streams into the filter (JPEG) or the decoded picture is stretched after (GIF), with the reason
+// CanvasRefusal gives.
+void ImagingTest::decodeStretchedRefusesACanvasPastTheLimits() {
+    QFETCH(QSize, dst);
+    QFETCH(bool, made);
+    QCOMPARE(imaging::CanvasRefusal(dst).isEmpty(), made);
+    for (const char* file : {"jpg/flower.jpg", "gif/porsche.gif"}) {
+        const Decoded d = DecodeStretched(Fixture(QString::fromLatin1(file)), dst, kBackground, kDpi, kDpi);
+        QCOMPARE(d.ok(), made);
+        if (made) {
+            QCOMPARE(d.image.size(), dst);
+            continue;
+        }
+        QCOMPARE(d.failure, FailureKind::TooLarge);
+        QCOMPARE(d.error, imaging::CanvasRefusal(dst));
+        QVERIFY(d.image.isNull());
+    }
 }
 
 // ---- Saving -------------------------------------------------------------------------------------------------------
