@@ -205,6 +205,45 @@ QRect InkBox(const QImage& image) {
     return box;
 }
 
+// A GIF of a 10 x 10 screen whose one frame is 2 x 2 at 4, 4, its palette indices 0 1 over 1 0, of which its data
+// gives the first `pixels`. `screen` and `frame` are the colour tables (two colours, or none when empty) of the
+// logical screen and of the frame; `transparent` the index a graphic control extension makes transparent, or -1
+// for no extension.
+QByteArray SmallFrameGif(const QList<QRgb>& screen, const QList<QRgb>& frame, int transparent, int pixels) {
+    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
+    auto table = [](const QList<QRgb>& colours) {
+        QByteArray bytes;
+        for (const QRgb c : colours)
+            bytes += QByteArray(1, char(qRed(c))) + char(qGreen(c)) + char(qBlue(c));
+        return bytes;
+    };
+    QByteArray gif = "GIF89a" + le16(10) + le16(10);
+    gif += char(screen.isEmpty() ? 0x00 : 0x80); // a table of 2 colours, or none
+    gif += QByteArray("\0\0", 2);                // background index 0, no aspect ratio
+    gif += table(screen);
+    if (transparent >= 0)
+        gif += QByteArray("\x21\xf9\x04\x01\0\0", 6) + char(transparent) + '\0';
+    gif += ',' + le16(4) + le16(4) + le16(2) + le16(2) + char(frame.isEmpty() ? 0x00 : 0x80);
+    gif += table(frame);
+    // Codes of three bits from a minimum code size of 2 (clear 4, end 5), a clear before each pixel so that the
+    // code size never grows; packed from the lowest bit up.
+    QList<int> codes;
+    for (int i = 0; i < pixels; ++i)
+        codes << 4 << (i == 1 || i == 2 ? 1 : 0);
+    codes << 5;
+    QByteArray data;
+    int bits = 0, held = 0;
+    for (const int code : codes) {
+        held |= code << bits;
+        for (bits += 3; bits >= 8; bits -= 8, held >>= 8)
+            data += char(held & 0xff);
+    }
+    if (bits > 0)
+        data += char(held & 0xff);
+    gif += '\x02' + QByteArray(1, char(data.size())) + data + '\0';
+    return gif + ';';
+}
+
 QStringList FilesIn(const QDir& folder) {
     return folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -233,6 +272,9 @@ private slots:
     void transparencyOnBackground_data();
     void transparencyOnBackground();
     void gifFirstFrame();
+    void gifScreenOutsideTheFrameIsTransparent_data();
+    void gifScreenOutsideTheFrameIsTransparent();
+    void gifScreenOutsideTheFrameIsTheSameEachTime();
     void badFixtures_data();
     void badFixtures();
     void truncatedFiles_data();
@@ -678,6 +720,91 @@ void ImagingTest::gifFirstFrame() {
         QPainter(&second).drawImage(0, 0, reader.read());
         QVERIFY(MeanDifference(d.image, second) > 0.5);
     }
+}
+
+void ImagingTest::gifScreenOutsideTheFrameIsTransparent_data() {
+    QTest::addColumn<QList<QRgb>>("screen");
+    QTest::addColumn<QList<QRgb>>("frame");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<int>("pixels");
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 160, 0), yellow = qRgb(250, 230, 0);
+    const QList<QRgb> two{red, blue}, other{green, yellow}, none;
+    // Qt's reader fills the rest of the screen with memory it never set, with the frame's table not yet read.
+    QTest::newRow("frame's own table over the screen's") << other << two << -1 << 4;
+    // ... with the colour of the screen's background index, here red.
+    QTest::newRow("screen's table only") << two << none << -1 << 4;
+    // ... with nothing: the zeros it clears the screen with, which a 32-bit picture shows black.
+    QTest::newRow("frame's own table only") << none << two << -1 << 4;
+    QTest::newRow("frame with a transparent colour") << other << two << 1 << 4;
+    // The pixels of the frame its data does not reach are black, as they are in a frame that covers its screen,
+    // not what the memory under the frame's table held.
+    QTest::newRow("frame's data ends after two pixels") << other << two << -1 << 2;
+    // ... and those of a frame with a transparent colour are transparent.
+    QTest::newRow("transparent frame's data ends after two pixels") << other << two << 0 << 2;
+}
+
+// A GIF's screen outside its first frame is transparent, laid on the background like the frame's transparent
+// pixels; the frame keeps its colours.
+void ImagingTest::gifScreenOutsideTheFrameIsTransparent() {
+    QFETCH(QList<QRgb>, screen);
+    QFETCH(QList<QRgb>, frame);
+    QFETCH(int, transparent);
+    QFETCH(int, pixels);
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("small-frame.gif"), SmallFrameGif(screen, frame, transparent, pixels));
+    const QList<QRgb>& colours = frame.isEmpty() ? screen : frame;
+    for (const QColor background : {QColor(255, 0, 255), QColor(0, 255, 255)}) {
+        const Decoded d = Decode(path, QSize(), background, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.image.size(), QSize(10, 10));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                QRgb expected = background.rgb();
+                if (x >= 4 && x < 6 && y >= 4 && y < 6) {
+                    const int index = (x + y) & 1; // 0 1 over 1 0
+                    if ((y - 4) * 2 + x - 4 >= pixels)
+                        expected = transparent >= 0 ? background.rgb() : qRgb(0, 0, 0);
+                    else if (index != transparent)
+                        expected = colours[index];
+                }
+                QVERIFY2(d.image.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(d.image.pixel(x, y), 8, 16)));
+            }
+    }
+}
+
+// The fixture's first frame covers 1,024 of its 10,000 pixels. Whatever the process decoded before, the rest of the
+// screen is the background and the frame is the frame as Qt reads it: the same bytes every time.
+void ImagingTest::gifScreenOutsideTheFrameIsTheSameEachTime() {
+    const QString path = Fixture(QStringLiteral("bad/gif-uninitialised-background.gif"));
+    const QRect frame(5, 10, 32, 32);
+    const QImage qt = QtRead(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(qt.size(), QSize(100, 100));
+    QTemporaryDir dir;
+    QVERIFY(RandomImage(QSize(300, 200), 11).save(dir.filePath(QStringLiteral("noise.bmp")), "BMP"));
+    QList<QImage> seen;
+    for (const QString& before : {dir.filePath(QStringLiteral("noise.bmp")), Fixture(QStringLiteral("gif/hopper.gif")),
+                                  Fixture(QStringLiteral("gif/treescap.gif"))}) {
+        QVERIFY(Decode(before, QSize(), Qt::white, kDpi, kDpi).ok()); // leaves its own bytes in the memory freed
+        const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.image.size(), QSize(100, 100));
+        int outside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (frame.contains(x, y)) {
+                    QCOMPARE(d.image.pixel(x, y), qt.pixel(x, y));
+                } else {
+                    QCOMPARE(d.image.pixel(x, y), kBackground.rgb());
+                    ++outside;
+                }
+            }
+        QCOMPARE(outside, 8976);
+        seen << d.image;
+    }
+    QCOMPARE(seen[1], seen[0]);
+    QCOMPARE(seen[2], seen[0]);
 }
 
 void ImagingTest::badFixtures_data() {
