@@ -155,8 +155,9 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     if (!fits || (x.coding != Coding::Rgb && x.coding != Coding::Bitfields && x.topDown) ||
         (inIcon && x.coding != Coding::Rgb && x.coding != Coding::Bitfields))
         return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
-    if (x.width * x.height > MaxPixels())
-        return TooLarge(x.width, x.height);
+    // The limits hold before anything is allocated: a few bytes of RLE may declare a picture millions of pixels wide.
+    if (Failure tooLarge = SizeRefusal(x.width, x.height))
+        return tooLarge;
 
     if (x.coding == Coding::Bitfields) {
         const bool alpha = compression == kAlphaBitfields;

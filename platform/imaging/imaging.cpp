@@ -1,5 +1,6 @@
 // Inspect and Decode: the kind of picture by its content, the size limit, and the hand-over to the format readers.
 #include "internal.h"
+#include "stretchrows.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -69,8 +70,21 @@ Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, 
             .arg(sides));
 }
 
+bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide) {
+    width = qMax<qint64>(width, 0);
+    height = qMax<qint64>(height, 0);
+    if (maxSide > 0 && (width > maxSide || height > maxSide))
+        return false;
+    qint64 pixels = 0;
+    return !__builtin_mul_overflow(width, height, &pixels) && pixels <= maxPixels;
+}
+
 Failure TooLarge(qint64 width, qint64 height) {
-    return TooLarge(width, height, MaxPixels(), 0, QString());
+    return TooLarge(width, height, MaxPixels(), kMaxSide, QString());
+}
+
+Failure SizeRefusal(qint64 width, qint64 height) {
+    return WithinLimits(width, height, MaxPixels(), kMaxSide) ? Failure() : TooLarge(width, height);
 }
 
 Failure Damaged(const QString& why) {
@@ -196,13 +210,14 @@ using namespace detail;
 
 QString CanvasRefusal(QSize size) {
     const qint64 w = size.width(), h = size.height();
-    if (w * h <= MaxPixels())
+    if (WithinLimits(w, h, MaxPixels(), kMaxSide))
         return {};
     return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
-                          "thumbnails of up to %3 million pixels.")
+                          "thumbnails of up to %3 million pixels and %4 pixels a side.")
         .arg(w)
         .arg(h)
-        .arg(MaxPixels() / 1000000);
+        .arg(MaxPixels() / 1000000)
+        .arg(kMaxSide);
 }
 
 Decoded Inspect(int fd, double screenDpiX, double screenDpiY) {
@@ -252,6 +267,10 @@ Decoded DecodeStretchedTo(int fd, QSize dst, QColor background, double screenDpi
         result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("The thumbnail has no size.")));
         return result;
     }
+    if (const QString refused = CanvasRefusal(dst); !refused.isEmpty()) {
+        result.Refuse(Refused(FailureKind::TooLarge, refused));
+        return result;
+    }
     QFile file;
     Kind kind = Kind::Unknown;
     if (!Classify(fd, file, &kind, &result))
@@ -263,8 +282,11 @@ Decoded DecodeStretchedTo(int fd, QSize dst, QColor background, double screenDpi
     // The kind is known already: the file is not classified a second time.
     result = DecodeKind(fd, file, kind, dst, background, screenDpiX, screenDpiY);
     if (result.ok() && result.image.size() != dst) {
-        result.image = Stretch(result, dst);
+        Failure failure;
+        result.image = StretchExtent(result.image, result.extent, dst, &failure);
         result.extent = dst;
+        if (result.image.isNull())
+            result.Refuse(failure ? failure : NoMemoryToStretch());
     }
     return result;
 }

@@ -68,7 +68,8 @@ Decoded DecodeStretchedInto(int fd, QImage& target, QColor background, double sc
 // Stretches the whole source onto a dst-sized image, independently along each axis: a Lanczos filter when a side
 // shrinks, smooth bicubic (Catmull-Rom) interpolation when both grow, edges included, no shift of half a pixel.
 // An image straight from Decode remembers its extent, so only the picture is stretched, as with the overload below.
-// Returns a null image when `dst` is empty or the source is null.
+// Returns a null image when `dst` is empty, the source is null, the source has a side above 65535 pixels or
+// CanvasRefusal refuses `dst`: the filter is never set up for such sizes.
 QImage Stretch(const QImage& source, QSize dst);
 // The same for a decoded picture: only its `extent` is stretched onto dst.
 QImage Stretch(const Decoded& picture, QSize dst);
@@ -109,7 +110,8 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
                 Failure* failure, const QString& shownFolder = QString());
 
 // Why a canvas (the thumbnail drawn in memory) of `size` pixels is not made, or empty when it can be: the same
-// limit as a picture decoded at its own size. Asked before the canvas is allocated.
+// limits as a picture decoded at its own size, its pixels and its sides (65535 pixels). Asked before the canvas is
+// allocated; DecodeStretched asks it of its dst before it reads the file.
 QString CanvasRefusal(QSize size);
 
 // The DCT scale M (of M/8) a JPEG of `stored` pixels is decoded at for a picture of `needed` pixels, both in the

@@ -20,10 +20,23 @@ qint64 MaxImageBytes();
 // The most pixels a picture decoded at its own size may have (four bytes each within MaxImageBytes()).
 qint64 MaxPixels();
 
+// The most pixels a side may have: of a picture decoded at its own size, of a canvas, and of either end of a
+// stretch. The stretch filter's taps and rows grow with the sides, not with the pixels, so a picture of few pixels
+// but an endless side would cost the filter without bound. 65535 is the most a GIF, an icon image or a metafile can
+// have, and more than JPEG's own 65500.
+constexpr qint64 kMaxSide = 65535;
+
+// Whether width x height pixels lie within maxPixels and, when maxSide is above 0, within maxSide a side. Sides
+// below 0 count as 0; no product of the sides can overflow.
+bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide);
+
 // A failure of `kind` with the sentence for the user.
 Failure Refused(FailureKind kind, const QString& sentence);
-// "The picture is too large to load": its size, and the limit it passes, which is what the check refuses.
+// "The picture is too large to load": its size, and the limits of a picture decoded at its own size (MaxPixels()
+// and kMaxSide a side), which are what the check refuses.
 Failure TooLarge(qint64 width, qint64 height);
+// TooLarge(width, height) when a picture of that size cannot be held at its own size; no failure when it can.
+Failure SizeRefusal(qint64 width, qint64 height);
 // For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
 Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
 Failure Damaged(const QString& why);      // "The file is damaged: <why>."
@@ -75,7 +88,12 @@ Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, doubl
 void MarkExtent(QImage& image, QSizeF extent);
 QSizeF ExtentOf(const QImage& image);
 
-// Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst.
-QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst);
+// Why a stretch of a `from`-sized source onto `to` is not made, asked before the filter is set up: TooLarge for a
+// source with a side above kMaxSide, or a destination CanvasRefusal refuses; no failure when it can be made.
+Failure StretchRefusal(QSize from, QSize to);
+
+// Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst. A null image when the source
+// is null, dst is empty or StretchRefusal refuses the sizes (`failure`, when given, then says why).
+QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure = nullptr);
 
 } // namespace imaging::detail

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace imaging::detail {
@@ -42,9 +43,16 @@ private:
     QStringList texts_;
 };
 
-// The logical screen and, with checkData, that the first frame's data is all there (Qt returns the rows it did
-// not get as transparent, with no error).
-Failure CheckGif(const QByteArray& file, QSize* size, bool checkData) {
+// Where the first frame of a GIF lies on its logical screen, and what the file holds for it besides.
+struct GifFrame {
+    QRect rect;                  // as its image descriptor gives it: it may reach past the screen, or be empty
+    qint64 globalTableBytes = 0; // the global colour table, right after the logical screen descriptor
+    bool ownTable = false;       // the frame has a colour table of its own, and so does not use the global one
+};
+
+// The logical screen and, with `first`, that the first frame's data is all there (Qt returns the rows it did not
+// get as transparent, with no error), and where the frame lies.
+Failure CheckGif(const QByteArray& file, QSize* size, GifFrame* first) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 13)
@@ -52,14 +60,15 @@ Failure CheckGif(const QByteArray& file, QSize* size, bool checkData) {
     const int width = Le16(d + 6), height = Le16(d + 8);
     if (width == 0 || height == 0)
         return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(width).arg(height));
-    if (qint64(width) * height > MaxPixels())
-        return TooLarge(width, height);
+    if (Failure tooLarge = SizeRefusal(width, height))
+        return tooLarge;
     *size = QSize(width, height);
-    if (!checkData)
+    if (!first)
         return {};
     qint64 p = 13;
     if (d[10] & 0x80)
-        p += qint64(3) << ((d[10] & 7) + 1);
+        first->globalTableBytes = qint64(3) << ((d[10] & 7) + 1);
+    p += first->globalTableBytes;
     auto skipBlocks = [&]() {
         while (p < length) {
             const int n = d[p++];
@@ -78,6 +87,8 @@ Failure CheckGif(const QByteArray& file, QSize* size, bool checkData) {
             if (p + 9 > length)
                 return CutShort();
             const int flags = d[p + 8];
+            first->rect = QRect(Le16(d + p), Le16(d + p + 2), Le16(d + p + 4), Le16(d + p + 6));
+            first->ownTable = flags & 0x80;
             p += 9;
             if (flags & 0x80)
                 p += qint64(3) << ((flags & 7) + 1);
@@ -148,8 +159,8 @@ Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chos
         }
         if (w <= 0 || h <= 0 || depth <= 0 || w > 65535 || h > 65535)
             return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels").arg(w).arg(h));
-        if (w * h > MaxPixels())
-            return TooLarge(w, h);
+        if (Failure tooLarge = SizeRefusal(w, h))
+            return tooLarge;
         if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
             bestArea = w * h;
             bestDepth = depth;
@@ -195,6 +206,40 @@ Failure QtRead(const QByteArray& data, const char* format, QImage* image) {
     return {};
 }
 
+// Qt's GIF reader fills the screen under a first frame that does not cover it with the colour of the screen's
+// background index, which it looks up in the frame's own colour table before it has read that table: whatever
+// memory the table was given held, which depends on what the process did before. Without a global colour table
+// there is no background index and the screen stays as Qt clears it. A first frame with a table of its own does not
+// use the global one, so Qt is given the file without it; every other byte is as it was. (Under a frame with a
+// transparent colour Qt lays that colour, looked up the same way; but its alpha is 0 whatever the memory held, and
+// LayOn shows the background there.)
+QByteArray WithoutUnusedGlobalTable(const QByteArray& file, const GifFrame& first) {
+    if (!first.ownTable || first.globalTableBytes == 0)
+        return file;
+    QByteArray copy = file;
+    copy[10] = char(uchar(copy[10]) & 0x7f);
+    copy.remove(13, first.globalTableBytes);
+    return copy;
+}
+
+// The screen outside the first frame shows nothing of the picture: it is transparent, and so is laid on the
+// background like the frame's transparent pixels, the same every time.
+void ClearOutside(QImage* image, QRect frame) {
+    const QRect inside = frame & image->rect();
+    if (inside == image->rect())
+        return;
+    *image = image->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        if (y < inside.top() || y > inside.bottom() || inside.isEmpty()) {
+            std::fill(row, row + image->width(), QRgb(0));
+            continue;
+        }
+        std::fill(row, row + inside.left(), QRgb(0));
+        std::fill(row + inside.right() + 1, row + image->width(), QRgb(0));
+    }
+}
+
 } // namespace
 
 Decoded InspectQt(Kind kind, const QByteArray& data) {
@@ -203,7 +248,7 @@ Decoded InspectQt(Kind kind, const QByteArray& data) {
     int index = 0;
     IconEntry entry;
     result.Refuse(kind == Kind::Bmp   ? ReadBmp(data, &size, nullptr)
-                  : kind == Kind::Gif ? CheckGif(data, &size, false)
+                  : kind == Kind::Gif ? CheckGif(data, &size, nullptr)
                                       : CheckIco(data, &index, &size, &entry));
     result.info = {size, QString::fromLatin1(Format(kind))};
     return result;
@@ -216,9 +261,12 @@ Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background) {
     if (kind == Kind::Bmp) {
         result.Refuse(ReadBmp(data, &size, &image));
     } else if (kind == Kind::Gif) {
-        result.Refuse(CheckGif(data, &size, true));
+        GifFrame first;
+        result.Refuse(CheckGif(data, &size, &first));
         if (result.ok())
-            result.Refuse(QtRead(data, "gif", &image));
+            result.Refuse(QtRead(WithoutUnusedGlobalTable(data, first), "gif", &image));
+        if (result.ok())
+            ClearOutside(&image, first.rect);
     } else {
         int index = 0;
         IconEntry entry;

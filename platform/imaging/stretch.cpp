@@ -456,9 +456,22 @@ bool ReduceInBands(int width, int height, QSizeF extent, RowSource& source, QIma
     return true;
 }
 
+Failure StretchRefusal(QSize from, QSize to) {
+    if (from.width() > kMaxSide || from.height() > kMaxSide)
+        return TooLarge(from.width(), from.height());
+    if (const QString canvas = imaging::CanvasRefusal(to); !canvas.isEmpty())
+        return Refused(FailureKind::TooLarge, canvas);
+    return {};
+}
+
 QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* error, QImage* into) {
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
+    // The filter's taps, its rows and its rings all grow with the sides: past the limits it is not set up at all.
+    if (Failure refused = StretchRefusal(QSize(width, height), dst)) {
+        *error = std::move(refused);
+        return {};
+    }
     // Over the caller's pixels without owning them, so that writing its rows never copies them away.
     const bool intoSuits = into && into->size() == dst &&
                            (into->format() == QImage::Format_RGB32 || into->format() == QImage::Format_BGR888);
@@ -512,9 +525,14 @@ QSizeF ExtentOf(const QImage& image) {
     return size;
 }
 
-QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst) {
+QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure) {
     if (source.isNull() || dst.isEmpty())
         return {};
+    if (Failure refused = StretchRefusal(source.size(), dst)) { // nor Qt's scaling below, which costs as much
+        if (failure)
+            *failure = std::move(refused);
+        return {};
+    }
     const QImage opaque = source.format() == QImage::Format_RGB32 ? source : LayOn(source, Qt::white);
     if (extent.isEmpty())
         extent = opaque.size();

@@ -190,6 +190,8 @@ private slots:
         QTest::newRow("empty") << QString("empty") << int(FailureKind::NotAPicture);
         // The kind the engine found crosses from the worker as it was found, whatever its sentence says.
         QTest::newRow("too large") << kImages + "/bad/reallybig.bmp" << int(FailureKind::TooLarge);
+        // 64 bytes that ask for 8,388,610 x 2 pixels: refused from the header, well within the time a worker has.
+        QTest::newRow("too wide") << kImages + "/bad/rle8-wide-8388610x2.bmp" << int(FailureKind::TooLarge);
         QTest::newRow("enhanced metafile") << kImages + "/bad/drawing_emf_named.wmf" << int(FailureKind::Unsupported);
         // Not a file a worker could read to its end: refused before any worker sees it.
         QTest::newRow("folder") << QString("folder") << int(FailureKind::CannotOpen);

@@ -205,6 +205,45 @@ QRect InkBox(const QImage& image) {
     return box;
 }
 
+// A GIF of a 10 x 10 screen whose one frame is 2 x 2 at 4, 4, its palette indices 0 1 over 1 0, of which its data
+// gives the first `pixels`. `screen` and `frame` are the colour tables (two colours, or none when empty) of the
+// logical screen and of the frame; `transparent` the index a graphic control extension makes transparent, or -1
+// for no extension.
+QByteArray SmallFrameGif(const QList<QRgb>& screen, const QList<QRgb>& frame, int transparent, int pixels) {
+    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
+    auto table = [](const QList<QRgb>& colours) {
+        QByteArray bytes;
+        for (const QRgb c : colours)
+            bytes += QByteArray(1, char(qRed(c))) + char(qGreen(c)) + char(qBlue(c));
+        return bytes;
+    };
+    QByteArray gif = "GIF89a" + le16(10) + le16(10);
+    gif += char(screen.isEmpty() ? 0x00 : 0x80); // a table of 2 colours, or none
+    gif += QByteArray("\0\0", 2);                // background index 0, no aspect ratio
+    gif += table(screen);
+    if (transparent >= 0)
+        gif += QByteArray("\x21\xf9\x04\x01\0\0", 6) + char(transparent) + '\0';
+    gif += ',' + le16(4) + le16(4) + le16(2) + le16(2) + char(frame.isEmpty() ? 0x00 : 0x80);
+    gif += table(frame);
+    // Codes of three bits from a minimum code size of 2 (clear 4, end 5), a clear before each pixel so that the
+    // code size never grows; packed from the lowest bit up.
+    QList<int> codes;
+    for (int i = 0; i < pixels; ++i)
+        codes << 4 << (i == 1 || i == 2 ? 1 : 0);
+    codes << 5;
+    QByteArray data;
+    int bits = 0, held = 0;
+    for (const int code : codes) {
+        held |= code << bits;
+        for (bits += 3; bits >= 8; bits -= 8, held >>= 8)
+            data += char(held & 0xff);
+    }
+    if (bits > 0)
+        data += char(held & 0xff);
+    gif += '\x02' + QByteArray(1, char(data.size())) + data + '\0';
+    return gif + ';';
+}
+
 QStringList FilesIn(const QDir& folder) {
     return folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -225,12 +264,17 @@ private slots:
     void largeJpegWithinAllocationLimit();
     void tooLargeReasonStatesTheRule_data();
     void tooLargeReasonStatesTheRule();
+    void picturesAtTheLimitsStillLoad_data();
+    void picturesAtTheLimitsStillLoad();
     void reducedScaleChoice_data();
     void reducedScaleChoice();
     void iconLargestAndDeepest();
     void transparencyOnBackground_data();
     void transparencyOnBackground();
     void gifFirstFrame();
+    void gifScreenOutsideTheFrameIsTransparent_data();
+    void gifScreenOutsideTheFrameIsTransparent();
+    void gifScreenOutsideTheFrameIsTheSameEachTime();
     void badFixtures_data();
     void badFixtures();
     void truncatedFiles_data();
@@ -255,6 +299,10 @@ private slots:
     void stretchKnownPixels();
     void stretchGradient();
     void stretchExtentAndEdgeCases();
+    void stretchRefusesSidesPastTheLimits_data();
+    void stretchRefusesSidesPastTheLimits();
+    void decodeStretchedRefusesACanvasPastTheLimits_data();
+    void decodeStretchedRefusesACanvasPastTheLimits();
     void streamedReduceMatchesWholeReduce_data();
     void streamedReduceMatchesWholeReduce();
     void streamedReduceKeepsFlatAreasAndLayouts();
@@ -469,6 +517,11 @@ void ImagingTest::tooLargeReasonStatesTheRule_data() {
     QTest::newRow("JPEG of 65535 x 10") << "jpg" << QSize(65535, 10) << false;
     QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
     QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
+    // Few pixels, but a side past 65535: the side alone refuses it.
+    QTest::newRow("BMP of 65535 x 2") << "bmp" << QSize(65535, 2) << true;
+    QTest::newRow("BMP of 65536 x 2") << "bmp" << QSize(65536, 2) << false;
+    QTest::newRow("BMP of 2 x 65536") << "bmp" << QSize(2, 65536) << false;
+    QTest::newRow("BMP of 8388610 x 2") << "bmp" << QSize(8388610, 2) << false;
     QTest::newRow("GIF of 65535 x 600") << "gif" << QSize(65535, 600) << false;
     // A placeable metafile at 96 dpi and one unit per pixel: frames of 32000 x 30000 and 30000 x 1000 units.
     QTest::newRow("metafile of 32000 x 30000") << "wmf" << QSize(32000, 30000) << false;
@@ -527,6 +580,42 @@ void ImagingTest::tooLargeReasonStatesTheRule() {
     const qint64 limit = m.captured(3).toLongLong() * 1000000;
     const qint64 side = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong();
     QVERIFY2(pixels > limit || (side > 0 && qMax(size.width(), size.height()) > side), qPrintable(d.error));
+}
+
+void ImagingTest::picturesAtTheLimitsStillLoad_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("dst");
+    // Decoded whole (three times 30000 is more than the photo), so the filter takes rows 65500 pixels wide.
+    QTest::newRow("JPEG 65500 x 16, the most JPEG has") << "jpg" << QSize(65500, 16) << QSize(30000, 8);
+    QTest::newRow("JPEG photo 6000 x 4000") << "jpg" << QSize(6000, 4000) << QSize(600, 400);
+    // The RLE8 fixture of 64 bytes with the width of the limit: all of its pixels its first colour.
+    QTest::newRow("RLE8 BMP 65535 x 2") << "bmp" << QSize(65535, 2) << QSize(20, 20);
+}
+
+// The limits leave room for every picture of a sound size: the largest sides still load and stretch.
+void ImagingTest::picturesAtTheLimitsStillLoad() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QSize, dst);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limit.") + kind);
+    if (kind == QLatin1String("jpg")) {
+        QVERIFY(WriteFlatJpeg(path, size.width(), size.height()));
+    } else {
+        QByteArray bmp;
+        READ_TEST_DATA(QStringLiteral("images/bad/rle8-wide-8388610x2.bmp"), bmp);
+        qToLittleEndian<qint32>(size.width(), bmp.data() + 18);
+        qToLittleEndian<qint32>(size.height(), bmp.data() + 22);
+        QVERIFY(!WriteFile(dir, QStringLiteral("limit.bmp"), bmp).isEmpty());
+    }
+    const Decoded inspected = Inspect(path, kDpi, kDpi);
+    QVERIFY2(inspected.ok(), qPrintable(inspected.error));
+    QCOMPARE(inspected.info.ownSize, size);
+    const Decoded d = DecodeStretched(path, dst, kBackground, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), dst);
+    QVERIFY(Opaque(d.image));
 }
 
 void ImagingTest::reducedScaleChoice_data() {
@@ -633,35 +722,125 @@ void ImagingTest::gifFirstFrame() {
     }
 }
 
+void ImagingTest::gifScreenOutsideTheFrameIsTransparent_data() {
+    QTest::addColumn<QList<QRgb>>("screen");
+    QTest::addColumn<QList<QRgb>>("frame");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<int>("pixels");
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 160, 0), yellow = qRgb(250, 230, 0);
+    const QList<QRgb> two{red, blue}, other{green, yellow}, none;
+    // Qt's reader fills the rest of the screen with memory it never set, with the frame's table not yet read.
+    QTest::newRow("frame's own table over the screen's") << other << two << -1 << 4;
+    // ... with the colour of the screen's background index, here red.
+    QTest::newRow("screen's table only") << two << none << -1 << 4;
+    // ... with nothing: the zeros it clears the screen with, which a 32-bit picture shows black.
+    QTest::newRow("frame's own table only") << none << two << -1 << 4;
+    QTest::newRow("frame with a transparent colour") << other << two << 1 << 4;
+    // The pixels of the frame its data does not reach are black, as they are in a frame that covers its screen,
+    // not what the memory under the frame's table held.
+    QTest::newRow("frame's data ends after two pixels") << other << two << -1 << 2;
+    // ... and those of a frame with a transparent colour are transparent.
+    QTest::newRow("transparent frame's data ends after two pixels") << other << two << 0 << 2;
+}
+
+// A GIF's screen outside its first frame is transparent, laid on the background like the frame's transparent
+// pixels; the frame keeps its colours.
+void ImagingTest::gifScreenOutsideTheFrameIsTransparent() {
+    QFETCH(QList<QRgb>, screen);
+    QFETCH(QList<QRgb>, frame);
+    QFETCH(int, transparent);
+    QFETCH(int, pixels);
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("small-frame.gif"), SmallFrameGif(screen, frame, transparent, pixels));
+    const QList<QRgb>& colours = frame.isEmpty() ? screen : frame;
+    for (const QColor background : {QColor(255, 0, 255), QColor(0, 255, 255)}) {
+        const Decoded d = Decode(path, QSize(), background, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.image.size(), QSize(10, 10));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                QRgb expected = background.rgb();
+                if (x >= 4 && x < 6 && y >= 4 && y < 6) {
+                    const int index = (x + y) & 1; // 0 1 over 1 0
+                    if ((y - 4) * 2 + x - 4 >= pixels)
+                        expected = transparent >= 0 ? background.rgb() : qRgb(0, 0, 0);
+                    else if (index != transparent)
+                        expected = colours[index];
+                }
+                QVERIFY2(d.image.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(d.image.pixel(x, y), 8, 16)));
+            }
+    }
+}
+
+// The fixture's first frame covers 1,024 of its 10,000 pixels. Whatever the process decoded before, the rest of the
+// screen is the background and the frame is the frame as Qt reads it: the same bytes every time.
+void ImagingTest::gifScreenOutsideTheFrameIsTheSameEachTime() {
+    const QString path = Fixture(QStringLiteral("bad/gif-uninitialised-background.gif"));
+    const QRect frame(5, 10, 32, 32);
+    const QImage qt = QtRead(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(qt.size(), QSize(100, 100));
+    QTemporaryDir dir;
+    QVERIFY(RandomImage(QSize(300, 200), 11).save(dir.filePath(QStringLiteral("noise.bmp")), "BMP"));
+    QList<QImage> seen;
+    for (const QString& before : {dir.filePath(QStringLiteral("noise.bmp")), Fixture(QStringLiteral("gif/hopper.gif")),
+                                  Fixture(QStringLiteral("gif/treescap.gif"))}) {
+        QVERIFY(Decode(before, QSize(), Qt::white, kDpi, kDpi).ok()); // leaves its own bytes in the memory freed
+        const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
+        QVERIFY2(d.ok(), qPrintable(d.error));
+        QCOMPARE(d.image.size(), QSize(100, 100));
+        int outside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (frame.contains(x, y)) {
+                    QCOMPARE(d.image.pixel(x, y), qt.pixel(x, y));
+                } else {
+                    QCOMPARE(d.image.pixel(x, y), kBackground.rgb());
+                    ++outside;
+                }
+            }
+        QCOMPARE(outside, 8976);
+        seen << d.image;
+    }
+    QCOMPARE(seen[1], seen[0]);
+    QCOMPARE(seen[2], seen[0]);
+}
+
 void ImagingTest::badFixtures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("cut"); // when not negative, the test refuses the file's first `cut` bytes instead
     QTest::addColumn<FailureKind>("failure");
     QTest::addColumn<QString>("reason"); // what the sentence names of the fault
+    QTest::addColumn<bool>("header");    // the header alone tells: Inspect, which decodes nothing, refuses it too
     const struct {
         const char* file;
         FailureKind failure;
         const char* reason;
+        bool header;
     } rows[] = {
-        {"bad/truncated_jpeg.jpg", FailureKind::Damaged, "ends early"},
-        {"bad/shortfile.bmp", FailureKind::Damaged, "ends before"},
-        {"bad/badbitcount.bmp", FailureKind::Damaged, "30000 bits"},
-        {"bad/badrle.bmp", FailureKind::Damaged, "outside the picture"},
-        {"bad/reallybig.bmp", FailureKind::TooLarge, "3000000 x 2000000"},
-        {"bad/badwidth.bmp", FailureKind::Damaged, "-127 x 64"},
-        {"bad/pal8badindex.bmp", FailureKind::Damaged, "palette"},
-        {"bad/zero_width.gif", FailureKind::Damaged, "0 x 32"},
-        {"bad/decompression_bomb.gif", FailureKind::Damaged, ""},
-        {"bad/Bad_smile-incorrect-image-length.ico", FailureKind::Damaged, "directory"},
-        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", FailureKind::Damaged, "outside the file"},
-        {"bad/giflib_sample.ico", FailureKind::NotAPicture, "text"},
-        {"bad/drawing_emf_named.wmf", FailureKind::Unsupported, "EMF"},
+        {"bad/truncated_jpeg.jpg", FailureKind::Damaged, "ends early", false},
+        {"bad/shortfile.bmp", FailureKind::Damaged, "ends before", false},
+        {"bad/badbitcount.bmp", FailureKind::Damaged, "30000 bits", true},
+        {"bad/badrle.bmp", FailureKind::Damaged, "outside the picture", false},
+        {"bad/reallybig.bmp", FailureKind::TooLarge, "3000000 x 2000000", true},
+        // 64 bytes that ask for a picture 8,388,610 pixels wide: refused for its side, not made and stretched.
+        {"bad/rle8-wide-8388610x2.bmp", FailureKind::TooLarge, "it is 8388610 x 2 pixels", true},
+        {"bad/badwidth.bmp", FailureKind::Damaged, "-127 x 64", true},
+        {"bad/pal8badindex.bmp", FailureKind::Damaged, "palette", false},
+        {"bad/zero_width.gif", FailureKind::Damaged, "0 x 32", true},
+        {"bad/decompression_bomb.gif", FailureKind::Damaged, "", false},
+        {"bad/Bad_smile-incorrect-image-length.ico", FailureKind::Damaged, "directory", true},
+        {"bad/crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico", FailureKind::Damaged, "outside the file", true},
+        {"bad/giflib_sample.ico", FailureKind::NotAPicture, "text", true},
+        {"bad/drawing_emf_named.wmf", FailureKind::Unsupported, "EMF", true},
     };
     for (const auto& r : rows)
-        QTest::newRow(r.file) << QString::fromLatin1(r.file) << -1 << r.failure << QString::fromLatin1(r.reason);
-    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << FailureKind::NotAPicture << "empty";
+        QTest::newRow(r.file) << QString::fromLatin1(r.file) << -1 << r.failure << QString::fromLatin1(r.reason)
+                              << r.header;
+    QTest::newRow("empty .jpg file") << "jpg/hopper.jpg" << 0 << FailureKind::NotAPicture << "empty" << true;
     // 18 of its 126 records: the file ends inside a record, before the end-of-file record.
-    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << FailureKind::Damaged << "last record";
+    QTest::newRow("metafile cut short") << "wmf/ant.wmf" << 3000 << FailureKind::Damaged << "last record" << true;
 }
 
 // Refused with a reason by the call that can tell, and by every later call.
@@ -670,6 +849,7 @@ void ImagingTest::badFixtures() {
     QFETCH(int, cut);
     QFETCH(FailureKind, failure);
     QFETCH(QString, reason);
+    QFETCH(bool, header);
     QTemporaryDir dir;
     QString path = Fixture(file);
     if (cut >= 0) {
@@ -690,6 +870,7 @@ void ImagingTest::badFixtures() {
     QCOMPARE(stretched.error, decoded.error);
     const Decoded inspected = Inspect(path, kDpi, kDpi);
     QVERIFY(inspected.ok() || (inspected.failure == decoded.failure && inspected.error == decoded.error));
+    QVERIFY2(inspected.ok() != header, qPrintable(inspected.error));
 }
 
 void ImagingTest::truncatedFiles_data() {
@@ -1249,6 +1430,86 @@ void ImagingTest::stretchExtentAndEdgeCases() {
     QImage transparent(8, 8, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
     QCOMPARE(Stretch(transparent, QSize(4, 4)).pixel(1, 1), qRgb(255, 255, 255));
+}
+
+void ImagingTest::stretchRefusesSidesPastTheLimits_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("dst");
+    QTest::addColumn<QString>("refusal"); // the start of the reason, or empty when the stretch is made
+    const QString picture = QStringLiteral("The picture is too large to load: it is ");
+    const QString thumbnail = QStringLiteral("The thumbnail is too large to make: it would be ");
+    QTest::newRow("source 65535 wide") << QSize(65535, 2) << QSize(16, 2) << QString();
+    QTest::newRow("source 65536 wide") << QSize(65536, 2) << QSize(16, 2) << picture + "65536 x 2";
+    QTest::newRow("source 65536 high") << QSize(2, 65536) << QSize(2, 16) << picture + "2 x 65536";
+    QTest::newRow("onto 65535 wide") << QSize(3, 2) << QSize(65535, 2) << QString();
+    QTest::newRow("onto 65536 wide") << QSize(3, 2) << QSize(65536, 2) << thumbnail + "65536 x 2";
+    QTest::newRow("onto 65536 high") << QSize(3, 2) << QSize(2, 65536) << thumbnail + "2 x 65536";
+    QTest::newRow("onto more pixels than a canvas holds")
+        << QSize(3, 2) << QSize(8000, 5000) << thumbnail + "8000 x 5000";
+}
+
+// The filter is never set up for a side past the limits, the source's or the destination's: Stretch gives no
+// picture (nor Qt's scaling in its place), and the filter under it says why. A stretch at the limits is made.
+void ImagingTest::stretchRefusesSidesPastTheLimits() {
+    QFETCH(QSize, source);
+    QFETCH(QSize, dst);
+    QFETCH(QString, refusal);
+    const QImage image = RandomImage(source, 5);
+    const QImage stretched = Stretch(image, dst);
+    QCOMPARE(stretched.isNull(), !refusal.isEmpty());
+    if (!stretched.isNull())
+        QCOMPARE(stretched.size(), dst);
+    // Both ways the filter reads a source: rows at will, and rows once in order as a decoder gives them.
+    for (const bool streamed : {false, true}) {
+        class Rows : public imaging::detail::RowSource {
+        public:
+            Rows(const QImage& image, bool streamed) : image_(image), streamed_(streamed) {}
+            bool Prepare(int) override { return true; }
+            const uint32_t* Row(int y) override { return reinterpret_cast<const uint32_t*>(image_.constScanLine(y)); }
+            bool Sequential() const override { return streamed_; }
+
+        private:
+            const QImage& image_;
+            bool streamed_;
+        } rows(image, streamed);
+        Failure failure;
+        const QImage out =
+            imaging::detail::StretchRows(source.width(), source.height(), QSizeF(source), rows, dst, &failure);
+        QCOMPARE(out.isNull(), !refusal.isEmpty());
+        if (refusal.isEmpty())
+            continue;
+        QCOMPARE(failure.kind, FailureKind::TooLarge);
+        QVERIFY2(QString::fromStdString(failure.sentence).startsWith(refusal), failure.sentence.c_str());
+    }
+}
+
+void ImagingTest::decodeStretchedRefusesACanvasPastTheLimits_data() {
+    QTest::addColumn<QSize>("dst");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("65535 x 2") << QSize(65535, 2) << true;
+    QTest::newRow("65536 x 2") << QSize(65536, 2) << false;
+    QTest::newRow("2 x 65536") << QSize(2, 65536) << false;
+    QTest::newRow("8000 x 5000") << QSize(8000, 5000) << false;
+}
+
+// A thumbnail past the canvas limits is refused before the file is read, for every kind of picture, whether the
+// decoder streams into the filter (JPEG) or the decoded picture is stretched after (GIF), with the reason
+// CanvasRefusal gives.
+void ImagingTest::decodeStretchedRefusesACanvasPastTheLimits() {
+    QFETCH(QSize, dst);
+    QFETCH(bool, made);
+    QCOMPARE(imaging::CanvasRefusal(dst).isEmpty(), made);
+    for (const char* file : {"jpg/flower.jpg", "gif/porsche.gif"}) {
+        const Decoded d = DecodeStretched(Fixture(QString::fromLatin1(file)), dst, kBackground, kDpi, kDpi);
+        QCOMPARE(d.ok(), made);
+        if (made) {
+            QCOMPARE(d.image.size(), dst);
+            continue;
+        }
+        QCOMPARE(d.failure, FailureKind::TooLarge);
+        QCOMPARE(d.error, imaging::CanvasRefusal(dst));
+        QVERIFY(d.image.isNull());
+    }
 }
 
 // ---- Saving -------------------------------------------------------------------------------------------------------
