@@ -223,6 +223,8 @@ int Run(const Options& options) {
         return 1;
     }
 
+    // The output folder is opened once for the whole run: a folder swapped for a link meanwhile changes nothing.
+    const imaging::KeepFolders keepFolders;
     decoding::Pool::Options poolOptions;
     poolOptions.workers = options.jobs;
     // What the readers print inside the workers is for --verbose only, never the terminal's otherwise.

@@ -76,8 +76,10 @@ QImage Stretch(const Decoded& picture, QSize dst);
 
 // Writes a Windows BMP: 24 bits per pixel, uncompressed, bottom-up, a 40-byte BITMAPINFOHEADER whose resolution is
 // the given dpi (in pixels per metre). Transparent parts of the image are laid on white. The write is atomic: a
-// temporary file in the destination folder, flushed and renamed over the old file; on failure the old file is
-// unchanged, no stray file is left and `failure` (if given) says why. Nothing outside the folder is written:
+// temporary file in the destination folder (unnamed where the file system allows, so that not even a crash leaves
+// it behind), flushed, then given the file's name; on failure the old file is unchanged, no stray file is left and
+// `failure` (if given) says why. Hidden temporary files that a killed run left in a folder are removed the first
+// time a thumbnail is saved there. Nothing outside the folder is written:
 // a symbolic link of the file's name is replaced, never followed. A folder or a read-only file of the name is
 // refused. `shownFolder` is the folder as the user knows it, for the reason; empty: the host's path.
 bool SaveBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, Failure* failure,
@@ -103,11 +105,24 @@ private:
     friend bool WriteBmp24(const QImage&, const QString&, double, double, PendingBmp*, Failure*, const QString&);
     void Drop();
     int dirFd_ = -1; // the destination folder, opened once for both steps
+    int fd_ = -1;    // the written file while it has no name of its own (an unnamed temporary file)
     QByteArray temporary_, name_;
     QString shownFolder_, shownFile_; // for the reasons
 };
 bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, PendingBmp* pending,
                 Failure* failure, const QString& shownFolder = QString());
+
+// While one lives (a run of saves: an export, a command line's run), each destination folder is opened once, by the
+// path it is first named by, and every later thumbnail of that path goes into the folder so opened: a folder
+// replaced by a link or moved during the run does not send the rest of the run elsewhere, and one removed gives its
+// reason. Without one, each save opens the folder anew.
+class KeepFolders {
+public:
+    KeepFolders();
+    ~KeepFolders();
+    KeepFolders(const KeepFolders&) = delete;
+    KeepFolders& operator=(const KeepFolders&) = delete;
+};
 
 // Why a canvas (the thumbnail drawn in memory) of `size` pixels is not made, or empty when it can be: the same
 // limits as a picture decoded at its own size, its pixels and its sides (65535 pixels). Asked before the canvas is

@@ -10,7 +10,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
+
+#include <dirent.h>
+#include <sys/file.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,19 +113,108 @@ bool WriteAll(int fd, iovec* iov, int count) {
 // The rows' padding in the file: up to three zero bytes, the same for every row.
 const uchar kZeros[4] = {};
 
-// A temporary file of a fresh name in the folder. O_EXCL with O_NOFOLLOW: a link or file that is already there
-// under the name is never opened, so nothing outside the folder can be written through it.
+// The prefix and ending of a named temporary file, on a file system without unnamed ones.
+constexpr char kTemporaryPrefix[] = ".thumbnail-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+QByteArray FreshName() {
+    return kTemporaryPrefix + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + kTemporarySuffix;
+}
+
+// The file a thumbnail is written to before it takes its name. Where the file system can, an unnamed file in the
+// folder (O_TMPFILE), which no crash can leave behind: it is linked in only when it is whole. Elsewhere a hidden
+// file of a fresh name, O_EXCL with O_NOFOLLOW so that nothing already there is opened, locked while it is written
+// so that a later run can tell it from one in progress and remove it (RemoveLeftovers).
 int CreateTemporary(int dirFd, QByteArray* name) {
+    name->clear();
+    const int unnamed = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0)
+        return unnamed;
+    const int refused = errno;
+    // A folder removed meanwhile is missing, whatever the file system answered for it.
+    struct stat st {};
+    if (::fstat(dirFd, &st) == 0 && st.st_nlink == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (refused != EOPNOTSUPP && refused != EISDIR && refused != EINVAL) {
+        errno = refused;
+        return -1;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = ".thumbnail-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        *name = FreshName();
         const int fd = ::openat(dirFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
+// Hidden temporary files that no live run holds (their lock is free): left by a run that was killed before it could
+// remove them. Looked for when a folder is opened: once per run while folders are kept.
+void RemoveLeftovers(int dirFd) {
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kTemporaryPrefix) || !name.endsWith(kTemporarySuffix))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// The folders kept open while a KeepFolders lives, by the path they were first opened by.
+std::mutex keptMutex;
+int keepers = 0;
+std::map<QString, int> kept;
+
+// The destination folder as a descriptor of its own (to close), or -1 with errno set. While folders are kept, the
+// folder first opened by a path stays the one its thumbnails go to, whatever the path comes to name.
+int OpenFolder(const QString& path) {
+    std::lock_guard lock(keptMutex);
+    if (keepers > 0)
+        if (const auto it = kept.find(path); it != kept.end())
+            return ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    RemoveLeftovers(fd);
+    if (keepers > 0)
+        kept.emplace(path, ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    return fd;
+}
+
 } // namespace
+
+KeepFolders::KeepFolders() {
+    std::lock_guard lock(keptMutex);
+    ++keepers;
+}
+
+KeepFolders::~KeepFolders() {
+    std::lock_guard lock(keptMutex);
+    if (--keepers == 0) {
+        for (const auto& [path, fd] : kept)
+            if (fd >= 0)
+                ::close(fd);
+        kept.clear();
+    }
+}
+
 
 PendingBmp::~PendingBmp() {
     Drop();
@@ -134,6 +228,7 @@ PendingBmp& PendingBmp::operator=(PendingBmp&& other) noexcept {
     if (this != &other) {
         Drop();
         std::swap(dirFd_, other.dirFd_);
+        std::swap(fd_, other.fd_);
         temporary_ = std::move(other.temporary_);
         name_ = std::move(other.name_);
         shownFolder_ = std::move(other.shownFolder_);
@@ -143,9 +238,13 @@ PendingBmp& PendingBmp::operator=(PendingBmp&& other) noexcept {
 }
 
 void PendingBmp::Drop() {
+    if (fd_ >= 0)
+        ::close(fd_); // an unnamed file goes with its last descriptor
+    fd_ = -1;
     if (dirFd_ < 0)
         return;
-    ::unlinkat(dirFd_, temporary_.constData(), 0);
+    if (!temporary_.isEmpty())
+        ::unlinkat(dirFd_, temporary_.constData(), 0);
     ::close(dirFd_);
     dirFd_ = -1;
 }
@@ -155,6 +254,25 @@ bool PendingBmp::Commit(Failure* failure) {
         if (failure)
             *failure = detail::Refused(FailureKind::Internal, QStringLiteral("There is no thumbnail to save."));
         return false;
+    }
+    // An unnamed file is linked in under a fresh hidden name first (a link cannot replace), then renamed.
+    if (temporary_.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        int linked = -1;
+        for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
+            temporary_ = FreshName();
+            linked = ::linkat(AT_FDCWD, self.constData(), dirFd_, temporary_.constData(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno != EEXIST)
+                break;
+        }
+        if (linked != 0) {
+            const int code = errno;
+            temporary_.clear();
+            if (failure)
+                *failure = SystemFailure(code, Names{shownFolder_, shownFile_});
+            Drop();
+            return false;
+        }
     }
     // rename replaces what carries the name, a link included, and never follows it.
     if (::renameat(dirFd_, temporary_.constData(), dirFd_, name_.constData()) != 0) {
@@ -167,6 +285,15 @@ bool PendingBmp::Commit(Failure* failure) {
     // a flush per thumbnail costs a disk's seek time for every picture of a run.
     ::close(dirFd_);
     dirFd_ = -1;
+    temporary_.clear();
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+        // The data was flushed before: a close that fails now loses nothing, but says the disk is not well.
+        if (failure)
+            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_});
+        return false;
+    }
     return true;
 }
 
@@ -223,8 +350,9 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     names.file = names.folder + (names.folder.endsWith(separator) ? QString() : QString(separator)) + fileName;
     const QByteArray name = QFile::encodeName(fileName);
 
-    // Every step works inside the folder opened once, so a folder renamed or replaced meanwhile changes nothing.
-    const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Every step works inside the folder opened once (once for a whole run while folders are kept), so a folder
+    // renamed or replaced by a link meanwhile changes nothing.
+    const int dirFd = OpenFolder(target.absolutePath());
     if (dirFd < 0) {
         why = SystemFailure(errno, names);
         return false;
@@ -279,21 +407,30 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
         count = 0;
     }
     // The data must be on the disk before the name points to it, or a crash could leave an empty file where the old
-    // thumbnail was; a failed flush or close is a failed save. The file's times need not be flushed with it.
+    // thumbnail was; a failed flush or close is a failed save. The file's times need not be flushed with it. An
+    // unnamed file stays open until it is linked in; a named one is closed now (its lock goes with it).
     ok = ok && ::fdatasync(fd) == 0;
     int code = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
+    int keptFd = fd;
+    if (!temporary.isEmpty()) {
+        keptFd = -1;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            code = errno;
+        }
     }
     if (!ok) {
-        ::unlinkat(dirFd, temporary.constData(), 0);
+        if (keptFd >= 0)
+            ::close(keptFd);
+        if (!temporary.isEmpty())
+            ::unlinkat(dirFd, temporary.constData(), 0);
         ::close(dirFd);
         why = SystemFailure(code, names);
         return false;
     }
     *pending = PendingBmp();
     pending->dirFd_ = dirFd;
+    pending->fd_ = keptFd;
     pending->temporary_ = temporary;
     pending->name_ = name;
     pending->shownFolder_ = names.folder;

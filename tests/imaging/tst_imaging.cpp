@@ -22,7 +22,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -314,6 +317,10 @@ private slots:
     void writtenBmpTakesItsNameOnlyWhenCommitted();
     void saveBmpFailureKeepsOldFile_data();
     void saveBmpFailureKeepsOldFile();
+    void aKilledSaveLeavesNothing();
+    void leftoversOfAKilledRunAreRemoved();
+    void aRunStaysInTheFolderItOpened_data();
+    void aRunStaysInTheFolderItOpened();
     void saveBmpDiskFullKeepsOldFile();
     void saveBmpNeverWritesThroughALink_data();
     void saveBmpNeverWritesThroughALink();
@@ -1630,8 +1637,9 @@ void ImagingTest::saveBmpReplacesAndLaysAlphaOnWhite() {
     QVERIFY(!error.sentence.empty());
 }
 
-// Written in two steps, the file keeps its temporary name, hidden, until it is committed; the old thumbnail of the
-// name stays as it was meanwhile, and one let go uncommitted leaves nothing behind.
+// Written in two steps, the file has no name of its own (or a hidden one, where the file system has no unnamed
+// files) until it is committed; the old thumbnail of the name stays as it was meanwhile, and one let go uncommitted
+// leaves nothing behind.
 void ImagingTest::writtenBmpTakesItsNameOnlyWhenCommitted() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.bmp"));
@@ -1641,7 +1649,8 @@ void ImagingTest::writtenBmpTakesItsNameOnlyWhenCommitted() {
     {
         imaging::PendingBmp dropped;
         QVERIFY(imaging::WriteBmp24(RandomImage(QSize(9, 9), 3), path, kDpi, kDpi, &dropped, nullptr));
-        QCOMPARE(FilesIn(QDir(dir.path())).size(), 2);
+        QVERIFY(FilesIn(QDir(dir.path())).size() <= 2);
+        QCOMPARE(ReadFile(path), before);
     }
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("t.bmp")});
     imaging::PendingBmp pending;
@@ -1654,6 +1663,79 @@ void ImagingTest::writtenBmpTakesItsNameOnlyWhenCommitted() {
     QVERIFY(moved.Commit(nullptr));
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), next);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("t.bmp")});
+}
+
+// A process killed after it wrote a thumbnail and before it named it leaves no file behind.
+void ImagingTest::aKilledSaveLeavesNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.bmp"));
+    const QImage image = RandomImage(QSize(40, 30), 4);
+    const pid_t child = fork();
+    if (child == 0) {
+        imaging::PendingBmp pending;
+        const bool written = imaging::WriteBmp24(image, path, kDpi, kDpi, &pending, nullptr);
+        ::kill(getpid(), written ? SIGKILL : SIGTERM);
+        _exit(1);
+    }
+    int status = 0;
+    QVERIFY(waitpid(child, &status, 0) == child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Where the file system has no unnamed files, the hidden one is removed by the next save in the folder.
+    QVERIFY(SaveBmp24(image, dir.filePath(QStringLiteral("u.bmp")), kDpi, kDpi, nullptr));
+    QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("u.bmp")});
+}
+
+// Hidden temporary files left by a killed run are removed by the first save in their folder, but not one that a
+// live run still writes (it holds its lock).
+void ImagingTest::leftoversOfAKilledRunAreRemoved() {
+    QTemporaryDir dir;
+    QVERIFY(!WriteFile(dir, QStringLiteral(".thumbnail-left.tmp"), QByteArray(100, 'x')).isEmpty());
+    QVERIFY(!WriteFile(dir, QStringLiteral(".thumbnail-live.tmp"), QByteArray(100, 'y')).isEmpty());
+    QVERIFY(!WriteFile(dir, QStringLiteral(".thumbnail-notes.txt"), "mine").isEmpty());
+    const int live = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".thumbnail-live.tmp"))).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(live >= 0);
+    // A lock of another run: another open file description, as another process has.
+    QVERIFY(::flock(live, LOCK_EX) == 0);
+    QVERIFY(SaveBmp24(RandomImage(QSize(4, 4), 5), dir.filePath(QStringLiteral("t.bmp")), kDpi, kDpi, nullptr));
+    ::close(live);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{".thumbnail-live.tmp", ".thumbnail-notes.txt", "t.bmp"}));
+}
+
+// While folders are kept (a run), a destination replaced by a link or removed does not send the rest of the run
+// elsewhere: the thumbnails go on into the folder first opened, or fail with the folder's reason.
+void ImagingTest::aRunStaysInTheFolderItOpened_data() {
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("replaced by a link") << false;
+    QTest::newRow("removed") << true;
+}
+void ImagingTest::aRunStaysInTheFolderItOpened() {
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("thumbs"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QImage image = RandomImage(QSize(6, 6), 6);
+    imaging::KeepFolders run;
+    QVERIFY(SaveBmp24(image, chosen + QStringLiteral("/a.bmp"), kDpi, kDpi, nullptr));
+    if (removed) {
+        QVERIFY(QDir(chosen).removeRecursively());
+    } else {
+        QVERIFY(QDir().rename(chosen, dir.filePath(QStringLiteral("moved"))));
+        QVERIFY(QFile::link(elsewhere, chosen));
+    }
+    Failure why;
+    const bool saved = SaveBmp24(image, chosen + QStringLiteral("/b.bmp"), kDpi, kDpi, &why);
+    QVERIFY(QDir(elsewhere).isEmpty());
+    if (removed) {
+        QVERIFY(!saved);
+        QCOMPARE(why.kind, FailureKind::FolderMissing);
+    } else {
+        QVERIFY2(saved, why.sentence.c_str());
+        QCOMPARE(FilesIn(QDir(dir.filePath(QStringLiteral("moved")))), (QStringList{"a.bmp", "b.bmp"}));
+    }
 }
 
 void ImagingTest::saveBmpFailureKeepsOldFile_data() {
