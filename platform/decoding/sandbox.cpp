@@ -279,7 +279,7 @@ bool LoadFilter(QString* reason) {
 
 } // namespace
 
-bool EnterSandbox(QString* reason) {
+bool EnterSandbox(QString* reason, bool landlock) {
     if (!DropPrivileges(reason))
         return false;
     OwnNamespaces();
@@ -295,7 +295,8 @@ bool EnterSandbox(QString* reason) {
         *reason = QStringLiteral("the program that started the worker has ended");
         return false;
     }
-    RestrictWithLandlock();
+    if (landlock)
+        RestrictWithLandlock();
     return LoadFilter(reason);
 }
 

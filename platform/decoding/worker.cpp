@@ -302,7 +302,7 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     mallopt(M_ARENA_MAX, 1);
 
     QString reason;
-    if (!EnterSandbox(&reason)) {
+    if (!EnterSandbox(&reason, hooks.landlock)) {
         std::fprintf(stderr, "quavrel-decoder: %s\n", qPrintable(reason));
         return 3;
     }

@@ -25,6 +25,7 @@ namespace {
 
 const QString kImages = QStringLiteral(TEST_DATA_DIR "/images");
 const QString kTestWorker = QStringLiteral(TEST_PROGRAM_DIR "/quavrel-test-decoder");
+const QString kWorkerWithoutLandlock = QStringLiteral(TEST_PROGRAM_DIR "/quavrel-test-decoder-without-landlock");
 const QString kRunner = QStringLiteral(TEST_PROGRAM_DIR "/sandbox_runner");
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotStart = 77;
@@ -61,9 +62,9 @@ bool writeFile(const QString& path, const QByteArray& bytes, int mode = 0644) {
 
 // Runs the pool in a program of its own on a new pseudo-terminal, as the user `uid` (-1: as this process), and
 // gives what it printed. Exit code kCannotStart when that user cannot run the program from where it lies.
-QByteArray runOnTerminal(const QString& picture, uid_t uid, int* status) {
+QByteArray runOnTerminal(const QString& picture, uid_t uid, const QString& program, int* status) {
     int master = -1;
-    const QByteArray runner = QFile::encodeName(kRunner), worker = QFile::encodeName(kTestWorker),
+    const QByteArray runner = QFile::encodeName(kRunner), worker = QFile::encodeName(program),
                      path = QFile::encodeName(picture);
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -99,12 +100,16 @@ class SandboxTest : public QObject {
 private slots:
     void everyWayOutIsRefused_data() {
         QTest::addColumn<bool>("asNobody");
-        QTest::newRow("as the user the tests run as") << false;
+        QTest::addColumn<bool>("landlock");
+        QTest::newRow("as the user the tests run as") << false << true;
         if (geteuid() == 0)
-            QTest::newRow("as an ordinary user") << true;
+            QTest::newRow("as an ordinary user") << true << true;
+        // On a kernel without Landlock the layers below still refuse all but reading.
+        QTest::newRow("without Landlock") << false << false;
     }
     void everyWayOutIsRefused() {
         QFETCH(bool, asNobody);
+        QFETCH(bool, landlock);
         // A folder anyone may write to, so that only the sandbox stands between the worker and its files, and a
         // secret beside it that anyone but the worker could read.
         QTemporaryDir dir;
@@ -122,7 +127,8 @@ private slots:
                                      " " + QByteArray::number(getpid()) + "\n"));
 
         int status = 0;
-        const QByteArray printed = runOnTerminal(probe, asNobody ? kNobody : uid_t(-1), &status);
+        const QByteArray printed =
+            runOnTerminal(probe, asNobody ? kNobody : uid_t(-1), landlock ? kTestWorker : kWorkerWithoutLandlock, &status);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotStart)
             QSKIP("An ordinary user cannot run the test programs from where they lie.");
         QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, printed.constData());
@@ -130,7 +136,14 @@ private slots:
         const QString all = QString::fromUtf8(printed);
         QStringList wrong;
         for (const QString& attempt : kAttempts) {
-            const QString expected = attempt + (kNeeded.contains(attempt) ? ":allowed" : ":refused");
+            // Without Landlock, files open for reading wherever the worker's user may read. Whether that takes in
+            // this process's environment depends on the user and the worker's namespaces: not asked there.
+            if (!landlock && attempt == "read parent environment")
+                continue;
+            const bool readsAnyway =
+                !landlock && (attempt == "read secret" || attempt == "read home" || attempt == "read passwd");
+            const bool allowed = kNeeded.contains(attempt) || readsAnyway;
+            const QString expected = attempt + (allowed ? ":allowed" : ":refused");
             if (!all.contains(expected))
                 wrong << attempt;
         }

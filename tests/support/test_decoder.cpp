@@ -3,7 +3,8 @@
 // late, one whose name holds "_sleepy" a second and a half late, without using the processor meanwhile.
 // "QUAVREL-TEST probe FOLDER SECRET PID" plays a reader taken over by a hostile file: from inside the sandbox it tries
 // every way out it knows and answers, as the picture's reason, one "attempt:allowed" or "attempt:refused" for each.
-// "repeat" answers twice, "lie" answers a size that was not asked. Built for the tests only and never installed.
+// "repeat" answers twice, "lie" answers a size that was not asked. Built for the tests only and never installed;
+// built a second time as quavrel-test-decoder-without-landlock, whose sandbox leaves Landlock out.
 #include "worker.h"
 #include "protocol.h"
 
@@ -289,5 +290,8 @@ int main(int argc, char** argv) {
     ownSession = getsid(0) == getpid();
     decoding::WorkerHooks hooks;
     hooks.beforeRead = Misbehave;
+#ifdef WITHOUT_LANDLOCK
+    hooks.landlock = false;
+#endif
     return decoding::RunWorker(argc, argv, hooks);
 }
