@@ -165,11 +165,23 @@ void LimitMemory(long long bytes) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
+// A long-lived worker keeps freed memory for the next picture (see RunWorker), but not without bound: after an
+// outsized picture (a progressive JPEG's coefficients, a huge metafile) what is free beyond a few photos' worth goes
+// back to the system, so that a worker at rest does not stay at the high-water mark of its worst picture.
+void GiveBackMemory() {
+    constexpr size_t kKeptFree = size_t(64) << 20;
+    if (mallinfo2().fordblks > kKeptFree)
+        malloc_trim(size_t(16) << 20);
+}
+
 int Serve(const WorkerHooks& hooks) {
     Buffers buffers;
     std::vector<uchar> socketBuffer;
     QByteArray body;
     for (;;) {
+        GiveBackMemory();
+        if (socketBuffer.size() > (size_t(64) << 20))
+            std::vector<uchar>().swap(socketBuffer);
         int received = -1;
         if (!Receive(&body, &received))
             return 0;
