@@ -5,8 +5,9 @@
 # TARGET is jpeg, bmp, gif, ico or wmf; all five unless named. The clang build tree is build-fuzz/ in the source
 # tree (FUZZ_BUILD_DIR chooses another). Under it each target keeps its corpus (corpus/TARGET: copies of the pictures
 # of its kind from tests/data, and what the runs found, so that the next run goes on from there), the log of its
-# last run (logs/TARGET.log) and the input of every crash (crashes/TARGET/). FUZZ_SEED fixes libFuzzer's random
-# seed, so that a run from the same corpus makes the same inputs.
+# last run (logs/TARGET.log) and the input of every crash (crashes/TARGET/). FUZZ_FROM_SEEDS=1 starts each corpus
+# from the test pictures alone, dropping what earlier runs found; FUZZ_SEED fixes libFuzzer's random seed, so that
+# a run from the same corpus makes the same inputs.
 #
 # Exits 0 when no target failed; 1 when one crashed, hung or was stopped by a sanitizer (the input is kept and the
 # end of the log shown); 77 when clang or its fuzzer runtime is missing (scripts/setup.sh installs them); 2 on a
@@ -52,8 +53,8 @@ if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
     exit 77
 fi
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>"$probe/err"; then
-    echo "fuzz.sh: skipped: clang cannot build a fuzz target here; libFuzzer's runtime is missing (the Debian" \
-        "package libclang-rt-dev, which scripts/setup.sh installs):"
+    echo "fuzz.sh: skipped: clang cannot build a fuzz target here (the runtimes of libFuzzer and the sanitizers" \
+        "come with the Debian package libclang-rt-dev, which scripts/setup.sh installs):"
     sed 's/^/    /' "$probe/err" | head -n 5
     exit 77
 fi
@@ -84,6 +85,7 @@ for t in "${targets[@]}"; do
     corpus="$build/corpus/$t"
     crashes="$build/crashes/$t"
     log="$build/logs/$t.log"
+    [ "${FUZZ_FROM_SEEDS:-0}" != 1 ] || rm -rf "$corpus"
     mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
     # Copies of the pictures of this kind, named by their folder (bad/ holds damaged ones); tests/data is only read.
     largest=0
