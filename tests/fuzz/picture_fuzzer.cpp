@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
@@ -192,8 +193,11 @@ int FeedPicture(Reader reader, const uint8_t* data, size_t size) {
 } // namespace fuzz
 
 // Qt's warnings (a damaged PNG inside an icon, say) would fill the log and slow the run; the engine catches those
-// it needs while it reads, and the rest are dropped.
+// it needs while it reads, and the rest are dropped. The image allocation limit must be on, as in the helper:
+// the engine's size checks are made against it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (QImageReader::allocationLimit() <= 0)
+        fuzz::Fail("Qt's image allocation limit is off (QT_IMAGEIO_MAXALLOC=0?); the engine is fuzzed with it on");
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
