@@ -17,6 +17,8 @@ packages=(
     debhelper dpkg-dev lintian desktop-file-utils appstream
     # a virtual X display with a small window manager, for the tests of window frames (tests/display)
     xvfb openbox x11-utils
+    # clang with the runtimes of libFuzzer and the sanitizers, for the fuzz targets (tests/fuzz, scripts/fuzz.sh)
+    clang libclang-rt-dev
 )
 build_too=1
 if [ "${1:-}" = "--no-build" ]; then
