@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the picture readers (tests/fuzz) with clang and runs each for SECONDS (60 unless
-# given), starting from the test pictures of its kind.      Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# Builds the libFuzzer targets of the picture readers and of the pool's protocol parsers (tests/fuzz) with clang and
+# runs each for SECONDS (60 unless given), starting from the test pictures of its kind (the protocol's from
+# tests/fuzz/seeds-protocol).      Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# TARGET is jpeg, bmp, gif, ico or wmf; all five unless named. The clang build tree is build-fuzz/ in the source
+# TARGET is jpeg, bmp, gif, ico, wmf or protocol; all six unless named. The clang build tree is build-fuzz/ in the source
 # tree (FUZZ_BUILD_DIR chooses another). Under it each target keeps its corpus (corpus/TARGET: copies of the pictures
 # of its kind from tests/data, and what the runs found, so that the next run goes on from there), the log of its
 # last run (logs/TARGET.log) and the input of every crash (crashes/TARGET/). FUZZ_FROM_SEEDS=1 starts each corpus
@@ -16,13 +17,13 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$repo/build-fuzz}"
-all_targets=(jpeg bmp gif ico wmf)
+all_targets=(jpeg bmp gif ico wmf protocol)
 
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
     echo "fuzz.sh: SECONDS must be a whole number above 0, not '$seconds'" >&2
-    echo "usage: scripts/fuzz.sh [SECONDS] [jpeg|bmp|gif|ico|wmf ...]" >&2
+    echo "usage: scripts/fuzz.sh [SECONDS] [jpeg|bmp|gif|ico|wmf|protocol ...]" >&2
     exit 2
 fi
 targets=("$@")
@@ -93,7 +94,11 @@ for t in "${targets[@]}"; do
         cp -f "$f" "$corpus/seed-$(basename "$(dirname "$f")")-$(basename "$f")"
         size=$(stat -c %s "$f")
         [ "$size" -le "$largest" ] || largest=$size
-    done < <(find "$repo/tests/data" -type f -regextype posix-extended -iregex "$(seed_pattern "$t")" -print0)
+    done < <(if [ "$t" = protocol ]; then
+        find "$repo/tests/fuzz/seeds-protocol" -type f -print0
+    else
+        find "$repo/tests/data" -type f -regextype posix-extended -iregex "$(seed_pattern "$t")" -print0
+    fi)
     # Inputs may grow to the largest picture of the kind, rounded up to a power of two (at least 4 KiB): mutations
     # of the whole of every picture, without time spent on sizes no test picture comes near.
     max_len=4096
