@@ -1,7 +1,7 @@
 # The thumbnail benchmark; bench/run.sh installs the tools it compares with, builds it and runs it.
 add_executable(thumbbench ${CMAKE_CURRENT_LIST_DIR}/thumbbench.cpp)
 find_package(JPEG REQUIRED)
-target_link_libraries(thumbbench PRIVATE imaging decoding core JPEG::JPEG Qt6::Gui)
+target_link_libraries(thumbbench PRIVATE imagingreaders decoding core JPEG::JPEG Qt6::Gui)
 add_dependencies(thumbbench quavrel-decoder)
 # libvips (Debian's libvips-dev, which bench/run.sh installs) for the in-process peer; without it that row is left out.
 pkg_check_modules(VIPS QUIET IMPORTED_TARGET vips)
@@ -16,5 +16,5 @@ add_dependencies(thumbbench memrun)
 
 # The whole export run of the window, as a user starts it, timed over the same photos.
 add_executable(exportbench ${CMAKE_CURRENT_LIST_DIR}/exportbench.cpp)
-target_link_libraries(exportbench PRIVATE windows files decoding imaging core Qt6::Widgets)
+target_link_libraries(exportbench PRIVATE windows files decoding imagingreaders core Qt6::Widgets)
 target_compile_definitions(exportbench PRIVATE PHOTOS_DIR="${PROJECT_SOURCE_DIR}/bench/photos")

@@ -1,0 +1,106 @@
+// The engine's limits and refusals, and laying transparent pixels on a background: what the programs need of the
+// engine without its readers (the canvas check, the stretch, the BMP writer) as well as the readers themselves.
+#include "internal.h"
+
+#include <QImageReader>
+
+namespace imaging::detail {
+
+qint64 MaxImageBytes() {
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
+qint64 MaxPixels() {
+    return MaxImageBytes() / 4;
+}
+
+Failure Refused(FailureKind kind, const QString& sentence) {
+    return Failure{kind, sentence.toStdString()};
+}
+
+Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
+    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
+    return Refused(
+        FailureKind::TooLarge,
+        QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
+                       "of up to %4 million pixels%5.")
+            .arg(width)
+            .arg(height)
+            .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
+            .arg(maxPixels / 1000000)
+            .arg(sides));
+}
+
+bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide) {
+    width = qMax<qint64>(width, 0);
+    height = qMax<qint64>(height, 0);
+    if (maxSide > 0 && (width > maxSide || height > maxSide))
+        return false;
+    qint64 pixels = 0;
+    return !__builtin_mul_overflow(width, height, &pixels) && pixels <= maxPixels;
+}
+
+Failure TooLarge(qint64 width, qint64 height) {
+    return TooLarge(width, height, MaxPixels(), kMaxSide, QString());
+}
+
+Failure SizeRefusal(qint64 width, qint64 height) {
+    return WithinLimits(width, height, MaxPixels(), kMaxSide) ? Failure() : TooLarge(width, height);
+}
+
+Failure Damaged(const QString& why) {
+    return Refused(FailureKind::Damaged, QStringLiteral("The file is damaged: %1.").arg(why));
+}
+
+Failure Unsupported(const QString& what) {
+    return Refused(FailureKind::Unsupported, QStringLiteral("%1 cannot be read by this program.").arg(what));
+}
+
+Failure NoMemoryToLoad() {
+    return Refused(FailureKind::OutOfMemory,
+                   QStringLiteral("The picture is too large to load: there is not enough memory for it."));
+}
+
+QImage LayOn(const QImage& image, QColor background) {
+    if (image.format() == QImage::Format_RGB32)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    // Converting straight to RGB32 would keep the colour stored under transparent pixels, which is mostly black.
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(source.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    const QRgb bg = background.rgb();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb p = in[x];
+            const int rest = 255 - qAlpha(p);
+            o[x] = qRgb(qRed(p) + (qRed(bg) * rest + 127) / 255, qGreen(p) + (qGreen(bg) * rest + 127) / 255,
+                        qBlue(p) + (qBlue(bg) * rest + 127) / 255);
+        }
+    }
+    return out;
+}
+
+} // namespace imaging::detail
+
+namespace imaging {
+
+using namespace detail;
+
+QString CanvasRefusal(QSize size) {
+    const qint64 w = size.width(), h = size.height();
+    if (WithinLimits(w, h, MaxPixels(), kMaxSide))
+        return {};
+    return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
+                          "thumbnails of up to %3 million pixels and %4 pixels a side.")
+        .arg(w)
+        .arg(h)
+        .arg(MaxPixels() / 1000000)
+        .arg(kMaxSide);
+}
+
+} // namespace imaging
