@@ -107,7 +107,7 @@ private:
     int dirFd_ = -1; // the destination folder, opened once for both steps
     int fd_ = -1;    // the written file while it has no name of its own (an unnamed temporary file)
     QByteArray temporary_, name_;
-    QString shownFolder_, shownFile_; // for the reasons
+    QString shownFolder_, shownFile_, shownName_; // for the reasons
 };
 bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, double dpiY, PendingBmp* pending,
                 Failure* failure, const QString& shownFolder = QString());

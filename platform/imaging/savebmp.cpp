@@ -43,6 +43,7 @@ uint32_t PixelsPerMetre(double dpi) {
 struct Names {
     QString folder; // as shown
     QString file;   // as shown: the folder and the file's name
+    QString name;   // the file's name alone
 };
 
 // The kind and the user's words for what the system said; each failed call of the save comes here with its errno.
@@ -72,7 +73,7 @@ Failure SystemFailure(int code, const Names& names) {
     case EILSEQ:
         return detail::Refused(
             FailureKind::NameRefused,
-            QStringLiteral("The file system refuses the name %1.").arg(names.file.mid(names.folder.size() + 1)));
+            QStringLiteral("The file system refuses the name %1.").arg(names.name));
     case EIO:
         return detail::Refused(FailureKind::WriteError,
                                QStringLiteral("The disk could not be written to (an input or output error)."));
@@ -233,6 +234,7 @@ PendingBmp& PendingBmp::operator=(PendingBmp&& other) noexcept {
         name_ = std::move(other.name_);
         shownFolder_ = std::move(other.shownFolder_);
         shownFile_ = std::move(other.shownFile_);
+        shownName_ = std::move(other.shownName_);
     }
     return *this;
 }
@@ -269,7 +271,7 @@ bool PendingBmp::Commit(Failure* failure) {
             const int code = errno;
             temporary_.clear();
             if (failure)
-                *failure = SystemFailure(code, Names{shownFolder_, shownFile_});
+                *failure = SystemFailure(code, Names{shownFolder_, shownFile_, shownName_});
             Drop();
             return false;
         }
@@ -277,7 +279,7 @@ bool PendingBmp::Commit(Failure* failure) {
     // rename replaces what carries the name, a link included, and never follows it.
     if (::renameat(dirFd_, temporary_.constData(), dirFd_, name_.constData()) != 0) {
         if (failure)
-            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_});
+            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_, shownName_});
         Drop();
         return false;
     }
@@ -291,7 +293,7 @@ bool PendingBmp::Commit(Failure* failure) {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
         // The data was flushed before: a close that fails now loses nothing, but says the disk is not well.
         if (failure)
-            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_});
+            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_, shownName_});
         return false;
     }
     return true;
@@ -348,6 +350,7 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     names.folder = shownFolder.isEmpty() ? QDir::toNativeSeparators(target.absolutePath()) : shownFolder;
     const QChar separator = shownFolder.isEmpty() ? QDir::separator() : QLatin1Char('\\');
     names.file = names.folder + (names.folder.endsWith(separator) ? QString() : QString(separator)) + fileName;
+    names.name = fileName;
     const QByteArray name = QFile::encodeName(fileName);
 
     // Every step works inside the folder opened once (once for a whole run while folders are kept), so a folder
@@ -435,6 +438,7 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     pending->name_ = name;
     pending->shownFolder_ = names.folder;
     pending->shownFile_ = names.file;
+    pending->shownName_ = names.name;
     return true;
 }
 

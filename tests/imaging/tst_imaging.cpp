@@ -1777,6 +1777,14 @@ void ImagingTest::saveBmpFailureKeepsOldFile() {
     QVERIFY2(error.kind == failure, error.sentence.c_str());
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(folder)), QStringList{QStringLiteral("thumbnail_a.bmp")});
+    if (kind == QLatin1String("long")) {
+        // The refused name is given whole, also when the folder is shown as a drive's root ("C:\").
+        const QString name = QFileInfo(target).fileName();
+        for (const QString& shown : {QStringLiteral("C:\\"), QStringLiteral("C:\\out")}) {
+            QVERIFY(!SaveBmp24(RandomImage(QSize(4, 4), 7), target, kDpi, kDpi, &error, shown));
+            QCOMPARE(QString::fromStdString(error.sentence), QStringLiteral("The file system refuses the name %1.").arg(name));
+        }
+    }
 }
 
 // A full disk, imitated by a limit on file size (writes past it fail with an error as on a full disk): the write
