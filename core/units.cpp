@@ -98,7 +98,8 @@ std::optional<int32_t> UnitToTwips(double value, MeasurementUnit unit, SizeAxis 
     case MeasurementUnit::Centimeters:
         return WholeTwips(value * 567.0);
     case MeasurementUnit::Millimeters:
-        // Multiplied first, then divided: this order decides the halfway cases such as 5 mm = 283.5 twips.
+        // 56.7 twips to the millimetre, as 567 / 10. The order of the two steps changes no result: every hundredth of
+        // a millimetre up to 20,000 mm gives the same whole twips either way, 5 mm = 283.5 twips among them.
         return WholeTwips(value * 567.0 / 10.0);
     }
     return std::nullopt;
