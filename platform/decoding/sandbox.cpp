@@ -8,8 +8,8 @@
 //      PID namespace, so that not even the loopback network, another process's shared memory or another process
 //      is there to reach;
 //   3. the file system and the network (Landlock, where the kernel has it): reading only below /usr, where the
-//      libraries, Qt's image plugins and the fonts that metafile text is drawn with lie; no TCP; no signals to and
-//      no abstract sockets of processes outside the worker;
+//      libraries, Qt's image plugins and the fonts that metafile text is drawn with lie, and Ghostscript's map of
+//      those fonts; no TCP; no signals to and no abstract sockets of processes outside the worker;
 //   4. the kernel (seccomp, always): an allow-list of the calls that the readers were seen to make, with their
 //      arguments checked where one call does several things. Everything else fails with EPERM, including each
 //      call the kernel gains later.
@@ -59,8 +59,9 @@ struct LandlockPathBeneath {
 } __attribute__((packed));
 
 // The folders a reader may read below: the libraries loaded late (Qt's image plugins) and the fonts libwmf draws
-// metafile text with. Nothing else: not the user's files, not /etc, not /proc.
-constexpr const char* kReadable[] = {"/usr"};
+// metafile text with, and the map of those fonts that Ghostscript's package keeps (libwmf reads it first where it is
+// installed, and picks other fonts without it). Nothing else: not the user's files, not /etc, not /proc.
+constexpr const char* kReadable[] = {"/usr", "/var/lib/ghostscript/fonts"};
 
 QString Errno(const char* what) {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));

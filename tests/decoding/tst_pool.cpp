@@ -1,6 +1,7 @@
 // The decoding pool with its workers: pictures of the five kinds at the size asked for, the kind and own size
 // alone, what a worker that crashes, hangs or takes too much memory costs (one picture, and the pool goes on),
 // and what the sandbox refuses a worker.
+#include "imaging.h"
 #include "pool.h"
 
 #include <QDir>
@@ -151,6 +152,24 @@ private slots:
             QCOMPARE(rows.image.bytesPerLine(), qsizetype((size.width() * 3 + 3) / 4 * 4));
             QCOMPARE(rows.image.convertToFormat(QImage::Format_RGB32), plain.image);
         }
+    }
+
+    // The sandbox leaves the readers every file they draw with: what a worker makes is what the engine makes
+    // unconfined, in this process (a metafile's text in its fonts, Qt's plugins for icons and GIFs).
+    void theSandboxLeavesTheReadersTheirFiles_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* file : {"wmf/text.wmf", "wmf/clock.wmf", "ico/python.ico", "gif/hopper.gif", "jpg/hopper.jpg"})
+            QTest::newRow(file) << QString::fromLatin1(file);
+    }
+    void theSandboxLeavesTheReadersTheirFiles() {
+        QFETCH(QString, file);
+        Pool pool(options(realWorker(), 1));
+        const QSize size(90, 70);
+        const Outcome o = pool.Run(request(kImages + "/" + file, fixedSize(size)));
+        QVERIFY2(o.ok(), qPrintable(o.reason));
+        const imaging::Decoded here = imaging::DecodeStretched(kImages + "/" + file, size, Qt::white, 96, 96);
+        QVERIFY2(here.ok(), qPrintable(here.error));
+        QCOMPARE(o.image.convertToFormat(QImage::Format_RGB32), here.image.convertToFormat(QImage::Format_RGB32));
     }
 
     // A picture's kind and size without its pixels, as the program loads a picture before it knows its canvas.
