@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include <QFile>
-
 #include <getopt.h>
 
 #include <algorithm>
@@ -133,7 +131,7 @@ Parsed ParseArguments(int argc, char** argv) {
         case 'o':
             if (value.empty())
                 return Usage("the output folder is empty");
-            o.output = QFile::decodeName(value.c_str());
+            o.output = value;
             break;
         case 'j': {
             const bool digits = !value.empty() && value.size() <= 4 &&
@@ -176,7 +174,7 @@ Parsed ParseArguments(int argc, char** argv) {
         return parsed;
     }
     for (int i = optind; i < int(args.size()) - 1; ++i)
-        o.inputs.append(QFile::decodeName(args[size_t(i)]));
+        o.inputs.emplace_back(args[size_t(i)]);
 
     if (quiet && verbose)
         return Usage("--quiet and --verbose cannot be used together");
@@ -218,7 +216,7 @@ Parsed ParseArguments(int argc, char** argv) {
     } else {
         return Usage("no size given: use --scale, or --width and --height");
     }
-    if (o.inputs.isEmpty())
+    if (o.inputs.empty())
         return Usage("no pictures given");
     return parsed;
 }
@@ -263,7 +261,9 @@ Size (one of the two is needed):
 Output:
   -o, --output=DIR         write the thumbnails into DIR, made when missing
                              (default: the current folder)
-  -j, --jobs=N             decode N pictures at a time (default: one per core)
+  -j, --jobs=N             read N pictures at a time, each in a helper process
+                             (default: one per core; never more helpers
+                             than there are pictures)
   -q, --quiet              print nothing but failures
   -v, --verbose            print a line for each thumbnail written
   -h, --help               show this help and exit

@@ -4,11 +4,9 @@
 #include "thumbnail_rules.h"
 #include "units.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -21,10 +19,10 @@ struct Options {
     int32_t widthTwips = 0, heightTwips = 0;
     bool keepProportions = false;
     double dpi = 96;
-    QString output = QStringLiteral(".");
-    int jobs = 0; // 0: one worker per core
+    std::string output = "."; // the bytes given, as for every path here
+    int jobs = 0;             // 0: one worker per core
     Verbosity verbosity = Verbosity::Normal;
-    QStringList inputs; // host paths of pictures and folders, as given
+    std::vector<std::string> inputs; // paths of pictures and folders, as given
 
     TwipsPerPixel twipsPerPixel() const;
 };

@@ -1,33 +1,39 @@
 #include "run.h"
 
 #include "export_reasons.h"
-#include "files/listing_p.h"
-#include "imaging.h"
+#include "folders.h"
+#include "hostnames.h"
 #include "inorderthread.h"
 #include "pool.h"
+#include "save.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <deque>
-#include <filesystem>
+#include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <set>
 #include <sys/ioctl.h>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+
+// The first error in writing to standard output, for the end of the run.
+int outputError = 0;
 
 extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
@@ -43,30 +49,68 @@ void CatchStopSignals() {
         sigaction(signal, &action, nullptr);
 }
 
-// The selection page's pattern: the five kinds of picture the wizard lists in a folder.
-const QStringList& PicturePatterns() {
-    static const QStringList patterns = files::detail::splitPatterns(QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf"));
-    return patterns;
+// The selection page's pattern: the five kinds of picture the wizard lists in a folder (letter case ignored).
+bool IsWizardPicture(std::string_view name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.')
+        return false;
+    std::string extension(name.substr(name.size() - 3));
+    for (char& c : extension)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == "jpg" || extension == "bmp" || extension == "gif" || extension == "ico" || extension == "wmf";
 }
 
-QString JoinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-std::string Local(const QString& text) {
-    return QFile::encodeName(text).toStdString();
+std::string Text(const QString& text) {
+    return text.toStdString();
 }
 
 struct Picture {
-    QString path; // as given, or the folder as given joined with the file's name
+    std::string path;    // as given, or the folder as given joined with the file's name
+    std::string name;    // the thumbnail's file name
+    std::string refusal; // why it is not made, found before any picture is read; empty when it is to be made
 };
 
 // What became of one picture.
 struct Result {
     bool ok = false;
     std::string reason; // when not ok: the wizard's sentence
-    QString target;
+    std::string target;
     QSize size;
+};
+
+// The picture as the pool is to open it: by its path when Qt can carry the name, or else through a descriptor of
+// this process, which then stays open until the picture is read.
+class Source {
+public:
+    explicit Source(const std::string& path) {
+        hostPath_ = ForQt(path);
+        if (!hostPath_.isEmpty() || !DescriptorPathsWork())
+            return;
+        fd_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (fd_ < 0)
+            error_ = errno;
+        else
+            hostPath_ = DescriptorPath(fd_);
+    }
+    ~Source() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    const QString& hostPath() const { return hostPath_; }
+    // The engine's reason when the file cannot even be found; empty otherwise.
+    std::string refusal() const {
+        if (error_ == 0)
+            return {};
+        return FailureReason(
+            ExportStep::Read,
+            Failure{FailureKind::CannotOpen, std::string("The file cannot be opened: ") + std::strerror(error_) + "."});
+    }
+
+private:
+    QString hostPath_;
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // One thread that writes the thumbnails one after another, in the order they are handed to it. Several files
@@ -92,18 +136,18 @@ public:
         clock_.start();
     }
 
-    void Failure(const QString& path, const std::string& reason) {
+    void Failure(const std::string& path, const std::string& reason) {
         ClearBar();
-        std::fprintf(stderr, "%s: %s\n", Local(path).c_str(), reason.c_str());
+        std::fprintf(stderr, "%s: %s\n", ShownText(path).c_str(), reason.c_str());
         std::fflush(stderr);
     }
-    void Written(const QString& picture, const QString& thumbnail, QSize size) {
+    void Written(const std::string& picture, const std::string& thumbnail, QSize size) {
         if (verbosity_ != Verbosity::Verbose)
             return;
         ClearBar();
-        std::fprintf(stdout, "%s -> %s (%d x %d)\n", Local(picture).c_str(), Local(thumbnail).c_str(), size.width(),
-                     size.height());
-        std::fflush(stdout);
+        std::fprintf(stdout, "%s -> %s (%d x %d)\n", ShownText(picture).c_str(), ShownText(thumbnail).c_str(),
+                     size.width(), size.height());
+        FlushStandardOutput();
     }
     void Note(const std::string& text) {
         if (verbosity_ == Verbosity::Quiet)
@@ -140,7 +184,7 @@ public:
         }
         QString line = count + bar + tail;
         line.truncate(columns - 1);
-        std::fprintf(stderr, "\r%s\033[K", Local(line).c_str());
+        std::fprintf(stderr, "\r%s\033[K", Text(line).c_str());
         std::fflush(stderr);
         onScreen_ = true;
     }
@@ -177,16 +221,44 @@ private:
     QElapsedTimer clock_;
 };
 
-// mkdir -p: every missing folder on the way is made.
-std::optional<std::string> MakeFolder(const QString& folder) {
-    std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
-    std::filesystem::create_directories(path, error);
-    if (std::filesystem::is_directory(path))
-        return std::nullopt;
-    if (!error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    return error.message();
+// How many helpers to start: as many as asked (or one per core, or QUAVREL_WORKERS), never more than there are
+// pictures to read.
+int HelpersFor(int asked, std::size_t pictures) {
+    if (asked <= 0) {
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
+        asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
+    }
+    return int(std::clamp<std::size_t>(std::min<std::size_t>(std::size_t(asked), pictures), 1, 1024));
+}
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const FileId& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// A thumbnail of the run that would replace a picture the run reads (-o io io/x.jpg io/thumbnail_x.bmp, in either
+// order) is not made: the picture whose thumbnail it is fails, naming the other.
+void RefuseThumbnailsOverPictures(std::vector<Picture>& pictures, int outputFd) {
+    std::map<FileId, std::size_t> read;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        struct stat st {};
+        if (::stat(pictures[i].path.c_str(), &st) == 0)
+            read.emplace(FileId{st.st_dev, st.st_ino}, i);
+    }
+    for (Picture& picture : pictures) {
+        struct stat st {};
+        if (!picture.refusal.empty() || ::fstatat(outputFd, picture.name.c_str(), &st, 0) != 0)
+            continue;
+        const auto other = read.find(FileId{st.st_dev, st.st_ino});
+        if (other == read.end())
+            continue;
+        picture.refusal = "its thumbnail would replace " + ShownText(pictures[other->second].path) +
+                          ", which this run also reads; it is not made.";
+    }
 }
 
 } // namespace
@@ -197,50 +269,67 @@ int Run(const Options& options) {
 
     int failed = 0;
     std::vector<Picture> pictures;
-    std::vector<std::pair<QString, std::string>> earlyFailures;
-    for (const QString& input : options.inputs) {
-        const QFileInfo info(input);
-        if (!info.isDir()) {
-            pictures.push_back({input});
+    std::vector<std::pair<std::string, std::string>> earlyFailures;
+    for (const std::string& input : options.inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            pictures.push_back({input, {}, {}});
             continue;
         }
-        if (!QDir(input).isReadable()) {
-            earlyFailures.emplace_back(input, "the folder cannot be read.");
+        const Listing listing = ListFolder(input, IsWizardPicture);
+        if (listing.error != 0) {
+            earlyFailures.emplace_back(input,
+                                       "the folder cannot be read: " + AsSentenceEnd(std::strerror(listing.error)));
             continue;
         }
-        for (const QString& name : files::detail::matchingFiles(input, PicturePatterns())) {
-            pictures.push_back({JoinPath(input, name)});
-        }
+        for (const std::string& name : listing.files)
+            pictures.push_back({JoinPath(input, name), {}, {}});
     }
+    for (Picture& picture : pictures)
+        picture.name = *ThumbnailFileName(BaseName(picture.path));
 
     Console console(options.verbosity, int(pictures.size()));
     for (const auto& [path, reason] : earlyFailures) {
         console.Failure(path, reason);
         ++failed;
     }
-    if (const auto why = MakeFolder(options.output)) {
-        console.Failure(options.output, "the folder could not be made: " + AsSentenceEnd(*why));
+    // The destination is checked once, before any picture is read: a folder that cannot be used is one line.
+    const OutputFolder output = OpenOutputFolder(options.output);
+    if (output.fd < 0) {
+        console.Failure(options.output, output.reason);
         return 1;
     }
+    const std::unique_ptr<const OutputFolder, void (*)(const OutputFolder*)> closeOutput(
+        &output, [](const OutputFolder* folder) { ::close(folder->fd); });
+    if (const auto why = CannotWriteInto(output.fd)) {
+        console.Failure(options.output, *why);
+        return 1;
+    }
+    RefuseThumbnailsOverPictures(pictures, output.fd);
 
+    const std::size_t toRead = std::size_t(
+        std::count_if(pictures.begin(), pictures.end(), [](const Picture& p) { return p.refusal.empty(); }));
     decoding::Pool::Options poolOptions;
-    poolOptions.workers = options.jobs;
+    poolOptions.workers = HelpersFor(options.jobs, toRead);
     // What the readers print inside the workers is for --verbose only, never the terminal's otherwise.
     if (options.verbosity == Verbosity::Verbose)
         poolOptions.messages = [](const QString& line) {
-            std::fprintf(stderr, "quavrel-thumbnails: %s\n", Local(line).c_str());
+            std::fprintf(stderr, "quavrel-thumbnails: %s\n", Text(line).c_str());
             std::fflush(stderr);
         };
     else
         poolOptions.messages = [](const QString&) {};
-    decoding::Pool pool(poolOptions);
+    // No helper is started for a run that reads nothing.
+    std::optional<decoding::Pool> pool;
+    if (toRead > 0)
+        pool.emplace(poolOptions);
     // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
     // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
     // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
     // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB.
-    const std::size_t window = std::size_t(pool.Workers()) * 2;
+    const std::size_t window = std::size_t(poolOptions.workers) * 2;
     const std::size_t waiting = window;
-    const std::string folderShown = Local(options.output);
+    const QString folderShown = Shown(options.output);
     const Options chosen = options;
     const decoding::Sizer sizer = [chosen](QSize own, QString* refusal) -> std::optional<QSize> {
         const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
@@ -252,35 +341,38 @@ int Run(const Options& options) {
     };
 
     // Each picture in the order given: decoding, then being written, then reported. Files are written by one
-    // thread, in the order given, while the next pictures decode; the reports keep that order, and of two pictures
-    // with the same thumbnail name the later is written after the earlier, as the wizard does.
+    // thread, in the order given, while the next pictures decode; the reports keep that order.
     InOrderWriter writer;
     struct Step {
         std::size_t index;
         std::shared_ptr<decoding::Job> job;
+        std::shared_ptr<Source> source;    // open while the picture is read
         std::shared_future<Result> result; // valid once decoded
+    };
+    const auto ready = [](Result result) {
+        std::promise<Result> promise;
+        promise.set_value(std::move(result));
+        return promise.get_future().share();
     };
     std::deque<Step> steps;
     const auto handOn = [&](Step& step) {
-        const decoding::Outcome outcome = pool.Wait(step.job);
+        const decoding::Outcome outcome = pool->Wait(step.job);
         step.job.reset();
+        step.source.reset();
         const Picture& picture = pictures[step.index];
         if (!outcome.ok()) {
-            std::promise<Result> failure;
             // The sizer's refusal is the size chosen, not the picture.
             const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
-            failure.set_value(
-                Result{false, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}, {}});
-            step.result = failure.get_future().share();
+            step.result =
+                ready(Result{false, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}, {}});
             return;
         }
-        const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
-        const QString target = JoinPath(options.output, QString::fromStdString(name));
-        step.result = writer.Post([image = outcome.image, target, name, &folderShown, dpi = options.dpi]() {
+        const std::string target = JoinPath(options.output, picture.name);
+        step.result = writer.Post([&, image = outcome.image, target, name = picture.name]() {
             Failure why;
-            if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
+            if (SaveThumbnail(image, output.fd, options.output, name, folderShown, options.dpi, &why))
                 return Result{true, {}, target, image.size()};
-            return Result{false, FailureReason(ExportStep::Save, why, name, folderShown), target, {}};
+            return Result{false, FailureReason(ExportStep::Save, why, ShownText(name), Text(folderShown)), target, {}};
         });
     };
 
@@ -293,23 +385,33 @@ int Run(const Options& options) {
         const std::size_t first = steps.size();
         const auto atWorkers = [&] {
             return std::size_t(std::count_if(steps.begin(), steps.end(), [&](const Step& s) {
-                return !s.result.valid() && s.job && !pool.Done(s.job);
+                return !s.result.valid() && s.job && !pool->Done(s.job);
             }));
         };
-        for (std::size_t inFlight = atWorkers();
-             !stopSignal && next < pictures.size() && inFlight < window && steps.size() < window + waiting;
-             ++inFlight)
-            steps.push_back(Step{next++, nullptr, {}});
+        for (std::size_t inFlight = pool ? atWorkers() : 0;
+             !stopSignal && next < pictures.size() && inFlight < window && steps.size() < window + waiting; ++inFlight)
+            steps.push_back(Step{next++, nullptr, nullptr, {}});
         for (std::size_t k = first; k < steps.size(); ++k) {
             Step* step = &steps[k];
+            const Picture& picture = pictures[step->index];
+            if (!picture.refusal.empty()) {
+                step->result = ready(Result{false, picture.refusal, {}, {}});
+                continue;
+            }
+            step->source = std::make_shared<Source>(picture.path);
+            if (const std::string refusal = step->source->refusal(); !refusal.empty()) {
+                step->source.reset();
+                step->result = ready(Result{false, refusal, {}, {}});
+                continue;
+            }
             decoding::Request request;
-            request.hostPath = pictures[step->index].path;
+            request.hostPath = step->source->hostPath();
             request.sizer = sizer;
             request.background = Qt::white;
             request.dpiX = request.dpiY = options.dpi;
             // In the rows of the BMP file, so that writing it converts nothing.
             request.layout = decoding::Layout::BmpRows;
-            step->job = pool.Submit(std::move(request));
+            step->job = pool->Submit(std::move(request));
         }
         if (steps.empty())
             break;
@@ -318,7 +420,7 @@ int Run(const Options& options) {
         for (Step& step : steps) {
             if (step.result.valid())
                 continue;
-            if (!pool.Done(step.job))
+            if (!pool->Done(step.job))
                 break;
             handOn(step);
             moved = true;
@@ -352,7 +454,8 @@ int Run(const Options& options) {
     }
     console.ClearBar();
 
-    if (stopSignal) {
+    // A signal that came when every picture was already done stopped nothing: the run ends as it would have.
+    if (stopSignal && std::size_t(done) < pictures.size()) {
         console.Note("stopped: " + std::to_string(written) + " of " + std::to_string(pictures.size()) +
                      " thumbnails written");
         return 128 + stopSignal;
@@ -363,6 +466,24 @@ int Run(const Options& options) {
         return 1;
     }
     return 0;
+}
+
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && outputError == 0)
+        outputError = EIO;
+    return outputError == 0;
+}
+
+int CloseStandardOutput(int status) {
+    FlushStandardOutput();
+    if (std::fclose(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0 || outputError == EPIPE)
+        return status;
+    std::fprintf(stderr, "quavrel-thumbnails: write error: %s\n", std::strerror(outputError));
+    return status == 0 ? 1 : status;
 }
 
 } // namespace cli

@@ -19,8 +19,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace exporttest;
@@ -69,6 +72,122 @@ Ran RunProgram(const QStringList& args, const QString& workDir, bool asNobody = 
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// QProcess carries arguments as text, and these are bytes that are not UTF-8: the child it forks becomes the
+// program by hand, with the bytes as they are, keeping the pipes QProcess gave it.
+Ran RunProgramWithBytes(const QList<QByteArray>& args, const QString& workDir) {
+    const QByteArray program = QFile::encodeName(ProgramPath());
+    std::vector<QByteArray> owned{program};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (QByteArray& arg : owned)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(workDir);
+    p.setChildProcessModifier([&argv] {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    });
+    p.start(ProgramPath(), {});
+    Ran r;
+    r.finished = p.waitForFinished(120000);
+    r.status = p.exitStatus();
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The names in a folder as the file system holds them, sorted; the folder is named by its bytes.
+QList<QByteArray> NamesIn(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes a folder named by its bytes, with everything in it, when the test ends.
+struct RemovedAtEnd {
+    explicit RemovedAtEnd(const QByteArray& folder) : path(folder.toStdString()) {}
+    ~RemovedAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// The line that names a file and what went wrong with it on standard error.
+QString Diagnostic(const QString& file, const QString& reason) {
+    return file + ": " + reason;
+}
+
+// Runs the program as the user nobody when the tests run as root (root may write anywhere), from a copy of the
+// programs in a folder that nobody can reach: the build may lie in a folder only its owner can read, as the
+// Debian package's build does. Run as another user, the program is the user's own.
+class OtherUser {
+public:
+    OtherUser() {
+        root_ = geteuid() == 0;
+        if (!root_)
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            skip_ = QStringLiteral("root writes into read-only folders, and setpriv is missing to run as nobody");
+            return;
+        }
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        programs_ = dir_.filePath(QStringLiteral("bin"));
+        QDir().mkpath(programs_);
+        for (const QString& name : {QStringLiteral("quavrel-thumbnails"), QStringLiteral("quavrel-decoder")})
+            QFile::copy(QStringLiteral(TEST_PROGRAM_DIR "/") + name, programs_ + u'/' + name);
+        QFile::setPermissions(dir_.path(), open);
+        QFile::setPermissions(programs_, open);
+        if (run({"--version"}, QDir::rootPath()).exitCode != 0)
+            skip_ = QStringLiteral("the user nobody cannot run the programs even from ") + programs_ +
+                    QStringLiteral(" (a temporary folder it cannot reach?)");
+    }
+    bool root() const { return root_; }
+    // Why this user cannot be had here; empty when it can.
+    const QString& skipReason() const { return skip_; }
+    Ran run(const QStringList& args, const QString& workDir) const {
+        if (!root_)
+            return RunProgram(args, workDir);
+        QProcess p;
+        p.setProcessEnvironment(NoDisplay());
+        p.setWorkingDirectory(workDir);
+        p.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                       programs_ + QStringLiteral("/quavrel-thumbnails")} +
+                                               args);
+        Ran r;
+        r.finished = p.waitForFinished(120000);
+        r.status = p.exitStatus();
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+private:
+    bool root_ = false;
+    QTemporaryDir dir_;
+    QString programs_;
+    QString skip_;
+};
+
+// A folder that the other user (or, not root, the user) may read and enter but not write.
+void MakeReadOnlyForOthers(const QString& folder) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+}
+void MakeWritable(const QString& folder) {
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 }
 
 // Qt reads GIF but does not write it. An uncompressed GIF: 8-bit codes over a palette of at most 128 colours, with
@@ -186,6 +305,15 @@ struct Bmp {
     QSize size;
     quint32 pixelsPerMetreX = 0;
 };
+Bmp ReadBmp(const QString& path);
+// The same for a file named by its bytes.
+Bmp ReadBmpAt(const QByteArray& path) {
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return ReadBmp(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
 Bmp ReadBmp(const QString& path) {
     const QByteArray b = ReadFile(path);
     Bmp bmp;
@@ -230,9 +358,20 @@ private slots:
     void outputMadeWhenMissing();
     void outputThatCannotBeMade();
     void thumbnailThatCannotBeWritten();
-    void unwritableOutputFolder();
+    void outputFolderThatCannotBeChecked_data();
+    void outputFolderThatCannotBeChecked();
+    void destinationCheckedOnceBeforeAnyPicture();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void writeErrorOnStandardOutput_data();
+    void writeErrorOnStandardOutput();
+    void thumbnailNeverReplacesAPictureOfTheRun_data();
+    void thumbnailNeverReplacesAPictureOfTheRun();
+    void stickyFolderGivesTheRightReason();
+    void noMoreHelpersThanPictures();
     void progressOnTerminalOnly();
     void interruptFinishesInFlightAndLeavesNoPartialFile();
+    void interruptAfterTheLastPictureStopsNothing();
 
 private:
     // Runs the program over one generated picture and gives the size of the thumbnail it wrote.
@@ -675,27 +814,217 @@ void TestCli::thumbnailThatCannotBeWritten() {
              (QStringList{"thumbnail_a.bmp", "thumbnail_b.bmp"}));
 }
 
-// A folder the user may not write to. Root may write anywhere, so as root the program runs as nobody.
-void TestCli::unwritableOutputFolder() {
-    const bool root = geteuid() == 0;
-    if (root && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        QSKIP("root writes into read-only folders, and setpriv is missing to run as another user");
-    if (root && RunProgram({"--version"}, QDir::rootPath(), true).exitCode != 0)
-        QSKIP("the user nobody cannot run the program where it was built");
+void TestCli::outputFolderThatCannotBeChecked_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("otherUser"); // run as a user who may not enter the folder `locked`
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("inside a folder it may not enter")
+        << "locked/x" << true << "the folder could not be made: Permission denied.";
+    QTest::newRow("a link that leads to itself")
+        << "loop" << false << "the folder could not be made: Too many levels of symbolic links.";
+    QTest::newRow("a path longer than the system takes")
+        << QString("d/").repeated(2100) + "x" << false << "the folder could not be made: File name too long.";
+}
+
+// A destination that cannot even be looked at is said in one line, with status 1: never a crash.
+void TestCli::outputFolderThatCannotBeChecked() {
+    QFETCH(QString, output);
+    QFETCH(bool, otherUser);
+    QFETCH(QString, reason);
+    const OtherUser other;
+    if (otherUser && !other.skipReason().isEmpty())
+        QSKIP(qPrintable(other.skipReason()));
+    QTemporaryDir dir;
+    MakeWritable(dir.path());
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QFile::setPermissions(dir.filePath("a.gif"), QFile::ReadOwner | QFile::ReadOther);
+    QVERIFY(QDir().mkpath(dir.filePath("locked")));
+    QVERIFY(QFile::setPermissions(dir.filePath("locked"), other.root()
+                                                              ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                              : QFile::Permissions()));
+    QVERIFY(QFile::link("loop", dir.filePath("loop")));
+    const QStringList args{"--scale", "50", "-o", output, "a.gif"};
+    const Ran r = otherUser ? other.run(args, dir.path()) : RunProgram(args, dir.path());
+    MakeWritable(dir.filePath("locked"));
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.errLines(), QStringList{Diagnostic(output, reason)});
+    QCOMPARE(r.exitCode, 1);
+}
+
+// A folder the user may not write to is found before any picture is read: one line for the run, not one a
+// picture. Root may write anywhere, so as root the program runs as nobody.
+void TestCli::destinationCheckedOnceBeforeAnyPicture() {
+    const OtherUser other;
+    if (!other.skipReason().isEmpty())
+        QSKIP(qPrintable(other.skipReason()));
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("in/p000.gif"), cornerPicture(20, 20)));
+    for (int i = 1; i < 200; ++i)
+        QVERIFY(QFile::copy(dir.filePath("in/p000.gif"),
+                            dir.filePath(QStringLiteral("in/p%1.gif").arg(i, 3, 10, QChar(u'0')))));
+    QVERIFY(WriteFile(dir.filePath("in/broken.gif"), "GIF89a, and then nothing"));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    MakeWritable(dir.path());
+    MakeReadOnlyForOthers(dir.filePath("out"));
+    const Ran r = other.run({"--scale", "50", "-o", "out", "in"}, dir.path());
+    MakeWritable(dir.filePath("out"));
+    QCOMPARE(r.errLines(), QStringList{Diagnostic("out", "the folder cannot be written to: Permission denied.")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestCli::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QByteArray>("picture");   // made first
+    QTest::addColumn<QByteArray>("thumbnail"); // expected, whole
+    QTest::addColumn<QString>("shown");        // the line --verbose prints
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("a picture named") << QList<QByteArray>{"-o", "out", "x\xff.gif"} << QByteArray("x\xff.gif")
+                                     << QByteArray("out/thumbnail_x\xff.bmp")
+                                     << "x" + bad + ".gif -> out/thumbnail_x" + bad + ".bmp (10 x 10)";
+    QTest::newRow("a picture in a folder")
+        << QList<QByteArray>{"-o", "out", "in\xfe"} << QByteArray("in\xfe/\xe9t\xe9.gif")
+        << QByteArray("out/thumbnail_\xe9t\xe9.bmp")
+        << "in" + bad + "/" + bad + "t" + bad + ".gif -> out/thumbnail_" + bad + "t" + bad + ".bmp (10 x 10)";
+    QTest::newRow("the output folder") << QList<QByteArray>{"-o", "out\xff", "a.gif"} << QByteArray("a.gif")
+                                       << QByteArray("out\xff/thumbnail_a.bmp")
+                                       << "a.gif -> out" + bad + "/thumbnail_a.bmp (10 x 10)";
+}
+
+// The bytes of a name are kept from the command line or the folder to the thumbnail; only what is printed shows
+// the bytes that are no text as replacement characters.
+void TestCli::namesThatAreNotUtf8() {
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QByteArray, picture);
+    QFETCH(QByteArray, thumbnail);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const RemovedAtEnd removed(root); // Qt cannot remove names that are not text
+    QVERIFY(WriteImage(dir.filePath("made.gif"), cornerPicture(20, 20)));
+    if (picture.contains('/'))
+        QCOMPARE(::mkdir((root + picture.left(picture.indexOf('/'))).constData(), 0755), 0);
+    QCOMPARE(::rename(QFile::encodeName(dir.filePath("made.gif")).constData(), (root + picture).constData()), 0);
+    const Ran r = RunProgramWithBytes(QList<QByteArray>{"--scale", "50", "--verbose"} + args, dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.outLines(), QStringList{shown});
+    const Bmp bmp = ReadBmpAt(root + thumbnail);
+    QVERIFY(bmp.complete);
+    QCOMPARE(bmp.size, QSize(10, 10));
+    QCOMPARE(NamesIn(root + thumbnail.left(thumbnail.lastIndexOf('/'))),
+             QList<QByteArray>{thumbnail.mid(thumbnail.lastIndexOf('/') + 1)});
+}
+
+void TestCli::writeErrorOnStandardOutput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("--version") << QStringList{"--version"};
+    QTest::newRow("--verbose") << QStringList{"--verbose", "--scale", "50", "a.gif"};
+}
+
+// Standard output on a full disk: said as GNU programs say it, status 1, and the thumbnails still made.
+void TestCli::writeErrorOnStandardOutput() {
+    QFETCH(QStringList, args);
+    if (!QFileInfo::exists("/dev/full"))
+        QSKIP("this system has no /dev/full");
     QTemporaryDir dir;
     QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
-    QVERIFY(QDir().mkpath(dir.filePath("out")));
-    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(dir.path(), readable));
-    QVERIFY(QFile::setPermissions(dir.filePath("a.gif"), QFile::ReadOwner | QFile::ReadOther));
-    QVERIFY(QFile::setPermissions(dir.filePath("out"), readable));
-    const Ran r = RunProgram({"--scale", "50", "-o", "out", "a.gif"}, dir.path(), root);
-    QFile::setPermissions(dir.filePath("out"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(ProgramPath(), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QString("quavrel-thumbnails: write error: No space left on device\n"));
+    QCOMPARE(p.exitCode(), 1);
+    if (args.contains("a.gif"))
+        QVERIFY(ReadBmp(dir.filePath("thumbnail_a.bmp")).complete);
+}
+
+void TestCli::thumbnailNeverReplacesAPictureOfTheRun_data() {
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("the picture first") << QStringList{"io/x.gif", "io/thumbnail_x.bmp"};
+    QTest::newRow("the thumbnail's name first") << QStringList{"io/thumbnail_x.bmp", "io/x.gif"};
+    QTest::newRow("through a link") << QStringList{"io/x.gif", "link.bmp"};
+}
+
+// io/thumbnail_x.bmp is a picture of the run and the name of io/x.gif's thumbnail: it is read, never replaced, and
+// x.gif fails naming it.
+void TestCli::thumbnailNeverReplacesAPictureOfTheRun() {
+    QFETCH(QStringList, pictures);
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("io/x.gif"), cornerPicture(20, 20)));
+    QVERIFY(WriteImage(dir.filePath("io/thumbnail_x.bmp"), cornerPicture(40, 40), "BMP"));
+    QVERIFY(QFile::link("io/thumbnail_x.bmp", dir.filePath("link.bmp")));
+    const QByteArray before = ReadFile(dir.filePath("io/thumbnail_x.bmp"));
+    const Ran r = RunProgram(QStringList{"--scale", "50", "-o", "io"} + pictures, dir.path());
+    const QString other = pictures[0] == "io/x.gif" ? pictures[1] : pictures[0];
+    QCOMPARE(r.errLines(), (QStringList{Diagnostic("io/x.gif", "its thumbnail would replace " + other +
+                                                                   ", which this run also reads; it is not made."),
+                                        "quavrel-thumbnails: 1 of 2 thumbnails could not be made"}));
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.errLines().first(), "a.gif: thumbnail_a.bmp could not be saved in out: The folder " +
-                                       QDir::toNativeSeparators(QDir(dir.filePath("out")).absolutePath()) +
-                                       " cannot be written to.");
+    QVERIFY(ReadFile(dir.filePath("io/thumbnail_x.bmp")) == before);
+    QCOMPARE(
+        ReadBmp(dir.filePath(pictures.contains("link.bmp") ? "io/thumbnail_link.bmp" : "io/thumbnail_thumbnail_x.bmp"))
+            .size,
+        QSize(20, 20));
+}
+
+// In a folder with the sticky bit, another user's old thumbnail can be replaced only by that user, though the
+// folder can be written to: the reason says so.
+void TestCli::stickyFolderGivesTheRightReason() {
+    const OtherUser other;
+    if (!other.root())
+        QSKIP("a file of another user can be made only as root");
+    if (!other.skipReason().isEmpty())
+        QSKIP(qPrintable(other.skipReason()));
+    QTemporaryDir dir;
+    MakeWritable(dir.path());
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QFile::setPermissions(dir.filePath("a.gif"), QFile::ReadOwner | QFile::ReadOther);
+    QVERIFY(QDir().mkpath(dir.filePath("shared")));
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath("shared")).constData(), 01777), 0);
+    QVERIFY(WriteFile(dir.filePath("shared/thumbnail_a.bmp"), "an old thumbnail of root's"));
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath("shared/thumbnail_a.bmp")).constData(), 0666), 0);
+    const Ran r = other.run({"--scale", "50", "-o", "shared", "a.gif"}, dir.path());
+    QCOMPARE(r.errLines().value(0),
+             Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in shared: The file shared/thumbnail_a.bmp "
+                                 "belongs to another user, and in this folder only a file's owner may replace it."));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(ReadFile(dir.filePath("shared/thumbnail_a.bmp")), QByteArray("an old thumbnail of root's"));
+    QCOMPARE(QDir(dir.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"thumbnail_a.bmp"});
+}
+
+// The helper processes of a run, counted while it runs: --jobs 8 over two pictures starts two at most.
+void TestCli::noMoreHelpersThanPictures() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.jpg"), cornerPicture(3000, 2000)));
+    QVERIFY(QFile::copy(dir.filePath("a.jpg"), dir.filePath("b.jpg")));
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.start(ProgramPath(), {"--scale", "50", "--jobs", "8", "a.jpg", "b.jpg"});
+    QVERIFY(p.waitForStarted());
+    const QString parent = QString::number(p.processId());
+    int most = 0;
+    while (!p.waitForFinished(5)) {
+        int helpers = 0;
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            const QByteArray stat = ReadFile("/proc/" + pid + "/stat");
+            // pid (name) state ppid ...: the parent is the fourth field, after the name in parentheses.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1] == parent.toLatin1())
+                ++helpers;
+        }
+        most = std::max(most, helpers);
+    }
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(most >= 1 && most <= 2, qPrintable(QString::number(most)));
 }
 
 // The progress line is for a person at a terminal; a pipe (as in every run above) gets none.
@@ -780,6 +1109,34 @@ void TestCli::interruptFinishesInFlightAndLeavesNoPartialFile() {
     QCOMPARE(err, QStringLiteral("quavrel-thumbnails: stopped: %1 of %2 thumbnails written\n")
                       .arg(written.size())
                       .arg(kPictures));
+}
+
+// Ctrl+C while the last picture is being read stops nothing: that picture is written, and the run ends as it
+// would have, without a line that says it stopped.
+void TestCli::interruptAfterTheLastPictureStopsNothing() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("big.jpg"), cornerPicture(6000, 4000)));
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] { setpgid(0, 0); });
+    p.start(ProgramPath(), {"--scale", "50", "big.jpg"});
+    QVERIFY(p.waitForStarted());
+    // The picture is open in the program while a helper reads it: it was asked for, and nothing is left to ask.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(p.processId());
+    const QString picture = QFileInfo(dir.filePath("big.jpg")).canonicalFilePath();
+    bool reading = false;
+    while (!reading && p.state() == QProcess::Running) {
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+            reading = reading || QFile::symLinkTarget(fds + u'/' + fd) == picture;
+    }
+    QVERIFY2(reading, "the picture was read too fast to be interrupted");
+    QVERIFY(::kill(-pid_t(p.processId()), SIGINT) == 0);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(ReadBmp(dir.filePath("thumbnail_big.bmp")).size, QSize(3000, 2000));
 }
 
 QTEST_MAIN(TestCli)
