@@ -52,6 +52,19 @@ Failure RenameFailure(int error, const QString& shownFolder, const std::string& 
     }
 }
 
+// SaveBmp24 with the folder named as the user knows it. The engine joins such a folder and a file's name with a
+// backslash, the wizard's way (C:\Photos\x.bmp); the command line's user knows the host's way.
+bool EngineSave(const QImage& image, const QString& hostPath, double dpi, const QString& shownFolder, Failure* why) {
+    QString shown = shownFolder;
+    while (shown.size() > 1 && shown.endsWith(u'/'))
+        shown.chop(1);
+    if (imaging::SaveBmp24(image, hostPath, dpi, dpi, why, shown))
+        return true;
+    const QString hostJoin = shown.endsWith(u'/') ? shown : shown + u'/';
+    why->sentence = QString::fromStdString(why->sentence).replace(shown + u'\\', hostJoin).toStdString();
+    return false;
+}
+
 // In a folder with the sticky bit (as /tmp), a file of another user can be replaced only by its owner or the
 // folder's, though the folder can be written to: the engine reads that refusal as a folder that cannot be written
 // to. The reason that holds, when it is this.
@@ -89,7 +102,7 @@ bool SaveUnderBytes(const QImage& image, int folderFd, const std::string& name, 
         }
     }
     const QString standIn = QStringLiteral(".thumbnail-%1.name").arg(QRandomGenerator::system()->generate64(), 0, 36);
-    if (!imaging::SaveBmp24(image, DescriptorPath(folderFd, standIn), dpi, dpi, why, shownFolder))
+    if (!EngineSave(image, DescriptorPath(folderFd, standIn), dpi, shownFolder, why))
         return false;
     const QByteArray standInBytes = standIn.toLatin1();
     if (::renameat(folderFd, standInBytes.constData(), folderFd, name.c_str()) != 0) {
@@ -149,16 +162,80 @@ bool SaveThumbnail(const QImage& image, int folderFd, const std::string& folder,
                                                   .toStdString()};
             return false;
         }
-        return imaging::SaveBmp24(image, path, dpi, dpi, why, shownFolder);
+        return EngineSave(image, path, dpi, shownFolder, why);
     }
     if (qtName.isEmpty() || qtName.contains(u'/'))
         return SaveUnderBytes(image, folderFd, name, shownFolder, dpi, why);
-    if (imaging::SaveBmp24(image, DescriptorPath(folderFd, qtName), dpi, dpi, why, shownFolder))
+    if (EngineSave(image, DescriptorPath(folderFd, qtName), dpi, shownFolder, why))
         return true;
     if (why->kind == FailureKind::NotWritable)
         if (auto sticky = StickyRefusal(folderFd, name, shownFolder))
             *why = *sticky;
     return false;
+}
+
+Destination::Destination(int folderFd, std::string folder, QString shown)
+    : root_(folderFd), folder_(std::move(folder)), shown_(std::move(shown)) {}
+
+Destination::~Destination() {
+    for (const auto& [below, fd] : open_)
+        ::close(fd);
+}
+
+QString Destination::Shown(const std::string& below) const {
+    return below.empty() ? shown_ : cli::Shown(JoinPath(folder_, below));
+}
+
+int Destination::Open(const std::string& below, Failure* why) {
+    if (below.empty())
+        return root_;
+    if (const auto it = open_.find(below); it != open_.end())
+        return it->second;
+    // A tree's thumbnails go folder by folder: a handful open is enough.
+    if (open_.size() >= 16) {
+        for (const auto& [folder, fd] : open_)
+            ::close(fd);
+        open_.clear();
+    }
+    const std::size_t slash = below.rfind('/');
+    const std::string parentBelow = slash == std::string::npos ? std::string() : below.substr(0, slash);
+    const std::string name = slash == std::string::npos ? below : below.substr(slash + 1);
+    const int parent = Open(parentBelow, why);
+    if (parent < 0)
+        return -1;
+    const QString shown = Shown(below);
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        *why = {FailureKind::FolderMissing,
+                QStringLiteral("The folder %1 could not be made: %2.").arg(shown, std::strerror(errno)).toStdString()};
+        return -1;
+    }
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            *why = {FailureKind::NotAFolder,
+                    QStringLiteral("%1 is a link, and thumbnails are written only inside the destination.")
+                        .arg(shown)
+                        .toStdString()};
+        else if (error == ENOTDIR)
+            *why = {FailureKind::NotAFolder, QStringLiteral("%1 is not a folder.").arg(shown).toStdString()};
+        else
+            *why = {
+                FailureKind::FolderMissing,
+                QStringLiteral("The folder %1 cannot be opened: %2.").arg(shown, std::strerror(error)).toStdString()};
+        return -1;
+    }
+    open_.emplace(below, fd);
+    return fd;
+}
+
+bool Destination::Save(const QImage& image, const std::string& below, const std::string& name, double dpi,
+                       Failure* why) {
+    const int fd = Open(below, why);
+    if (fd < 0)
+        return false;
+    return SaveThumbnail(image, fd, below.empty() ? folder_ : JoinPath(folder_, below), name, Shown(below), dpi, why);
 }
 
 } // namespace cli

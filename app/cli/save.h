@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,5 +29,28 @@ std::optional<std::string> CannotWriteInto(int folderFd);
 // `shownFolder` names the folder in the reasons.
 bool SaveThumbnail(const QImage& image, int folderFd, const std::string& folder, const std::string& name,
                    const QString& shownFolder, double dpi, Failure* why);
+
+// The destination and the folders below it that the thumbnails of a tree go into, each made when first needed and
+// opened once (a few at a time). Links are never followed below the destination. Used by one thread.
+class Destination {
+public:
+    Destination(int folderFd, std::string folder, QString shown);
+    ~Destination();
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+    // Writes the thumbnail `name` into the folder `below` the destination ("" for the destination itself).
+    bool Save(const QImage& image, const std::string& below, const std::string& name, double dpi, Failure* why);
+    // The folder below the destination as the user knows it.
+    QString Shown(const std::string& below) const;
+
+private:
+    int Open(const std::string& below, Failure* why);
+
+    int root_;
+    std::string folder_;
+    QString shown_;
+    std::map<std::string, int> open_; // folders below, by their path below the destination
+};
 
 } // namespace cli

@@ -1,5 +1,6 @@
 // quavrel-thumbnails run as a user runs it, in a shell with no display: the thumbnails it writes and what it says,
 // set against the wizard's rules and against a real export run of the wizard over the same pictures.
+#include "console.h"
 #include "exportsetup.h"
 
 #include "thumbnail_rules.h"
@@ -7,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -124,9 +126,9 @@ struct RemovedAtEnd {
     std::string path;
 };
 
-// The line that names a file and what went wrong with it on standard error.
+// The line that names a file and what went wrong with it on standard error, in the GNU form.
 QString Diagnostic(const QString& file, const QString& reason) {
-    return file + ": " + reason;
+    return "quavrel-thumbnails: " + file + ": " + reason;
 }
 
 // Runs the program as the user nobody when the tests run as root (root may write anywhere), from a copy of the
@@ -180,6 +182,32 @@ private:
     QString programs_;
     QString skip_;
 };
+
+// Every file below a folder whose name is a thumbnail's, by its path below the folder, sorted.
+QStringList ThumbnailsBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {"thumbnail_*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// Sets a file's time of last change to `secondsAgo` before now.
+bool SetAge(const QString& path, int secondsAgo) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= secondsAgo;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+qint64 ModifiedNanoseconds(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 // A folder that the other user (or, not root, the user) may read and enter but not write.
 void MakeReadOnlyForOthers(const QString& folder) {
@@ -349,7 +377,7 @@ private slots:
     void sameFilesAsWizardExport_data();
     void sameFilesAsWizardExport();
     void folderGivesItsPictures();
-    void laterPictureWinsTheName();
+    void picturesOfOneThumbnailAreAllRefused();
     void badPicturesAmongGood();
     void usageErrors_data();
     void usageErrors();
@@ -369,9 +397,26 @@ private slots:
     void thumbnailNeverReplacesAPictureOfTheRun();
     void stickyFolderGivesTheRightReason();
     void noMoreHelpersThanPictures();
+    void progressOnTerminalOnly_data();
     void progressOnTerminalOnly();
+    void timeLeftFromTheRecentRate_data();
+    void timeLeftFromTheRecentRate();
     void interruptFinishesInFlightAndLeavesNoPartialFile();
     void interruptAfterTheLastPictureStopsNothing();
+    void namesForAnyFile_data();
+    void namesForAnyFile();
+    void folderTakesTheUsualExtensions();
+    void folderWithoutPictures();
+    void ownThumbnailsAreNotPictures();
+    void trees_data();
+    void trees();
+    void updateDecisions_data();
+    void updateDecisions();
+    void listsOfNames_data();
+    void listsOfNames();
+    void listThatCannotBeRead();
+    void manifestOfARun();
+    void manifestOfAKilledRun();
 
 private:
     // Runs the program over one generated picture and gives the size of the thumbnail it wrote.
@@ -632,23 +677,42 @@ void TestCli::folderGivesItsPictures() {
         QVERIFY2(ReadBmp(dir.filePath("out/" + name)).complete, qPrintable(name));
 }
 
-// beach.jpg and beach.gif give one name: as in the wizard, the later one replaces the earlier, however many
-// pictures are decoded at once.
-void TestCli::laterPictureWinsTheName() {
+// beach.jpg and beach.gif of twelve folders give one name: no picture's thumbnail replaces another's, however many
+// pictures are decoded at once; each is named as a failure with another of them, and the old thumbnail is left.
+void TestCli::picturesOfOneThumbnailAreAllRefused() {
     QTemporaryDir dir;
-    QStringList args{"--scale", "50", "--jobs", "8"};
+    QStringList args{"--scale", "50", "--jobs", "8", "-o", "out"};
     for (int i = 0; i < 12; ++i) {
         const QString big = QStringLiteral("a%1/beach.jpg").arg(i);
         QVERIFY(WriteImage(dir.filePath(big), plainPicture(1600, 1200, Qt::blue)));
         args << big;
     }
     QVERIFY(WriteImage(dir.filePath("beach.gif"), plainPicture(8, 6, Qt::red)));
-    args << "beach.gif";
+    QVERIFY(WriteImage(dir.filePath("lone.gif"), plainPicture(8, 6, Qt::red)));
+    QVERIFY(WriteFile(dir.filePath("out/thumbnail_beach.bmp"), "the last run's"));
+    args << "beach.gif"
+         << "lone.gif";
     const Ran r = RunProgram(args, dir.path());
-    QCOMPARE(r.exitCode, 0);
-    const QImage written(dir.filePath("thumbnail_beach.bmp"));
-    QCOMPARE(written.size(), QSize(4, 3));
-    QVERIFY(near(written.pixelColor(2, 1), Qt::red, 8));
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.errLines();
+    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines[0], Diagnostic("a0/beach.jpg", "its thumbnail out/thumbnail_beach.bmp would also be made from "
+                                                  "a1/beach.jpg and 11 other pictures; none is made."));
+    QCOMPARE(lines[12], Diagnostic("beach.gif", "its thumbnail out/thumbnail_beach.bmp would also be made from "
+                                                "a0/beach.jpg and 11 other pictures; none is made."));
+    QCOMPARE(lines[13], QString("quavrel-thumbnails: 13 of 14 thumbnails could not be made"));
+    QCOMPARE(ReadFile(dir.filePath("out/thumbnail_beach.bmp")), QByteArray("the last run's"));
+    QVERIFY(ReadBmp(dir.filePath("out/thumbnail_lone.bmp")).complete);
+
+    // Two of them: both named on each line.
+    const Ran two = RunProgram({"--scale", "50", "-o", "two", "a0/beach.jpg", "beach.gif"}, dir.path());
+    QCOMPARE(two.errLines().mid(0, 2),
+             (QStringList{Diagnostic("a0/beach.jpg", "its thumbnail two/thumbnail_beach.bmp would also be made from "
+                                                     "beach.gif; neither is made."),
+                          Diagnostic("beach.gif", "its thumbnail two/thumbnail_beach.bmp would also be made from "
+                                                  "a0/beach.jpg; neither is made.")}));
+    QCOMPARE(QDir(dir.filePath("two")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // Each bad picture is named with the reason the wizard's report gives for it; the good ones are written.
@@ -689,7 +753,7 @@ void TestCli::badPicturesAmongGood() {
     const QStringList lines = r.errLines();
     QCOMPARE(lines.size(), 5);
     for (const QString bad : {"letter.jpg", "cut.jpg", "empty.gif"}) {
-        const QString prefix = fx.hostPath("Photos/" + QString(bad)) + ": ";
+        const QString prefix = Diagnostic(fx.hostPath("Photos/" + QString(bad)), QString());
         const auto line =
             std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
         QVERIFY2(line != lines.end(), qPrintable(bad));
@@ -697,8 +761,9 @@ void TestCli::badPicturesAmongGood() {
         QVERIFY2(reason.startsWith("the picture could not be read: "), qPrintable(reason));
         QVERIFY2(report.contains(QString(bad) + " - " + reason), qPrintable(report + "\n" + reason));
     }
-    QVERIFY(lines.contains(dir.filePath("missing.jpg") +
-                           ": the picture could not be read: The file cannot be opened: No such file or directory."));
+    QVERIFY(lines.contains(Diagnostic(dir.filePath("missing.jpg"),
+                                      "the picture could not be read: The file cannot be opened: No such file or "
+                                      "directory.")));
     QCOMPARE(lines.last(), QString("quavrel-thumbnails: 4 of 6 thumbnails could not be made"));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"thumbnail_good.bmp", "thumbnail_last.bmp"}));
@@ -758,14 +823,21 @@ void TestCli::helpAndVersion() {
     QCOMPARE(help.exitCode, 0);
     QCOMPARE(help.err, QString());
     QVERIFY(help.out.startsWith("Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...\n"));
-    for (const char* option : {"--scale", "--width", "--height", "--unit", "--keep-proportions", "--output", "--jobs",
-                               "--dpi", "--quiet", "--verbose", "--version"})
+    for (const char* option :
+         {"--scale", "--width", "--height", "--unit", "--keep-proportions", "--output", "--jobs", "--dpi", "--quiet",
+          "--verbose", "--version", "--recursive", "--update", "--files-from", "--null", "--manifest"})
         QVERIFY2(help.out.contains(option), option);
     const Ran version = RunProgram({"--scale", "10", "--version"}, dir.path());
     QCOMPARE(version.exitCode, 0);
-    QVERIFY(QRegularExpression("^quavrel-thumbnails \\(Quavrel Thumbnailer\\) \\d+\\.\\d+\n$")
-                .match(version.out)
-                .hasMatch());
+    // The GNU form: the name and version, then the copyright and the licence.
+    QVERIFY2(QRegularExpression("^quavrel-thumbnails \\(Quavrel Thumbnailer\\) \\d+\\.\\d+\n"
+                                "Copyright \\(C\\) \\d{4} The Quavrel Thumbnailer developers\\.\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>\\.\n"
+                                "This is free software: you are free to change and redistribute it\\.\n"
+                                "There is NO WARRANTY, to the extent permitted by law\\.\n$")
+                 .match(version.out)
+                 .hasMatch(),
+             qPrintable(version.out));
 }
 
 void TestCli::doubleDashEndsOptions() {
@@ -792,7 +864,7 @@ void TestCli::outputThatCannotBeMade() {
     QVERIFY(WriteFile(dir.filePath("file"), "x"));
     const Ran r = RunProgram({"--scale", "50", "-o", "file/thumbs", "a.gif"}, dir.path());
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.errLines(), QStringList{"file/thumbs: the folder could not be made: Not a directory."});
+    QCOMPARE(r.errLines(), QStringList{Diagnostic("file/thumbs", "the folder could not be made: Not a directory.")});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.gif", "file"}));
 }
 
@@ -806,8 +878,8 @@ void TestCli::thumbnailThatCannotBeWritten() {
     QCOMPARE(r.exitCode, 1);
     const QStringList lines = r.errLines();
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("a.gif: thumbnail_a.bmp could not be saved in out: "), qPrintable(lines[0]));
-    QVERIFY(lines[0].endsWith(u'.'));
+    QCOMPARE(lines[0], Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in out: out/thumbnail_a.bmp is a "
+                                           "folder."));
     QVERIFY(QFileInfo(dir.filePath("out/thumbnail_a.bmp")).isDir());
     QVERIFY(ReadBmp(dir.filePath("out/thumbnail_b.bmp")).complete);
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -1027,40 +1099,89 @@ void TestCli::noMoreHelpersThanPictures() {
     QVERIFY2(most >= 1 && most <= 2, qPrintable(QString::number(most)));
 }
 
-// The progress line is for a person at a terminal; a pipe (as in every run above) gets none.
+void TestCli::progressOnTerminalOnly_data() {
+    QTest::addColumn<QString>("term"); // empty: not set
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<bool>("escapes");
+    QTest::newRow("xterm") << "xterm" << false << true;
+    QTest::newRow("a dumb terminal") << "dumb" << false << false;
+    QTest::newRow("no TERM") << "" << false << false;
+    QTest::newRow("quiet") << "xterm" << true << false;
+}
+
+// The progress line is for a person at a terminal; a pipe (as in every run above) gets none, and a terminal that
+// cannot take escape codes gets none of them.
 void TestCli::progressOnTerminalOnly() {
+    QFETCH(QString, term);
+    QFETCH(bool, quiet);
+    QFETCH(bool, escapes);
     QTemporaryDir dir;
     for (int i = 0; i < 3; ++i)
         QVERIFY(WriteImage(dir.filePath(QStringLiteral("p%1.bmp").arg(i)), cornerPicture(40, 40), "BMP"));
-    for (const bool quiet : {false, true}) {
-        int master = -1, slave = -1;
-        QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
-        QProcess p;
-        p.setProcessEnvironment(NoDisplay());
-        p.setWorkingDirectory(dir.path());
-        p.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
-        QStringList args{"--scale", "50", "p0.bmp", "p1.bmp", "p2.bmp"};
-        if (quiet)
-            args << "--quiet";
-        p.start(ProgramPath(), args);
-        QVERIFY(p.waitForFinished(60000));
-        ::close(slave);
-        QCOMPARE(p.exitCode(), 0);
-        QByteArray screen;
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-            screen.append(buffer, n);
-        ::close(master);
-        if (quiet) {
-            QCOMPARE(screen, QByteArray());
-        } else {
-            QVERIFY2(screen.contains("3/3 100 %"), screen.constData());
-            QVERIFY2(screen.contains("/s"), screen.constData());
-            QVERIFY2(screen.endsWith("\r\033[K"), screen.constData()); // the line is gone at the end
-        }
-        QCOMPARE(p.readAllStandardError(), QByteArray());
+    int master = -1, slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess p;
+    QProcessEnvironment env = NoDisplay();
+    env.remove("TERM");
+    if (!term.isEmpty())
+        env.insert("TERM", term);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+    QStringList args{"--scale", "50", "p0.bmp", "p1.bmp", "p2.bmp"};
+    if (quiet)
+        args << "--quiet";
+    p.start(ProgramPath(), args);
+    QVERIFY(p.waitForFinished(60000));
+    ::close(slave);
+    QCOMPARE(p.exitCode(), 0);
+    QByteArray screen;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, n);
+    ::close(master);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    if (quiet) {
+        QCOMPARE(screen, QByteArray());
+        return;
     }
+    QVERIFY2(screen.contains("3/3 100 %"), screen.constData());
+    QVERIFY2(screen.contains("/s"), screen.constData());
+    QCOMPARE(screen.contains('\033'), escapes);
+    // The line is gone at the end: cleared, or written over with blanks.
+    if (escapes)
+        QVERIFY2(screen.endsWith("\r\033[K"), screen.constData());
+    else
+        QVERIFY2(QRegularExpression("\r {40,}\r$").match(QString::fromLatin1(screen)).hasMatch(), screen.constData());
+}
+
+void TestCli::timeLeftFromTheRecentRate_data() {
+    QTest::addColumn<QList<QPoint>>("samples"); // milliseconds since the start, pictures done
+    QTest::addColumn<double>("rate");           // pictures a second
+    // Helpers made ready in five seconds, then ten pictures a second: the average since the start would be 1.8.
+    QList<QPoint> slowStart;
+    for (int i = 0; i <= 10; ++i)
+        slowStart << QPoint(5000 + 100 * i, 1 + i);
+    QTest::newRow("a slow start") << slowStart << 10.0;
+    // One a second for twenty seconds, then five a second for twelve: the last ten seconds count.
+    QList<QPoint> faster;
+    for (int i = 1; i <= 20; ++i)
+        faster << QPoint(1000 * i, i);
+    for (int i = 1; i <= 60; ++i)
+        faster << QPoint(20000 + 200 * i, 20 + i);
+    QTest::newRow("faster of late") << faster << 5.0;
+    QTest::newRow("one picture done") << QList<QPoint>{QPoint(3000, 1)} << 0.0;
+}
+
+// The time left is worked out from the rate of the last seconds, not from the average since the start.
+void TestCli::timeLeftFromTheRecentRate() {
+    QFETCH(QList<QPoint>, samples);
+    QFETCH(double, rate);
+    cli::Console::Rate recent;
+    for (const QPoint& sample : samples)
+        recent.Add(sample.x(), sample.y());
+    QVERIFY2(std::abs(recent.PerSecond() - rate) < 0.3, qPrintable(QString::number(recent.PerSecond())));
 }
 
 // Ctrl+C: the pictures already being decoded are finished and written, no other is started, no partial or
@@ -1137,6 +1258,336 @@ void TestCli::interruptAfterTheLastPictureStopsNothing() {
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(ReadBmp(dir.filePath("thumbnail_big.bmp")).size, QSize(3000, 2000));
+}
+
+void TestCli::namesForAnyFile_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("thumbnail");
+    QTest::newRow("four letters of extension") << "IMG_0001.jpeg"
+                                               << "thumbnail_IMG_0001.bmp";
+    QTest::newRow("no extension") << "README"
+                                  << "thumbnail_README.bmp";
+    QTest::newRow("shorter than four") << "ab"
+                                       << "thumbnail_ab.bmp";
+    QTest::newRow("two dots") << "x.tar.gif"
+                              << "thumbnail_x.tar.bmp";
+    QTest::newRow("a dot first") << ".hidden"
+                                 << "thumbnail_.hidden.bmp";
+}
+
+// Named on the command line, a picture of any name gets a thumbnail whose name ends in .bmp and keeps all of the
+// name but its extension.
+void TestCli::namesForAnyFile() {
+    QFETCH(QString, picture);
+    QFETCH(QString, thumbnail);
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath(picture), GifBytes(cornerPicture(20, 20))));
+    const Ran r = RunProgram({"--scale", "50", "-o", "out", picture}, dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(ThumbnailsBelow(dir.filePath("out")), QStringList{thumbnail});
+    QCOMPARE(ReadBmp(dir.filePath("out/" + thumbnail)).size, QSize(10, 10));
+}
+
+// A folder stands for the five kinds in the usual spellings of their extensions, whatever their letter case.
+void TestCli::folderTakesTheUsualExtensions() {
+    QTemporaryDir dir;
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(cornerPicture(20, 20).save(&buffer, "JPEG"));
+    }
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(cornerPicture(20, 20).save(&buffer, "BMP"));
+    }
+    for (const QString name : {"a.jpeg", "b.JPE", "c.jfif", "e.Jpg", "README", "k.jpeg.txt"})
+        QVERIFY(WriteFile(dir.filePath("Photos/" + name), jpeg));
+    for (const QString name : {"d.dib", "i.BMP"})
+        QVERIFY(WriteFile(dir.filePath("Photos/" + name), bmp));
+    QVERIFY(WriteImage(dir.filePath("Photos/f.gif"), cornerPicture(20, 20)));
+    QVERIFY(WriteImage(dir.filePath("Photos/g.ICO"), cornerPicture(32, 32), "ICO"));
+    QVERIFY(WriteFile(dir.filePath("Photos/h.wmf"), MetafileBytes(1, 0.5)));
+    QVERIFY(WriteImage(dir.filePath("Photos/j.png"), cornerPicture(20, 20)));
+    const Ran r = RunProgram({"--scale", "50", "-o", "out", "Photos"}, dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(ThumbnailsBelow(dir.filePath("out")),
+             (QStringList{"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp", "thumbnail_d.bmp", "thumbnail_e.bmp",
+                          "thumbnail_f.bmp", "thumbnail_g.bmp", "thumbnail_h.bmp", "thumbnail_i.bmp"}));
+}
+
+// A folder that holds no picture is said to hold none, and the run fails.
+void TestCli::folderWithoutPictures() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("Photos/notes.txt"), "not a picture"));
+    QVERIFY(WriteImage(dir.filePath("Photos/sub/deeper.jpg"), cornerPicture(20, 20)));
+    QVERIFY(WriteImage(dir.filePath("b.gif"), cornerPicture(20, 20)));
+    const Ran r = RunProgram({"--scale", "50", "-o", "out", "Photos", "b.gif"}, dir.path());
+    QCOMPARE(r.errLines(), QStringList{"quavrel-thumbnails: no pictures in Photos"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(ThumbnailsBelow(dir.filePath("out")), QStringList{"thumbnail_b.bmp"});
+}
+
+// The thumbnails in the destination are not pictures of the next run: run after run the same files, for a folder
+// and for a tree; named on the command line, such a file is read as any other.
+void TestCli::ownThumbnailsAreNotPictures() {
+    QTemporaryDir dir;
+    for (const QString name : {"a.jpg", "b.gif", "sub/c.gif"})
+        QVERIFY(WriteImage(dir.filePath(name), cornerPicture(20, 20)));
+    for (int run = 0; run < 3; ++run) {
+        const Ran folder = RunProgram({"--scale", "50", "."}, dir.path());
+        QCOMPARE(folder.exitCode, 0);
+        QCOMPARE(folder.err, QString());
+        const Ran tree = RunProgram({"--scale", "50", "--recursive", "-o", "sub", "sub"}, dir.path());
+        QCOMPARE(tree.exitCode, 0);
+        QCOMPARE(ThumbnailsBelow(dir.path()),
+                 (QStringList{"sub/thumbnail_c.bmp", "thumbnail_a.bmp", "thumbnail_b.bmp"}));
+    }
+    const Ran verbose = RunProgram({"--scale", "50", "--verbose", "."}, dir.path());
+    QCOMPARE(verbose.outLines(),
+             (QStringList{"./thumbnail_a.bmp: left out, a thumbnail of the destination",
+                          "./thumbnail_b.bmp: left out, a thumbnail of the destination",
+                          "./a.jpg -> ./thumbnail_a.bmp (10 x 10)", "./b.gif -> ./thumbnail_b.bmp (10 x 10)"}));
+    QCOMPARE(verbose.errLines(),
+             QStringList{"quavrel-thumbnails: 2 of 2 thumbnails written (2 thumbnails of the destination left out)"});
+    const Ran named = RunProgram({"--scale", "50", "thumbnail_a.bmp"}, dir.path());
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(ReadBmp(dir.filePath("thumbnail_thumbnail_a.bmp")).size, QSize(5, 5));
+}
+
+void TestCli::trees_data() {
+    QTest::addColumn<QStringList>("pictures"); // made below the test's folder
+    QTest::addColumn<QStringList>("links");    // "link=target"
+    QTest::addColumn<QStringList>("args");     // after --scale 50 --recursive
+    QTest::addColumn<QStringList>("expected"); // every thumbnail below the test's folder after two runs
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("nested") << QStringList{"t/a.jpg", "t/x/b.gif", "t/x/y/c.bmp"} << QStringList{}
+                            << QStringList{"-o", "out", "t"}
+                            << QStringList{"out/thumbnail_a.bmp", "out/x/thumbnail_b.bmp", "out/x/y/thumbnail_c.bmp"}
+                            << 0;
+    QTest::newRow("one name in three folders")
+        << QStringList{"t/a.jpg", "t/x/a.jpg", "t/y/a.gif"} << QStringList{} << QStringList{"-o", "out", "t"}
+        << QStringList{"out/thumbnail_a.bmp", "out/x/thumbnail_a.bmp", "out/y/thumbnail_a.bmp"} << 0;
+    QTest::newRow("next to the pictures")
+        << QStringList{"t/a.jpg", "t/x/b.gif"} << QStringList{} << QStringList{"-o", "t", "t"}
+        << QStringList{"t/thumbnail_a.bmp", "t/x/thumbnail_b.bmp"} << 0;
+    QTest::newRow("the destination inside the tree")
+        << QStringList{"t/a.jpg", "t/x/b.gif"} << QStringList{} << QStringList{"-o", "t/thumbs", "t"}
+        << QStringList{"t/thumbs/thumbnail_a.bmp", "t/thumbs/x/thumbnail_b.bmp"} << 0;
+    QTest::newRow("hidden folders left out")
+        << QStringList{"t/a.jpg", "t/.cache/b.jpg"} << QStringList{} << QStringList{"-o", "out", "t"}
+        << QStringList{"out/thumbnail_a.bmp"} << 0;
+    QTest::newRow("links to folders not followed")
+        << QStringList{"t/a.jpg", "elsewhere/b.jpg"} << QStringList{"t/l=../elsewhere", "t/x/loop=.."}
+        << QStringList{"-o", "out", "t"} << QStringList{"out/thumbnail_a.bmp"} << 0;
+    QTest::newRow("a link to a picture") << QStringList{"t/a.jpg", "elsewhere/b.jpg"}
+                                         << QStringList{"t/p.jpg=../elsewhere/b.jpg"} << QStringList{"-o", "out", "t"}
+                                         << QStringList{"out/thumbnail_a.bmp", "out/thumbnail_p.bmp"} << 0;
+    QTest::newRow("two trees that meet") << QStringList{"t/a.jpg", "u/a.gif", "u/v/b.gif"} << QStringList{}
+                                         << QStringList{"-o", "out", "t", "u"} << QStringList{"out/v/thumbnail_b.bmp"}
+                                         << 1;
+}
+
+// --recursive: each thumbnail at its picture's path below the destination, so that names of different folders
+// never meet; run twice, the same files.
+void TestCli::trees() {
+    QFETCH(QStringList, pictures);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    for (const QString& picture : pictures)
+        QVERIFY(WriteImage(dir.filePath(picture), cornerPicture(20, 20)));
+    for (const QString& link : links) {
+        QDir().mkpath(QFileInfo(dir.filePath(link.section(u'=', 0, 0))).path());
+        QCOMPARE(::symlink(qPrintable(link.section(u'=', 1)), qPrintable(dir.filePath(link.section(u'=', 0, 0)))), 0);
+    }
+    for (int run = 0; run < 2; ++run) {
+        const Ran r = RunProgram(QStringList{"--scale", "50", "--recursive"} + args, dir.path());
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(ThumbnailsBelow(dir.path()), expected);
+    }
+    for (const QString& thumbnail : expected)
+        QCOMPARE(ReadBmp(dir.filePath(thumbnail)).size, QSize(10, 10));
+}
+
+void TestCli::updateDecisions_data() {
+    QTest::addColumn<QString>("change"); // between the two runs
+    QTest::addColumn<QString>("scale");  // of the second run
+    QTest::addColumn<QString>("status"); // in the second run's manifest
+    QTest::newRow("unchanged") << ""
+                               << "50"
+                               << "skipped";
+    QTest::newRow("the picture newer") << "touch the picture"
+                                       << "50"
+                                       << "written";
+    QTest::newRow("another size") << ""
+                                  << "25"
+                                  << "written";
+    QTest::newRow("the thumbnail missing") << "remove the thumbnail"
+                                           << "50"
+                                           << "written";
+    QTest::newRow("no BMP at the name") << "replace the thumbnail"
+                                        << "50"
+                                        << "written";
+    QTest::newRow("a folder at the name") << "a folder at the name"
+                                          << "50"
+                                          << "failed";
+}
+
+// --update keeps a thumbnail that is newer than its picture and has the size the settings give it, untouched;
+// any other is made again.
+void TestCli::updateDecisions() {
+    QFETCH(QString, change);
+    QFETCH(QString, scale);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.jpg"), cornerPicture(40, 20)));
+    const Ran first = RunProgram({"--scale", "50", "--update", "-o", "out", "a.jpg"}, dir.path());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.err, QString());
+    const QString thumbnail = dir.filePath("out/thumbnail_a.bmp");
+    QVERIFY(SetAge(dir.filePath("a.jpg"), 100));
+    if (change == "touch the picture")
+        QVERIFY(SetAge(dir.filePath("a.jpg"), 10));
+    else if (change == "remove the thumbnail")
+        QVERIFY(QFile::remove(thumbnail));
+    else if (change == "replace the thumbnail")
+        QVERIFY(WriteFile(thumbnail, "a note of the same name"));
+    else if (change == "a folder at the name")
+        QVERIFY(QFile::remove(thumbnail) && QDir().mkpath(thumbnail));
+    if (QFileInfo(thumbnail).isFile())
+        QVERIFY(SetAge(thumbnail, 50));
+    const qint64 before = ModifiedNanoseconds(thumbnail);
+
+    const Ran second =
+        RunProgram({"--scale", scale, "--update", "--manifest", "m.tsv", "-o", "out", "a.jpg"}, dir.path());
+    const QStringList fields = QString::fromUtf8(ReadFile(dir.filePath("m.tsv"))).chopped(1).split(u'\t');
+    QCOMPARE(fields.value(2), status);
+    if (status == "skipped") {
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.errLines(), QStringList{"quavrel-thumbnails: 0 of 1 thumbnails written, 1 up to date"});
+        QCOMPARE(ModifiedNanoseconds(thumbnail), before);
+        QCOMPARE(fields, (QStringList{"a.jpg", "out/thumbnail_a.bmp", "skipped", "20", "10", "up to date"}));
+    } else if (status == "written") {
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.err, QString());
+        QVERIFY(ModifiedNanoseconds(thumbnail) != before);
+        const int side = scale.toInt() * 40 / 100;
+        QCOMPARE(ReadBmp(thumbnail).size, QSize(side, side / 2));
+    } else {
+        QCOMPARE(second.exitCode, 1);
+    }
+}
+
+void TestCli::listsOfNames_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("args"); // how the list is given, and any other picture
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("lines of a file") << QByteArray("a.gif\nsub\n\nb c.gif\n") << QStringList{"--files-from", "list"}
+                                     << QStringList{"thumbnail_a.bmp", "thumbnail_b c.bmp", "thumbnail_s.bmp"};
+    QTest::newRow("lines of standard input, and a picture named")
+        << QByteArray("a.gif") << QStringList{"-T", "-", "b c.gif"}
+        << QStringList{"thumbnail_a.bmp", "thumbnail_b c.bmp"};
+    QTest::newRow("NUL-separated, a line feed in a name")
+        << QByteArray("a.gif\0new\nline.gif\0", 19) << QStringList{"--null", "--files-from=-"}
+        << QStringList{"thumbnail_a.bmp", "thumbnail_new\nline.bmp"};
+    QTest::newRow("NUL-separated, the last one ended by the list's end")
+        << QByteArray("sub\0a.gif", 9) << QStringList{"-0T", "list"}
+        << QStringList{"thumbnail_a.bmp", "thumbnail_s.bmp"};
+    QTest::newRow("an empty list") << QByteArray() << QStringList{"-T", "-"} << QStringList{};
+}
+
+// --files-from FILE (or - for standard input), its names one a line or NUL-separated with --null: pictures and
+// folders as if named on the command line.
+void TestCli::listsOfNames() {
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    for (const QString name : {"a.gif", "b c.gif", "new\nline.gif", "sub/s.gif"})
+        QVERIFY(WriteImage(dir.filePath(name), cornerPicture(20, 20)));
+    QVERIFY(WriteFile(dir.filePath("list"), list));
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.start(ProgramPath(), QStringList{"--scale", "50", "-o", "out"} + args);
+    p.write(list);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(ThumbnailsBelow(dir.filePath("out")), expected);
+}
+
+void TestCli::listThatCannotBeRead() {
+    QTemporaryDir dir;
+    const Ran r = RunProgram({"--scale", "50", "--files-from", "missing"}, dir.path());
+    QCOMPARE(r.errLines(), QStringList{Diagnostic("missing", "the list cannot be read: No such file or directory.")});
+    QCOMPARE(r.exitCode, 1);
+    const Ran null = RunProgram({"--scale", "50", "--null", "a.gif"}, dir.path());
+    QCOMPARE(null.exitCode, 2);
+    QCOMPARE(null.errLines().first(), QString("quavrel-thumbnails: --null is for the names of --files-from"));
+}
+
+// --manifest: a line for each picture, in the order given: picture, thumbnail, status, width, height, reason,
+// with tabs, line feeds and backslashes in names written as \t, \n and \\.
+void TestCli::manifestOfARun() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("a.gif"), cornerPicture(20, 20)));
+    QVERIFY(WriteImage(dir.filePath("tab\tand\\.gif"), cornerPicture(40, 20)));
+    QVERIFY(WriteFile(dir.filePath("letter.jpg"), "Dear reader,\nthis is no picture.\n"));
+    const QStringList pictures{"a.gif", "tab\tand\\.gif", "letter.jpg"};
+    const Ran first = RunProgram(QStringList{"-s", "50", "--manifest", "m.tsv", "-o", "out"} + pictures, dir.path());
+    QCOMPARE(first.exitCode, 1);
+    const QString reason = first.errLines().first().section(": ", 2);
+    QVERIFY2(reason.startsWith("the picture could not be read: "), qPrintable(reason));
+    QCOMPARE(QString::fromUtf8(ReadFile(dir.filePath("m.tsv"))),
+             "a.gif\tout/thumbnail_a.bmp\twritten\t10\t10\t\n"
+             "tab\\tand\\\\.gif\tout/thumbnail_tab\\tand\\\\.bmp\twritten\t20\t10\t\n"
+             "letter.jpg\tout/thumbnail_letter.bmp\tfailed\t\t\t" +
+                 reason + "\n");
+    // Standard output takes it as well; a rerun with --update tells what it kept.
+    const Ran second = RunProgram({"-s", "50", "--update", "--manifest=-", "-o", "out", "a.gif"}, dir.path());
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.out, QString("a.gif\tout/thumbnail_a.bmp\tskipped\t10\t10\tup to date\n"));
+}
+
+// A run killed at any moment leaves a manifest of whole lines, each of a thumbnail that is there, whole.
+void TestCli::manifestOfAKilledRun() {
+    QTemporaryDir dir;
+    QVERIFY(WriteImage(dir.filePath("in/p000.jpg"), cornerPicture(2400, 1800)));
+    for (int i = 1; i < 300; ++i)
+        QVERIFY(QFile::copy(dir.filePath("in/p000.jpg"),
+                            dir.filePath(QStringLiteral("in/p%1.jpg").arg(i, 3, 10, QChar(u'0')))));
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] { setpgid(0, 0); });
+    p.start(ProgramPath(), {"--scale", "50", "--jobs", "2", "--manifest", "m.tsv", "-o", "out", "in"});
+    QVERIFY(p.waitForStarted());
+    while (ReadFile(dir.filePath("m.tsv")).count('\n') < 3 && p.state() == QProcess::Running)
+        QThread::msleep(5);
+    QCOMPARE(p.state(), QProcess::Running);
+    QVERIFY(::kill(-pid_t(p.processId()), SIGKILL) == 0);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray manifest = ReadFile(dir.filePath("m.tsv"));
+    QVERIFY(manifest.endsWith('\n'));
+    const QList<QByteArray> lines = manifest.chopped(1).split('\n');
+    QVERIFY2(lines.size() >= 3 && lines.size() < 300, manifest.constData());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        QCOMPARE(fields.size(), 6);
+        QCOMPARE(fields[0], QStringLiteral("in/p%1.jpg").arg(i, 3, 10, QChar(u'0')).toUtf8());
+        QCOMPARE(fields[2], QByteArray("written"));
+        QCOMPARE(ReadBmp(dir.filePath(QString::fromUtf8(fields[1]))).size, QSize(fields[3].toInt(), fields[4].toInt()));
+        QVERIFY(ReadBmp(dir.filePath(QString::fromUtf8(fields[1]))).complete);
+    }
 }
 
 QTEST_MAIN(TestCli)
