@@ -17,6 +17,8 @@ packages=(
     debhelper dpkg-dev lintian desktop-file-utils appstream
     # a virtual X display with a small window manager, for the tests of window frames (tests/display)
     xvfb openbox x11-utils
+    # the shells that load the command line's completion, and GNU parallel that fans it out (tests/cli)
+    bash-completion zsh fish parallel
 )
 build_too=1
 if [ "${1:-}" = "--no-build" ]; then
