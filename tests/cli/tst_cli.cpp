@@ -417,6 +417,7 @@ private slots:
     void listThatCannotBeRead();
     void manifestOfARun();
     void manifestOfAKilledRun();
+    void fannedOutByParallelAsOneRun();
 
 private:
     // Runs the program over one generated picture and gives the size of the thumbnail it wrote.
@@ -1588,6 +1589,54 @@ void TestCli::manifestOfAKilledRun() {
         QCOMPARE(ReadBmp(dir.filePath(QString::fromUtf8(fields[1]))).size, QSize(fields[3].toInt(), fields[4].toInt()));
         QVERIFY(ReadBmp(dir.filePath(QString::fromUtf8(fields[1]))).complete);
     }
+}
+
+// The unit of work that GNU parallel (or a batch queue) fans out: one run for each top folder of an archive, each
+// with --recursive and --update into its own folder of one destination, gives the files of one run over the whole
+// archive; and two such fan-outs into the same destination at once never clash.
+void TestCli::fannedOutByParallelAsOneRun() {
+    const QString parallel = QStandardPaths::findExecutable("parallel");
+    QVERIFY2(!parallel.isEmpty(), "GNU parallel is not installed (scripts/setup.sh installs it)");
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("home")));
+    const QStringList pictures{"archive/2019/a.jpg",  "archive/2019/trip/b.gif", "archive/2019/trip/deep/c.bmp",
+                               "archive/2020/a.jpg",  "archive/2020/x.gif",      "archive/2021 spring/a.jpg",
+                               "archive/.cache/h.jpg"};
+    for (int i = 0; i < pictures.size(); ++i)
+        QVERIFY(WriteImage(dir.filePath(pictures[i]), cornerPicture(40 + 2 * i, 30)));
+    const QString program = ProgramPath();
+    const Ran one = RunProgram({"-s", "50", "--recursive", "--update", "-o", "one", "archive"}, dir.path());
+    QCOMPARE(one.err, QString());
+    QCOMPARE(one.exitCode, 0);
+    const QStringList expected = ThumbnailsBelow(dir.filePath("one"));
+    QCOMPARE(expected.size(), 6);
+
+    // Twice at once into one destination, as two machines sharing it would run.
+    const QString fanOut = QStringLiteral("find archive -mindepth 1 -maxdepth 1 -type d ! -name '.*' -print0 | "
+                                          "parallel -0 --will-cite '%1' -s 50 --recursive --update -o shared/{/} {}")
+                               .arg(program);
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        QProcessEnvironment env = NoDisplay();
+        env.insert("HOME", dir.filePath("home"));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(dir.path());
+        p->start("sh", {"-c", fanOut});
+    }
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(QString::fromUtf8(p->readAllStandardError()), QString());
+        QCOMPARE(p->exitCode(), 0);
+    }
+    QCOMPARE(ThumbnailsBelow(dir.filePath("shared")), expected);
+    for (const QString& thumbnail : expected)
+        QVERIFY2(ReadFile(dir.filePath("shared/" + thumbnail)) == ReadFile(dir.filePath("one/" + thumbnail)),
+                 qPrintable(thumbnail));
+    QDirIterator all(dir.filePath("shared"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    for (; all.hasNext(); all.next())
+        ++files;
+    QCOMPARE(files, expected.size()); // nothing else left behind
 }
 
 QTEST_MAIN(TestCli)
