@@ -54,7 +54,7 @@ std::string Manifest::Escaped(const std::string& field) {
 
 void Manifest::Line(const std::string& picture, const std::string& thumbnail, const char* status, QSize size,
                     const std::string& reason) {
-    if (fd_ < 0 || !writeError_.empty())
+    if (fd_ < 0 || broken_)
         return;
     std::string line = Escaped(picture) + '\t' + Escaped(thumbnail) + '\t' + status + '\t';
     if (size.isValid())
@@ -68,7 +68,10 @@ void Manifest::Line(const std::string& picture, const std::string& thumbnail, co
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            writeError_ = n < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
+            const int error = n < 0 ? errno : ENOSPC;
+            // A reader that went away is no error of ours: the run stops for its signal.
+            writeError_ = error == EPIPE ? std::string() : std::strerror(error);
+            broken_ = true;
             return;
         }
         at += std::size_t(n);

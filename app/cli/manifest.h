@@ -33,6 +33,7 @@ public:
 private:
     int fd_ = -1;
     bool own_ = false;
+    bool broken_ = false; // a write failed: no more lines
     std::string openError_, writeError_;
 };
 

@@ -149,7 +149,7 @@ std::optional<std::string> ReadList(const std::string& list, bool nul, std::vect
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR && !stopSignal)
             continue;
         if (n < 0) {
             const int error = errno;
@@ -203,6 +203,8 @@ int Run(const Options& options) {
     std::vector<std::string> names = options.inputs;
     if (options.filesFrom)
         if (const auto why = ReadList(*options.filesFrom, options.nullSeparated, names)) {
+            if (stopSignal) // Ctrl+C while the list was awaited
+                return 128 + stopSignal;
             console.Failure(*options.filesFrom == "-" ? "standard input" : *options.filesFrom, *why);
             return 1;
         }

@@ -109,6 +109,9 @@ bool SaveUnderBytes(const QImage& image, int folderFd, const std::string& name, 
         const int error = errno;
         ::unlinkat(folderFd, standInBytes.constData(), 0);
         *why = RenameFailure(error, shownFolder, name);
+        if (why->kind == FailureKind::NotWritable)
+            if (auto sticky = StickyRefusal(folderFd, name, shownFolder))
+                *why = *sticky;
         return false;
     }
     return true;

@@ -996,6 +996,7 @@ void TestCli::writeErrorOnStandardOutput_data() {
     QTest::newRow("--help") << QStringList{"--help"};
     QTest::newRow("--version") << QStringList{"--version"};
     QTest::newRow("--verbose") << QStringList{"--verbose", "--scale", "50", "a.gif"};
+    QTest::newRow("--manifest=-") << QStringList{"--manifest=-", "--scale", "50", "a.gif"};
 }
 
 // Standard output on a full disk: said as GNU programs say it, status 1, and the thumbnails still made.
