@@ -1624,9 +1624,13 @@ void TestCli::fannedOutByParallelAsOneRun() {
         p->setWorkingDirectory(dir.path());
         p->start("sh", {"-c", fanOut});
     }
+    // A run may find thumbnails the other fan-out has just made, and keep them: that it says, and nothing else.
+    const QRegularExpression kept("^quavrel-thumbnails: \\d+ of \\d+ thumbnails written, \\d+ up to date$");
     for (QProcess* p : {&first, &second}) {
         QVERIFY(p->waitForFinished(120000));
-        QCOMPARE(QString::fromUtf8(p->readAllStandardError()), QString());
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        for (const QString& line : err.split(u'\n', Qt::SkipEmptyParts))
+            QVERIFY2(kept.match(line).hasMatch(), qPrintable(err));
         QCOMPARE(p->exitCode(), 0);
     }
     QCOMPARE(ThumbnailsBelow(dir.filePath("shared")), expected);
