@@ -23,6 +23,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,11 +194,23 @@ std::string Summary(std::size_t total, int written, int skipped, int failed, std
     return text;
 }
 
+// A tree's folders below the destination stay open for the run (save.h): as many as the system lets a process
+// have, not the 1024 a shell starts with. Nothing here waits on descriptors with select(), which stops at 1024.
+void AllowManyOpenFolders() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1 << 20);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int Run(const Options& options) {
     stopSignal = 0;
     CatchStopSignals();
+    if (options.recursive)
+        AllowManyOpenFolders();
     Console console(options.verbosity, 0);
 
     std::vector<std::string> names = options.inputs;

@@ -194,12 +194,6 @@ int Destination::Open(const std::string& below, Failure* why) {
         return root_;
     if (const auto it = open_.find(below); it != open_.end())
         return it->second;
-    // A tree's thumbnails go folder by folder: a handful open is enough.
-    if (open_.size() >= 16) {
-        for (const auto& [folder, fd] : open_)
-            ::close(fd);
-        open_.clear();
-    }
     const std::size_t slash = below.rfind('/');
     const std::string parentBelow = slash == std::string::npos ? std::string() : below.substr(0, slash);
     const std::string name = slash == std::string::npos ? below : below.substr(slash + 1);

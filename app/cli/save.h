@@ -31,7 +31,9 @@ bool SaveThumbnail(const QImage& image, int folderFd, const std::string& folder,
                    const QString& shownFolder, double dpi, Failure* why);
 
 // The destination and the folders below it that the thumbnails of a tree go into, each made when first needed and
-// opened once (a few at a time). Links are never followed below the destination. Used by one thread.
+// opened once, and kept open for the run: the engine is handed each folder as /proc/self/fd/N, and that path then
+// stands for the one folder all run long, as the writer may remember folders by their paths. Links are never
+// followed below the destination. Used by one thread.
 class Destination {
 public:
     Destination(int folderFd, std::string folder, QString shown);

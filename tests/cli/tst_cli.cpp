@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -410,6 +411,7 @@ private slots:
     void ownThumbnailsAreNotPictures();
     void trees_data();
     void trees();
+    void treeOfMoreFoldersThanAShellLetsOpen();
     void updateDecisions_data();
     void updateDecisions();
     void listsOfNames_data();
@@ -1416,6 +1418,34 @@ void TestCli::trees() {
     }
     for (const QString& thumbnail : expected)
         QCOMPARE(ReadBmp(dir.filePath(thumbnail)).size, QSize(10, 10));
+}
+
+// Every folder below the destination stays open for the run: a tree of more folders than the 256 descriptors a
+// process is started with here is still written whole.
+void TestCli::treeOfMoreFoldersThanAShellLetsOpen() {
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    if (limit.rlim_max < 1024)
+        QSKIP("this system lets a process have fewer than 1024 open files");
+    QTemporaryDir dir;
+    const QByteArray gif = GifBytes(cornerPicture(4, 4));
+    constexpr int kFolders = 300;
+    for (int i = 0; i < kFolders; ++i)
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("t/%1/a.gif").arg(i)), gif));
+    QProcess p;
+    p.setProcessEnvironment(NoDisplay());
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] {
+        rlimit few{};
+        ::getrlimit(RLIMIT_NOFILE, &few);
+        few.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    p.start(ProgramPath(), {"--scale", "50", "--recursive", "-o", "out", "t"});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(ThumbnailsBelow(dir.filePath("out")).size(), kFolders);
 }
 
 void TestCli::updateDecisions_data() {
