@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <sys/stat.h>
@@ -43,11 +44,11 @@ class Walk {
 public:
     Walk(bool recursive, FileId output, Collected& into) : recursive_(recursive), output_(output), into_(into) {}
 
-    // Gives the number of pictures found in the folder (and below it).
-    std::size_t Folder(const std::string& path, const std::string& below, bool inDestination) {
+    // Gives the number of pictures found in the folder (and below it); nullopt for a folder already read.
+    std::optional<std::size_t> Folder(const std::string& path, const std::string& below, bool inDestination) {
         const auto id = IdOf(path);
         if (id && !seen_.insert(*id).second)
-            return 0; // a folder met twice (a bind mount, say) is read once
+            return std::nullopt; // a folder met twice (named twice, or a bind mount) is read once
         inDestination = inDestination || (id && *id == output_);
         const Listing listing = ListFolder(path, IsFolderPicture);
         if (listing.error != 0) {
@@ -67,7 +68,8 @@ public:
         }
         if (recursive_)
             for (const std::string& name : listing.folders)
-                found += Folder(JoinPath(path, name), below.empty() ? name : JoinPath(below, name), inDestination);
+                found += Folder(JoinPath(path, name), below.empty() ? name : JoinPath(below, name), inDestination)
+                             .value_or(0);
         return found;
     }
 
@@ -106,13 +108,20 @@ Collected Collect(const std::vector<std::string>& names, bool recursive, FileId 
             continue;
         }
         const std::size_t failuresBefore = collected.failures.size();
-        if (walk.Folder(name, {}, AtOrBelow(name, output)) == 0 && collected.failures.size() == failuresBefore)
+        if (walk.Folder(name, {}, AtOrBelow(name, output)) == std::size_t(0) &&
+            collected.failures.size() == failuresBefore)
             collected.failures.emplace_back(std::string(), "no pictures in " + ShownText(name));
     }
     return collected;
 }
 
 void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::string& shownOutput) {
+    // One file named twice for one thumbnail is one picture: the later mentions go.
+    std::set<std::pair<FileId, std::string>> named;
+    std::erase_if(pictures, [&](const Picture& picture) {
+        const auto id = IdOf(picture.path);
+        return id && !named.emplace(*id, picture.target()).second;
+    });
     // Two pictures with one thumbnail: neither is made, since either would replace the other's.
     std::map<std::string, std::vector<std::size_t>> byTarget;
     for (std::size_t i = 0; i < pictures.size(); ++i)

@@ -35,9 +35,9 @@ struct Collected {
 // The names given in turn (pictures and folders), the destination opened as `output`.
 Collected Collect(const std::vector<std::string>& names, bool recursive, FileId output);
 
-// Refuses, with a reason that names the other pictures, every picture whose thumbnail another picture of the run
-// would also get, and every one whose thumbnail would replace a picture the run reads. `outputFd` is the
-// destination, `shownOutput` its name for the reasons.
+// Drops a file named again for the same thumbnail, and refuses, with a reason that names the other pictures, every
+// picture whose thumbnail another picture of the run would also get, and every one whose thumbnail would replace a
+// picture the run reads. `outputFd` is the destination, `shownOutput` its name for the reasons.
 void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::string& shownOutput);
 
 // Whether a file's name is of a picture a folder stands for: the five kinds, with the usual spellings of their

@@ -1391,6 +1391,11 @@ void TestCli::trees_data() {
     QTest::newRow("a link to a picture") << QStringList{"t/a.jpg", "elsewhere/b.jpg"}
                                          << QStringList{"t/p.jpg=../elsewhere/b.jpg"} << QStringList{"-o", "out", "t"}
                                          << QStringList{"out/thumbnail_a.bmp", "out/thumbnail_p.bmp"} << 0;
+    QTest::newRow("a tree named twice") << QStringList{"t/a.jpg", "t/x/b.gif"} << QStringList{}
+                                        << QStringList{"-o", "out", "t", "t/", "t/x/b.gif", "t/x/b.gif"}
+                                        << QStringList{"out/thumbnail_a.bmp", "out/thumbnail_b.bmp",
+                                                       "out/x/thumbnail_b.bmp"}
+                                        << 0;
     QTest::newRow("two trees that meet") << QStringList{"t/a.jpg", "u/a.gif", "u/v/b.gif"} << QStringList{}
                                          << QStringList{"-o", "out", "t", "u"} << QStringList{"out/v/thumbnail_b.bmp"}
                                          << 1;
