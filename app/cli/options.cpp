@@ -310,19 +310,19 @@ Output:
                              (default: one per core; never more helpers
                              than there are pictures)
       --manifest=FILE      write a line for each picture to FILE (-: standard
-                             output) as the run goes: picture, thumbnail, status
-                             (written, skipped or failed), width, height and
-                             reason, separated by tabs
+                             output) as the run goes: picture, thumbnail,
+                             status (written, skipped or failed), width,
+                             height and reason, separated by tabs
   -q, --quiet              print nothing but failures
   -v, --verbose            print a line for each thumbnail written or kept
   -h, --help               show this help and exit
   -V, --version            show the version and exit
 
 Two pictures that would get the same thumbnail are both refused, and neither
-replaces the other; so is a thumbnail that would replace a picture of the run.
-A thumbnail of the same name from an earlier run is replaced. On a terminal a
-progress line is shown on standard error. Each picture that fails is named
-there with the reason.
+replaces the other; a picture whose thumbnail would replace another picture of
+the run is refused too. A thumbnail of the same name from an earlier run is
+replaced (or kept, with --update). On a terminal a progress line is shown on
+standard error. Each picture that fails is named there with the reason.
 
 Exit status:
   0    every thumbnail was written or kept
