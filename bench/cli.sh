@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line, quavrel-thumbnails, on all cores beside vipsthumbnail on all cores, over the same photos at
-# 10 % and 50 %, with djpeg's DCT-scaled decoding in as many processes at once as the floor.
+# 10 % and 50 %, with djpeg's DCT-scaled decoding in as many processes at once as the floor; then a rerun with
+# --update over the photos repeated to about 350 files, against the first run.
 #   Usage: bench/cli.sh [photo folder]   (bench/run.sh runs it after the other rows; it needs djpeg and
 #   vipsthumbnail from libjpeg-turbo-progs and libvips-tools, which run.sh installs)
 set -euo pipefail
@@ -66,6 +67,39 @@ for pct in 10 50; do
     done
 done
 
+# A rerun over an archive: the photos repeated to at least 350 files in folders of 50 (links to them, so the
+# page cache holds them once), made with --recursive --update into an empty destination, then the same command
+# again over the unchanged archive, which keeps every thumbnail. Fastest of the rounds each.
+archive="$out/archive"
+copies=$(( (350 + ${#photos[@]} - 1) / ${#photos[@]} ))
+n=0
+for c in $(seq "$copies"); do
+    for p in "${photos[@]}"; do
+        folder="$archive/$(( n / 50 ))"
+        mkdir -p "$folder"
+        ln -s "$p" "$folder/$c-$(basename "$p")"
+        n=$(( n + 1 ))
+    done
+done
+update_run() {
+    "$cli" --scale 10 --jobs "$cores" --quiet --recursive --update --output "$out/thumbs" "$archive"
+}
+for _ in $(seq "$rounds"); do
+    rm -rf "$out/thumbs"
+    t0="$(date +%s%N)"
+    update_run || { echo "bench/cli.sh: the first --update run failed" >&2; exit 1; }
+    t1="$(date +%s%N)"
+    update_run || { echo "bench/cli.sh: the rerun failed" >&2; exit 1; }
+    t2="$(date +%s%N)"
+    for key in first rerun; do
+        [ "$key" = first ] && s="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')"
+        [ "$key" = rerun ] && s="$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')"
+        if [ -z "${time[$key]:-}" ] || awk -v s="$s" -v b="${time[$key]}" 'BEGIN { exit !(s < b) }'; then
+            time[$key]="$s"
+        fi
+    done
+done
+
 row() {
     local name="$1" key="$2"
     printf '%-50s' "$name"
@@ -82,3 +116,9 @@ row "djpeg -scale M/8 to /dev/null, $cores processes (floor)" floor
 row "quavrel-thumbnails --jobs $cores" cli
 row "vipsthumbnail --size WxH!, $cores processes" vips
 echo "Target: quavrel-thumbnails <= 1.3 x the floor."
+echo
+echo "A rerun with --update at 10 %: $n files (the photos repeated) in folders of 50, --recursive, fastest of $rounds"
+printf '%-50s%8s %8s\n' "job" "s" "x first"
+printf '%-50s%8s %8s\n' "first run into an empty destination" "${time[first]}" "1.00"
+printf '%-50s%8s %8s\n' "rerun over the unchanged archive (all kept)" "${time[rerun]}" \
+    "$(awk -v r="${time[rerun]}" -v f="${time[first]}" 'BEGIN { printf "%.2f", r / f }')"

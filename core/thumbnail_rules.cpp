@@ -130,6 +130,18 @@ std::string ThumbnailPath(std::string_view destinationFolder, std::string_view f
     return FolderWithSeparator(destinationFolder) + *ThumbnailFileName(fileName);
 }
 
+std::string AnyThumbnailFileName(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::string_view stem = dot != std::string_view::npos && dot > 0 ? fileName.substr(0, dot) : fileName;
+    return "thumbnail_" + std::string(stem) + ".bmp";
+}
+
+bool IsThumbnailFileName(std::string_view fileName) {
+    constexpr std::string_view prefix = "thumbnail_", suffix = ".bmp";
+    return fileName.size() >= prefix.size() + suffix.size() && fileName.substr(0, prefix.size()) == prefix &&
+           fileName.substr(fileName.size() - suffix.size()) == suffix;
+}
+
 std::string ProgressText(int i, int n) {
     // 100 * i is exact; only the quotient is formed in floating point, so 29 of 100 reads 29 %, not 28 %.
     const long long share = n == 0 ? 0 : static_cast<long long>(std::floor(100.0 * i / n));

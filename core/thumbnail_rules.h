@@ -64,6 +64,15 @@ std::optional<std::string> ThumbnailFileName(std::string_view fileName);
 
 std::string ThumbnailPath(std::string_view destinationFolder, std::string_view fileName);
 
+// The command line's rule for any name it is given or finds: "thumbnail_" + the name less its extension (from the
+// last dot, when one follows the first character) + ".bmp", so "IMG_1.jpeg" gives "thumbnail_IMG_1.bmp" and
+// "README" "thumbnail_README.bmp". On every name the wizard lists (a dot and a three-letter extension, no leading
+// dot) it gives the wizard's name. The name is bytes: a dot is the same byte in UTF-8 and in any other encoding.
+std::string AnyThumbnailFileName(std::string_view fileName);
+
+// Whether a file's name is one these rules give: "thumbnail_", something, ".bmp".
+bool IsThumbnailFileName(std::string_view fileName);
+
 // "1 of 3 (33 %)". n is at least 1; with n = 0 the share reads 0.
 std::string ProgressText(int i, int n);
 

@@ -19,6 +19,8 @@ packages=(
     xvfb openbox x11-utils
     # clang with the runtimes of libFuzzer and the sanitizers, for the fuzz targets (tests/fuzz, scripts/fuzz.sh)
     clang libclang-rt-dev
+    # the shells that load the command line's completion, and GNU parallel that fans it out (tests/cli)
+    bash-completion zsh fish parallel
 )
 build_too=1
 if [ "${1:-}" = "--no-build" ]; then

@@ -6,8 +6,12 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Answer(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quavrel-thumbnails"));
     const cli::Parsed parsed = cli::ParseArguments(argc, argv);
@@ -27,4 +31,21 @@ int main(int argc, char** argv) {
         break;
     }
     return cli::Run(parsed.options);
+}
+
+} // namespace
+
+// Every way the program ends goes through here: no exception leaves it without a message and a status.
+int main(int argc, char** argv) {
+    int status = 1;
+    try {
+        status = Answer(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quavrel-thumbnails: memory exhausted\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quavrel-thumbnails: %s\n", e.what());
+    } catch (...) {
+        std::fputs("quavrel-thumbnails: an unexpected error stopped it\n", stderr);
+    }
+    return cli::CloseStandardOutput(status);
 }

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include <QFile>
+#include "standardoptions.h"
 
 #include <getopt.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kProgram = "quavrel-thumbnails";
 
-enum LongOnly { kDpi = 256 };
+enum LongOnly { kDpi = 256, kUpdate, kManifest };
 
 // A plain decimal number: digits with at most one full stop, at least one digit. The value is then read by the
 // size boxes' own rule, so "12.5" means here what it means typed into the wizard.
@@ -81,6 +81,11 @@ Parsed ParseArguments(int argc, char** argv) {
         {"output", required_argument, nullptr, 'o'},
         {"jobs", required_argument, nullptr, 'j'},
         {"dpi", required_argument, nullptr, kDpi},
+        {"recursive", no_argument, nullptr, 'r'},
+        {"update", no_argument, nullptr, kUpdate},
+        {"files-from", required_argument, nullptr, 'T'},
+        {"null", no_argument, nullptr, '0'},
+        {"manifest", required_argument, nullptr, kManifest},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
@@ -105,7 +110,7 @@ Parsed ParseArguments(int argc, char** argv) {
     optind = 0; // a full restart of getopt's scan, so the reader can be called more than once
     opterr = 1;
     for (;;) {
-        const int c = getopt_long(int(args.size()) - 1, args.data(), "s:W:H:u:ko:j:qvhV", kLong, nullptr);
+        const int c = getopt_long(int(args.size()) - 1, args.data(), "s:W:H:u:ko:j:rT:0qvhV", kLong, nullptr);
         if (c == -1)
             break;
         const std::string value = optarg ? optarg : "";
@@ -133,7 +138,7 @@ Parsed ParseArguments(int argc, char** argv) {
         case 'o':
             if (value.empty())
                 return Usage("the output folder is empty");
-            o.output = QFile::decodeName(value.c_str());
+            o.output = value;
             break;
         case 'j': {
             const bool digits = !value.empty() && value.size() <= 4 &&
@@ -151,6 +156,25 @@ Parsed ParseArguments(int argc, char** argv) {
             o.dpi = dpi;
             break;
         }
+        case 'r':
+            o.recursive = true;
+            break;
+        case kUpdate:
+            o.update = true;
+            break;
+        case 'T':
+            if (value.empty())
+                return Usage("the list of pictures is empty");
+            o.filesFrom = value;
+            break;
+        case '0':
+            o.nullSeparated = true;
+            break;
+        case kManifest:
+            if (value.empty())
+                return Usage("the manifest's name is empty");
+            o.manifest = value;
+            break;
         case 'q':
             quiet = true;
             break;
@@ -176,10 +200,14 @@ Parsed ParseArguments(int argc, char** argv) {
         return parsed;
     }
     for (int i = optind; i < int(args.size()) - 1; ++i)
-        o.inputs.append(QFile::decodeName(args[size_t(i)]));
+        o.inputs.emplace_back(args[size_t(i)]);
 
     if (quiet && verbose)
         return Usage("--quiet and --verbose cannot be used together");
+    if (o.nullSeparated && !o.filesFrom)
+        return Usage("--null is for the names of --files-from");
+    if (verbose && o.manifest == "-")
+        return Usage("--manifest=- and --verbose cannot be used together: both write to standard output");
     o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
 
     if (scale && (width || height || o.keepProportions))
@@ -218,7 +246,7 @@ Parsed ParseArguments(int argc, char** argv) {
     } else {
         return Usage("no size given: use --scale, or --width and --height");
     }
-    if (o.inputs.isEmpty())
+    if (o.inputs.empty() && !o.filesFrom)
         return Usage("no pictures given");
     return parsed;
 }
@@ -242,13 +270,17 @@ SizeInputs InputsFor(const Options& o, int32_t pictureWidth, int32_t pictureHeig
 
 std::string HelpText() {
     return R"(Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...
+  or:  quavrel-thumbnails [OPTION]... --files-from=LIST [PICTURE|FOLDER]...
 Make a thumbnail of each PICTURE, and of each picture in each FOLDER, as 24-bit
-BMP files named thumbnail_NAME.bmp, the way the Quavrel Thumbnailer wizard makes
-them from the same choices.
+BMP files named thumbnail_NAME.bmp (NAME: the picture's name less its
+extension), the way the Quavrel Thumbnailer wizard makes them from the same
+choices.
 
-A FOLDER stands for its pictures of the kinds *.jpg, *.bmp, *.gif, *.ico and
-*.wmf (letter case ignored, hidden files left out), in the wizard's order; it is
-not searched below. A PICTURE named on its own is read whatever its name.
+A FOLDER stands for its pictures of the five kinds, by their extensions .jpg,
+.jpeg, .jpe, .jfif, .bmp, .dib, .gif, .ico and .wmf (letter case ignored,
+hidden files left out), in the wizard's order; files of the thumbnails' names
+in the destination are left out. A PICTURE named on its own is read whatever
+its name.
 
 Size (one of the two is needed):
   -s, --scale=P            P percent of each picture (a whole number, 1 to 100)
@@ -260,35 +292,58 @@ Size (one of the two is needed):
       --dpi=D              dots per inch that join pixels and the other units
                              and that the BMP files record (default 96)
 
+Pictures:
+  -r, --recursive          walk the folders' sub-folders too (not links to
+                             folders); each thumbnail goes to its picture's
+                             path below the folder, below DIR
+  -T, --files-from=LIST    read more pictures and folders from LIST, one a line
+                             (-: standard input)
+  -0, --null               the names in LIST are separated by NUL bytes, as
+                             find -print0 writes them
+      --update             keep a thumbnail that is newer than its picture and
+                             has the size these settings give it
+
 Output:
   -o, --output=DIR         write the thumbnails into DIR, made when missing
                              (default: the current folder)
-  -j, --jobs=N             decode N pictures at a time (default: one per core)
+  -j, --jobs=N             read N pictures at a time, each in a helper process
+                             (default: one per core; never more helpers
+                             than there are pictures)
+      --manifest=FILE      write a line for each picture to FILE (-: standard
+                             output) as the run goes: picture, thumbnail,
+                             status (written, skipped or failed), width,
+                             height and reason, separated by tabs
   -q, --quiet              print nothing but failures
-  -v, --verbose            print a line for each thumbnail written
+  -v, --verbose            print a line for each thumbnail written or kept
   -h, --help               show this help and exit
   -V, --version            show the version and exit
 
-A thumbnail of the same name is replaced; of two pictures that give the same
-name, the later one on the command line wins. On a terminal a progress line is
-shown on standard error. Each picture that fails is named there with the reason.
+Two pictures that would get the same thumbnail are both refused, and neither
+replaces the other; a picture whose thumbnail would replace another picture of
+the run is refused too. A thumbnail of the same name from an earlier run is
+replaced (or kept, with --update). On a terminal a progress line is shown on
+standard error. Each picture that fails is named there with the reason.
 
 Exit status:
-  0    every thumbnail was written
-  1    some picture failed (all the others were tried)
+  0    every thumbnail was written or kept
+  1    some picture failed (all the others were tried), a folder held no
+         pictures, or the destination or the output could not be written
   2    the command line is wrong
   130  interrupted (Ctrl+C): the pictures in progress were finished, no
          partial file is left
 
 Examples:
   quavrel-thumbnails --scale 25 --output thumbs ~/Pictures
+  quavrel-thumbnails -s 25 --recursive --update -o ~/thumbs ~/Pictures
+  find ~/Pictures -name '*.jpg' -newer stamp -print0 |
+    quavrel-thumbnails -s 25 --null --files-from=- -o thumbs
   quavrel-thumbnails -W 64 -H 64 -k -o icons logo.bmp
   quavrel-thumbnails --width 3 --height 2 --unit cm --dpi 300 photo.jpg
 )";
 }
 
 std::string VersionText() {
-    return std::string(kProgram) + " (Quavrel Thumbnailer) " QUAVREL_VERSION "\n";
+    return standardoptions::VersionText(kProgram, QUAVREL_VERSION);
 }
 
 } // namespace cli

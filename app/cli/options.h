@@ -4,11 +4,9 @@
 #include "thumbnail_rules.h"
 #include "units.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -21,10 +19,15 @@ struct Options {
     int32_t widthTwips = 0, heightTwips = 0;
     bool keepProportions = false;
     double dpi = 96;
-    QString output = QStringLiteral(".");
-    int jobs = 0; // 0: one worker per core
+    std::string output = "."; // the bytes given, as for every path here
+    int jobs = 0;             // 0: one worker per core
     Verbosity verbosity = Verbosity::Normal;
-    QStringList inputs; // host paths of pictures and folders, as given
+    std::vector<std::string> inputs;      // paths of pictures and folders, as given
+    bool recursive = false;               // folders are walked down, each thumbnail at its picture's path below them
+    bool update = false;                  // a thumbnail newer than its picture and of the size chosen is kept
+    std::optional<std::string> filesFrom; // more paths, one a line ("-": standard input)
+    bool nullSeparated = false;           // ... separated by NUL bytes instead
+    std::optional<std::string> manifest;  // a line for each picture ("-": standard output)
 
     TwipsPerPixel twipsPerPixel() const;
 };

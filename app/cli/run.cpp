@@ -1,33 +1,40 @@
 #include "run.h"
 
+#include "collect.h"
+#include "console.h"
 #include "export_reasons.h"
-#include "files/listing_p.h"
 #include "imaging.h"
+#include "hostnames.h"
 #include "inorderthread.h"
+#include "manifest.h"
 #include "pool.h"
+#include "save.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
-#include <sys/ioctl.h>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+
+// The first error in writing to standard output, for the end of the run.
+int outputError = 0;
 
 extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
@@ -43,30 +50,63 @@ void CatchStopSignals() {
         sigaction(signal, &action, nullptr);
 }
 
-// The selection page's pattern: the five kinds of picture the wizard lists in a folder.
-const QStringList& PicturePatterns() {
-    static const QStringList patterns = files::detail::splitPatterns(QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf"));
-    return patterns;
+std::string Text(const QString& text) {
+    return text.toStdString();
 }
-
-QString JoinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-std::string Local(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-struct Picture {
-    QString path; // as given, or the folder as given joined with the file's name
-};
 
 // What became of one picture.
 struct Result {
-    bool ok = false;
-    std::string reason; // when not ok: the wizard's sentence
-    QString target;
-    QSize size;
+    enum Status { Written, Skipped, Failed } status = Failed;
+    std::string reason; // when failed: the wizard's sentence
+    QSize size;         // the thumbnail's, when written or kept
+};
+
+const char* StatusWord(Result::Status status) {
+    switch (status) {
+    case Result::Written:
+        return "written";
+    case Result::Skipped:
+        return "skipped";
+    case Result::Failed:
+        break;
+    }
+    return "failed";
+}
+
+// The picture as the pool is to open it: by its path when Qt can carry the name, or else through a descriptor of
+// this process, which then stays open until the picture is read.
+class Source {
+public:
+    explicit Source(const std::string& path) {
+        hostPath_ = ForQt(path);
+        if (!hostPath_.isEmpty() || !DescriptorPathsWork())
+            return;
+        fd_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (fd_ < 0)
+            error_ = errno;
+        else
+            hostPath_ = DescriptorPath(fd_);
+    }
+    ~Source() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    const QString& hostPath() const { return hostPath_; }
+    // The engine's reason when the file cannot even be found; empty otherwise.
+    std::string refusal() const {
+        if (error_ == 0)
+            return {};
+        return FailureReason(
+            ExportStep::Read,
+            Failure{FailureKind::CannotOpen, std::string("The file cannot be opened: ") + std::strerror(error_) + "."});
+    }
+
+private:
+    QString hostPath_;
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // One thread that writes the thumbnails one after another, in the order they are handed to it. Several files
@@ -84,109 +124,85 @@ private:
     imaging::InOrderThread thread_; // its end writes what is still queued
 };
 
-// The standard streams: failures and the progress line on standard error, the written files on standard output.
-class Console {
-public:
-    Console(Verbosity verbosity, int total) : verbosity_(verbosity), total_(total) {
-        barShown_ = verbosity != Verbosity::Quiet && isatty(STDERR_FILENO) == 1;
-        clock_.start();
-    }
+std::shared_future<Result> Ready(Result result) {
+    std::promise<Result> promise;
+    promise.set_value(std::move(result));
+    return promise.get_future().share();
+}
 
-    void Failure(const QString& path, const std::string& reason) {
-        ClearBar();
-        std::fprintf(stderr, "%s: %s\n", Local(path).c_str(), reason.c_str());
-        std::fflush(stderr);
+// How many helpers to start: as many as asked (or one per core, or QUAVREL_WORKERS), never more than there are
+// pictures to read.
+int HelpersFor(int asked, std::size_t pictures) {
+    if (asked <= 0) {
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
+        asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
     }
-    void Written(const QString& picture, const QString& thumbnail, QSize size) {
-        if (verbosity_ != Verbosity::Verbose)
-            return;
-        ClearBar();
-        std::fprintf(stdout, "%s -> %s (%d x %d)\n", Local(picture).c_str(), Local(thumbnail).c_str(), size.width(),
-                     size.height());
-        std::fflush(stdout);
-    }
-    void Note(const std::string& text) {
-        if (verbosity_ == Verbosity::Quiet)
-            return;
-        ClearBar();
-        std::fprintf(stderr, "quavrel-thumbnails: %s\n", text.c_str());
-        std::fflush(stderr);
-    }
-    // Redrawn at most ten times a second, and always for the last picture.
-    void Progress(int done) {
-        if (!barShown_)
-            return;
-        const qint64 now = clock_.elapsed();
-        if (done < total_ && drawnAt_ >= 0 && now - drawnAt_ < 100)
-            return;
-        drawnAt_ = now;
-        const double seconds = now / 1000.0;
-        const double rate = seconds > 0 ? done / seconds : 0;
-        // Fields of a fixed width, so that the bar keeps its length from one redraw to the next.
-        const int digits = int(QString::number(total_).size());
-        const QString count =
-            QStringLiteral("%1/%2 %3 %").arg(done, digits).arg(total_).arg(100 * done / std::max(1, total_), 3);
-        QString tail = rate > 0 ? QStringLiteral(" %1/s").arg(rate, 0, 'f', 1) : QString();
-        if (rate > 0 && done < total_)
-            tail += QStringLiteral(" %1 left").arg(Duration((total_ - done) / rate));
-        constexpr int kTailWidth = 24;
-        tail = tail.leftJustified(kTailWidth);
-        const int columns = Columns();
-        const int barWidth = std::max(0, columns - 1 - int(count.size()) - kTailWidth - 3);
-        QString bar;
-        if (barWidth >= 10) {
-            const int filled = int(qint64(barWidth) * done / std::max(1, total_));
-            bar = QStringLiteral(" [") + QString(filled, u'#') + QString(barWidth - filled, u'.') + u']';
+    return int(std::clamp<std::size_t>(std::min<std::size_t>(std::size_t(asked), pictures), 1, 1024));
+}
+
+// The names of --files-from, one a line or NUL-separated, empty entries left out; or why the list cannot be read.
+std::optional<std::string> ReadList(const std::string& list, bool nul, std::vector<std::string>& names) {
+    const bool standardInput = list == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return "the list cannot be read: " + AsSentenceEnd(std::strerror(errno));
+    std::string all;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR && !stopSignal)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            if (!standardInput)
+                ::close(fd);
+            return "the list cannot be read: " + AsSentenceEnd(std::strerror(error));
         }
-        QString line = count + bar + tail;
-        line.truncate(columns - 1);
-        std::fprintf(stderr, "\r%s\033[K", Local(line).c_str());
-        std::fflush(stderr);
-        onScreen_ = true;
+        if (n == 0)
+            break;
+        all.append(buffer, std::size_t(n));
     }
-    void ClearBar() {
-        if (!onScreen_)
-            return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        onScreen_ = false;
+    if (!standardInput)
+        ::close(fd);
+    const char separator = nul ? '\0' : '\n';
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = all.find(separator, at);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > at)
+            names.push_back(all.substr(at, end - at));
+        at = end + 1;
     }
+    return std::nullopt;
+}
 
-private:
-    static QString Duration(double seconds) {
-        const qint64 s = qint64(seconds + 0.5);
-        if (s >= 3600)
-            return QStringLiteral("%1:%2:%3")
-                .arg(s / 3600)
-                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-                .arg(s % 60, 2, 10, QLatin1Char('0'));
-        return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+// The last line of a run that went to its end, when there is something to say (or with --verbose).
+std::string Summary(std::size_t total, int written, int skipped, int failed, std::size_t leftOut) {
+    std::string text;
+    if (skipped == 0 && leftOut == 0 && failed > 0) {
+        text = std::to_string(failed) + " of " + std::to_string(total) + " thumbnails could not be made";
+    } else {
+        text = std::to_string(written) + " of " + std::to_string(total) + " thumbnails written";
+        if (skipped > 0)
+            text += ", " + std::to_string(skipped) + " up to date";
+        if (failed > 0)
+            text += ", " + std::to_string(failed) + " could not be made";
     }
-    static int Columns() {
-        winsize size{};
-        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
-            return size.ws_col;
-        return 80;
+    if (leftOut > 0)
+        text += " (" + std::to_string(leftOut) + (leftOut == 1 ? " thumbnail" : " thumbnails") +
+                " of the destination left out)";
+    return text;
+}
+
+// A tree's folders below the destination stay open for the run (save.h): as many as the system lets a process
+// have, not the 1024 a shell starts with. Nothing here waits on descriptors with select(), which stops at 1024.
+void AllowManyOpenFolders() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1 << 20);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
     }
-
-    Verbosity verbosity_;
-    int total_;
-    bool barShown_ = false;
-    bool onScreen_ = false;
-    qint64 drawnAt_ = -1;
-    QElapsedTimer clock_;
-};
-
-// mkdir -p: every missing folder on the way is made.
-std::optional<std::string> MakeFolder(const QString& folder) {
-    std::error_code error;
-    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
-    std::filesystem::create_directories(path, error);
-    if (std::filesystem::is_directory(path))
-        return std::nullopt;
-    if (!error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    return error.message();
 }
 
 } // namespace
@@ -194,133 +210,219 @@ std::optional<std::string> MakeFolder(const QString& folder) {
 int Run(const Options& options) {
     stopSignal = 0;
     CatchStopSignals();
+    if (options.recursive)
+        AllowManyOpenFolders();
+    Console console(options.verbosity, 0);
 
-    int failed = 0;
-    std::vector<Picture> pictures;
-    std::vector<std::pair<QString, std::string>> earlyFailures;
-    for (const QString& input : options.inputs) {
-        const QFileInfo info(input);
-        if (!info.isDir()) {
-            pictures.push_back({input});
-            continue;
+    std::vector<std::string> names = options.inputs;
+    if (options.filesFrom)
+        if (const auto why = ReadList(*options.filesFrom, options.nullSeparated, names)) {
+            if (stopSignal) // Ctrl+C while the list was awaited
+                return 128 + stopSignal;
+            console.Failure(*options.filesFrom == "-" ? "standard input" : *options.filesFrom, *why);
+            return 1;
         }
-        if (!QDir(input).isReadable()) {
-            earlyFailures.emplace_back(input, "the folder cannot be read.");
-            continue;
-        }
-        for (const QString& name : files::detail::matchingFiles(input, PicturePatterns())) {
-            pictures.push_back({JoinPath(input, name)});
-        }
-    }
+    // A list with no names is nothing to do, as for xargs.
+    if (names.empty())
+        return 0;
 
-    Console console(options.verbosity, int(pictures.size()));
-    for (const auto& [path, reason] : earlyFailures) {
-        console.Failure(path, reason);
-        ++failed;
+    // The destination is checked once, before any picture is read: a folder that cannot be used is one line.
+    const OutputFolder output = OpenOutputFolder(options.output);
+    if (output.fd < 0) {
+        console.Failure(options.output, output.reason);
+        return 1;
     }
-    if (const auto why = MakeFolder(options.output)) {
-        console.Failure(options.output, "the folder could not be made: " + AsSentenceEnd(*why));
+    const std::unique_ptr<const OutputFolder, void (*)(const OutputFolder*)> closeOutput(
+        &output, [](const OutputFolder* folder) { ::close(folder->fd); });
+    if (const auto why = CannotWriteInto(output.fd)) {
+        console.Failure(options.output, *why);
+        return 1;
+    }
+    Manifest manifest(options.manifest);
+    if (!manifest.openError().empty()) {
+        console.Failure(*options.manifest, manifest.openError());
         return 1;
     }
 
     // The output folder is opened once for the whole run: a folder swapped for a link meanwhile changes nothing.
     const imaging::KeepFolders keepFolders;
+    struct stat outputStat {};
+    ::fstat(output.fd, &outputStat);
+    Collected collected = Collect(names, options.recursive, FileId{outputStat.st_dev, outputStat.st_ino});
+    std::vector<Picture>& pictures = collected.pictures;
+    RefuseClashes(pictures, output.fd, options.output);
+
+    for (const auto& [path, reason] : collected.failures)
+        console.Failure(path, reason);
+    int failed = 0;
+    for (const std::string& file : collected.ownThumbnails)
+        console.LeftOut(file, "a thumbnail of the destination");
+    console.SetTotal(int(pictures.size()));
+
+    const std::size_t toRead = std::size_t(
+        std::count_if(pictures.begin(), pictures.end(), [](const Picture& p) { return p.refusal.empty(); }));
     decoding::Pool::Options poolOptions;
-    poolOptions.workers = options.jobs;
+    poolOptions.workers = HelpersFor(options.jobs, toRead);
     // What the readers print inside the workers is for --verbose only, never the terminal's otherwise.
     if (options.verbosity == Verbosity::Verbose)
         poolOptions.messages = [](const QString& line) {
-            std::fprintf(stderr, "quavrel-thumbnails: %s\n", Local(line).c_str());
+            std::fprintf(stderr, "quavrel-thumbnails: %s\n", Text(line).c_str());
             std::fflush(stderr);
         };
     else
         poolOptions.messages = [](const QString&) {};
-    decoding::Pool pool(poolOptions);
+    // No helper is started for a run that reads nothing.
+    std::optional<decoding::Pool> pool;
+    if (toRead > 0)
+        pool.emplace(poolOptions);
     // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
     // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
     // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
     // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB.
-    const std::size_t window = std::size_t(pool.Workers()) * 2;
+    const std::size_t window = std::size_t(poolOptions.workers) * 2;
     const std::size_t waiting = window;
-    const std::string folderShown = Local(options.output);
     const Options chosen = options;
-    const decoding::Sizer sizer = [chosen](QSize own, QString* refusal) -> std::optional<QSize> {
-        const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
-        if (!canvas.ok()) {
-            *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
-            return std::nullopt;
-        }
-        return QSize(canvas.width, canvas.height);
+    // The size chosen for a picture of this own size; with `keep`, no pixels when the old thumbnail has that size.
+    const auto sizerKeeping = [chosen](std::optional<QSize> keep) -> decoding::Sizer {
+        return [chosen, keep](QSize own, QString* refusal) -> std::optional<QSize> {
+            const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
+            if (!canvas.ok()) {
+                *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
+                return std::nullopt;
+            }
+            const QSize size(canvas.width, canvas.height);
+            if (keep && *keep == size)
+                return std::nullopt;
+            return size;
+        };
     };
+    const decoding::Sizer sizer = sizerKeeping(std::nullopt);
 
-    // Each picture in the order given: decoding, then being written, then reported. Files are written by one
-    // thread, in the order given, while the next pictures decode; the reports keep that order, and of two pictures
-    // with the same thumbnail name the later is written after the earlier, as the wizard does.
+    // Each picture in the order given: with --update its old thumbnail's header read first, then the picture
+    // decoded, written and reported. Files are written by one thread, in the order given, while the next pictures
+    // decode; the reports keep that order.
+    Destination destination(output.fd, options.output, Shown(options.output));
     InOrderWriter writer;
     struct Step {
         std::size_t index;
-        std::shared_ptr<decoding::Job> job;
-        std::shared_future<Result> result; // valid once decoded
+        std::shared_ptr<Source> source;     // open while the picture or its old thumbnail is read
+        std::shared_ptr<decoding::Job> old; // --update: the old thumbnail's own size, read by a helper
+        std::shared_ptr<decoding::Job> job; // the picture
+        std::optional<QSize> keep;          // the old thumbnail's size, when it may be kept
+        std::shared_future<Result> result;  // valid once decoded
     };
     std::deque<Step> steps;
-    const auto handOn = [&](Step& step) {
-        const decoding::Outcome outcome = pool.Wait(step.job);
-        step.job.reset();
+    // A picture (or old thumbnail) to a helper; none when the file cannot even be found, and then why.
+    const auto submit = [&](Step& step, const std::string& path, decoding::Sizer sizerToUse, std::string* refusal) {
+        step.source = std::make_shared<Source>(path);
+        if (*refusal = step.source->refusal(); !refusal->empty()) {
+            step.source.reset();
+            return std::shared_ptr<decoding::Job>();
+        }
+        decoding::Request request;
+        request.hostPath = step.source->hostPath();
+        request.sizer = std::move(sizerToUse);
+        request.background = Qt::white;
+        request.dpiX = request.dpiY = options.dpi;
+        // In the rows of the BMP file, so that writing it converts nothing.
+        request.layout = decoding::Layout::BmpRows;
+        return pool->Submit(std::move(request));
+    };
+    const auto decode = [&](Step& step) {
         const Picture& picture = pictures[step.index];
-        if (!outcome.ok()) {
-            std::promise<Result> failure;
-            // The sizer's refusal is the size chosen, not the picture.
-            const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
-            failure.set_value(
-                Result{false, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}, {}});
-            step.result = failure.get_future().share();
+        std::string refusal;
+        step.job = submit(step, picture.path, step.keep ? sizerKeeping(step.keep) : sizer, &refusal);
+        if (!step.job)
+            step.result = Ready(Result{Result::Failed, refusal, {}});
+    };
+    // --update: a thumbnail newer than its picture may be kept; a helper reads its size.
+    const auto start = [&](Step& step) {
+        const Picture& picture = pictures[step.index];
+        if (!picture.refusal.empty()) {
+            step.result = Ready(Result{Result::Failed, picture.refusal, {}});
             return;
         }
-        const std::string name = *ThumbnailFileName(QFileInfo(picture.path).fileName().toStdString());
-        const QString target = JoinPath(options.output, QString::fromStdString(name));
-        step.result = writer.Post([image = outcome.image, target, name, &folderShown, dpi = options.dpi]() {
+        if (options.update) {
+            const std::string thumbnail = JoinPath(options.output, picture.target());
+            struct stat own {
+            }, old{};
+            if (::stat(picture.path.c_str(), &own) == 0 && ::lstat(thumbnail.c_str(), &old) == 0 &&
+                S_ISREG(old.st_mode) &&
+                std::chrono::seconds(old.st_mtim.tv_sec) + std::chrono::nanoseconds(old.st_mtim.tv_nsec) >
+                    std::chrono::seconds(own.st_mtim.tv_sec) + std::chrono::nanoseconds(own.st_mtim.tv_nsec)) {
+                std::string refusal;
+                step.old = submit(step, thumbnail, {}, &refusal);
+                if (step.old)
+                    return;
+            }
+        }
+        decode(step);
+    };
+    const auto oldRead = [&](Step& step) {
+        const decoding::Outcome outcome = pool->Wait(step.old);
+        step.old.reset();
+        step.source.reset();
+        if (outcome.ok() && outcome.format == QLatin1String("bmp"))
+            step.keep = outcome.ownSize;
+        decode(step);
+    };
+    const auto handOn = [&](Step& step) {
+        const decoding::Outcome outcome = pool->Wait(step.job);
+        step.job.reset();
+        step.source.reset();
+        const Picture& picture = pictures[step.index];
+        if (!outcome.ok()) {
+            // The sizer's refusal is the size chosen, not the picture.
+            const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
+            step.result = Ready(
+                Result{Result::Failed, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}});
+            return;
+        }
+        if (outcome.image.isNull()) { // the sizer found the old thumbnail of the size chosen
+            step.result = Ready(Result{Result::Skipped, {}, step.keep.value_or(QSize())});
+            return;
+        }
+        step.result = writer.Post([&, image = outcome.image, folder = picture.folder, name = picture.name]() {
             Failure why;
-            if (imaging::SaveBmp24(image, target, dpi, dpi, &why))
-                return Result{true, {}, target, image.size()};
-            return Result{false, FailureReason(ExportStep::Save, why, name, folderShown), target, {}};
+            if (destination.Save(image, folder, name, options.dpi, &why))
+                return Result{Result::Written, {}, image.size()};
+            return Result{Result::Failed,
+                          FailureReason(ExportStep::Save, why, ShownText(name), Text(destination.Shown(folder))),
+                          {}};
         });
+    };
+    const auto atWorkers = [&] {
+        return std::size_t(std::count_if(steps.begin(), steps.end(), [&](const Step& s) {
+            return (s.old && !pool->Done(s.old)) || (s.job && !s.result.valid() && !pool->Done(s.job));
+        }));
     };
 
     std::size_t next = 0;
-    int done = 0, written = 0;
+    int done = 0, written = 0, skipped = 0;
     console.Progress(0);
     while (next < pictures.size() || !steps.empty()) {
         // In the order given: the pictures are written and reported in that order, so the first one is the one
         // waited for (sending the largest of each batch first was measured slower).
-        const std::size_t first = steps.size();
-        const auto atWorkers = [&] {
-            return std::size_t(std::count_if(steps.begin(), steps.end(), [&](const Step& s) {
-                return !s.result.valid() && s.job && !pool.Done(s.job);
-            }));
-        };
-        for (std::size_t inFlight = atWorkers();
+        for (std::size_t inFlight = pool ? atWorkers() : 0;
              !stopSignal && next < pictures.size() && inFlight < window && steps.size() < window + waiting;
-             ++inFlight)
-            steps.push_back(Step{next++, nullptr, {}});
-        for (std::size_t k = first; k < steps.size(); ++k) {
-            Step* step = &steps[k];
-            decoding::Request request;
-            request.hostPath = pictures[step->index].path;
-            request.sizer = sizer;
-            request.background = Qt::white;
-            request.dpiX = request.dpiY = options.dpi;
-            // In the rows of the BMP file, so that writing it converts nothing.
-            request.layout = decoding::Layout::BmpRows;
-            step->job = pool.Submit(std::move(request));
+             ++inFlight) {
+            steps.push_back(Step{next++, nullptr, nullptr, nullptr, std::nullopt, {}});
+            start(steps.back());
         }
         if (steps.empty())
             break;
-        // Hand on, in order, every picture decoded so far; report, in order, every picture finished.
         bool moved = false;
+        // Every old thumbnail read so far lets its picture go to a helper, in any order.
+        for (Step& step : steps)
+            if (step.old && pool->Done(step.old)) {
+                oldRead(step);
+                moved = true;
+            }
+        // Hand on, in order, every picture decoded so far; report, in order, every picture finished.
         for (Step& step : steps) {
             if (step.result.valid())
                 continue;
-            if (!pool.Done(step.job))
+            if (step.old || !pool->Done(step.job))
                 break;
             handOn(step);
             moved = true;
@@ -331,40 +433,80 @@ int Run(const Options& options) {
             steps.pop_front();
             const Result& result = step.result.get();
             const Picture& picture = pictures[step.index];
+            const std::string thumbnail = JoinPath(options.output, picture.target());
             ++done;
-            if (result.ok) {
+            switch (result.status) {
+            case Result::Written:
                 ++written;
-                console.Written(picture.path, result.target, result.size);
-            } else {
+                console.Written(picture.path, thumbnail, result.size);
+                break;
+            case Result::Skipped:
+                ++skipped;
+                console.Written(picture.path, thumbnail, result.size, true);
+                break;
+            case Result::Failed:
                 ++failed;
                 console.Failure(picture.path, result.reason);
+                break;
             }
+            manifest.Line(picture.path, thumbnail, StatusWord(result.status), result.size,
+                          result.status == Result::Skipped ? "up to date" : result.reason);
             console.Progress(done);
             moved = true;
         }
         if (moved)
             continue;
-        // Nothing moved: wait for the first picture still decoding, or else for the first still being written.
-        const auto firstDecoding =
-            std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.result.valid(); });
-        if (firstDecoding != steps.end())
-            handOn(*firstDecoding);
+        // Nothing moved: wait for a helper to finish (the first picture still at one, or any other), or else for
+        // the first picture still being written.
+        const auto atHelper = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.result.valid(); });
+        if (atHelper != steps.end())
+            pool->WaitForThisOrAnother(atHelper->old ? atHelper->old : atHelper->job);
         else
             steps.front().result.wait();
     }
     console.ClearBar();
 
-    if (stopSignal) {
-        console.Note("stopped: " + std::to_string(written) + " of " + std::to_string(pictures.size()) +
-                     " thumbnails written");
+    // A folder that gave no pictures has been said; the run fails for it.
+    int status = collected.failures.empty() ? 0 : 1;
+    if (!manifest.writeError().empty()) {
+        console.Failure(*options.manifest == "-" ? std::string() : *options.manifest,
+                        "write error: " + manifest.writeError());
+        status = 1;
+    }
+    // A signal that came when every picture was already done or at a helper stopped nothing: the run ends as it
+    // would have.
+    if (stopSignal && std::size_t(done) < pictures.size()) {
+        std::string text =
+            "stopped: " + std::to_string(written) + " of " + std::to_string(pictures.size()) + " thumbnails written";
+        if (skipped > 0)
+            text += ", " + std::to_string(skipped) + " up to date";
+        console.Note(text);
         return 128 + stopSignal;
     }
-    if (failed > 0) {
-        const std::size_t total = pictures.size() + earlyFailures.size();
-        console.Note(std::to_string(failed) + " of " + std::to_string(total) + " thumbnails could not be made");
-        return 1;
-    }
-    return 0;
+    // Failures and thumbnails kept are counted at the end; the thumbnails of the destination left out only with
+    // --verbose, which names them.
+    const bool verbose = options.verbosity == Verbosity::Verbose;
+    if (!pictures.empty() && (failed > 0 || skipped > 0 || (verbose && !collected.ownThumbnails.empty())))
+        console.Note(Summary(pictures.size(), written, skipped, failed, collected.ownThumbnails.size()));
+    return failed > 0 ? 1 : status;
+}
+
+bool FlushStandardOutput() {
+    if (std::fflush(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && outputError == 0)
+        outputError = EIO;
+    return outputError == 0;
+}
+
+int CloseStandardOutput(int status) {
+    FlushStandardOutput();
+    if (std::fclose(stdout) != 0 && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0 || outputError == EPIPE)
+        return status;
+    std::fprintf(stderr, "quavrel-thumbnails: write error: %s\n", std::strerror(outputError));
+    return status == 0 ? 1 : status;
 }
 
 } // namespace cli

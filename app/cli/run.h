@@ -9,4 +9,10 @@ namespace cli {
 // or SIGPIPE stopped the run (after the pictures already being decoded were finished).
 int Run(const Options& options);
 
+// Writes out what standard output holds; false when that or an earlier write to it failed (kept for the end).
+bool FlushStandardOutput();
+// At the end, as GNU programs end: a failed write to standard output is "write error" and status 1 (unless the
+// status already says what went wrong). A reader that went away (EPIPE) is no error of ours.
+int CloseStandardOutput(int status);
+
 } // namespace cli

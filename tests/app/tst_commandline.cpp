@@ -12,6 +12,8 @@ class TestCommandLine : public QObject {
 private slots:
     void opensTheFirstFilesFolderWithTheFilesSelected_data();
     void opensTheFirstFilesFolderWithTheFilesSelected();
+    void helpAndVersionWithoutAWindow_data();
+    void helpAndVersionWithoutAWindow();
 };
 
 namespace {
@@ -77,6 +79,41 @@ void TestCommandLine::opensTheFirstFilesFolderWithTheFilesSelected() {
     QCOMPARE(seen.value("files"), shown);
     QCOMPARE(seen.value("selected"), selected);
     QCOMPARE(seen.value("page"), QString("selection"));
+}
+
+void TestCommandLine::helpAndVersionWithoutAWindow_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("start"); // of what is printed
+    for (const QString program : {"quavrel-thumbnailer", "quavrel-help"}) {
+        QTest::addRow("%s --help", qPrintable(program)) << program << "--help"
+                                                        << "Usage: " + program + " ";
+        QTest::addRow("%s --version", qPrintable(program))
+            << program << "--version"
+            << program + " (Quavrel Thumbnailer) " PROJECT_VERSION "\nCopyright (C) 2026 The Quavrel Thumbnailer "
+                         "developers.\nLicense MIT: <https://opensource.org/licenses/MIT>.\n";
+    }
+}
+
+// --help and --version are answered on standard output, as GNU programs answer them, and no window opens: with no
+// display at all, the programs answer and end.
+void TestCommandLine::helpAndVersionWithoutAWindow() {
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QString, start);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TEST_PROGRAM_DIR "/") + program, {option});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(start), qPrintable(out));
+    QVERIFY(out.endsWith(u'\n'));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -31,6 +31,8 @@ private slots:
     void thumbnailFileName();
     void thumbnailPath_data();
     void thumbnailPath();
+    void anyNameBesideWizardName_data();
+    void anyNameBesideWizardName();
 
     void progressText_data();
     void progressText();
@@ -276,6 +278,39 @@ void TestThumbnailRules::thumbnailFileName() {
     QCOMPARE(qs(*name), expected);
     const bool shortName = fileName.toStdU32String().size() < 4;
     QCOMPARE(qs(*name).endsWith(".bmp"), !shortName);
+}
+
+void TestThumbnailRules::anyNameBesideWizardName_data() {
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<bool>("listed"); // one the wizard's file list shows: a dot, three letters, no leading dot
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("jpg") << QByteArray("beach.jpg") << true << QByteArray("thumbnail_beach.bmp");
+    QTest::newRow("upper case") << QByteArray("Photo.JPG") << true << QByteArray("thumbnail_Photo.bmp");
+    QTest::newRow("two dots") << QByteArray("a.b.gif") << true << QByteArray("thumbnail_a.b.bmp");
+    QTest::newRow("non-ASCII") << QByteArray("Straße.ico") << true << QByteArray("thumbnail_Straße.bmp");
+    QTest::newRow("non-ASCII extension") << QByteArray("été.jpé") << true << QByteArray("thumbnail_été.bmp");
+    QTest::newRow("four letters") << QByteArray("IMG_0001.jpeg") << false << QByteArray("thumbnail_IMG_0001.bmp");
+    QTest::newRow("jfif") << QByteArray("x.jfif") << false << QByteArray("thumbnail_x.bmp");
+    QTest::newRow("two letters") << QByteArray("raw.cr") << false << QByteArray("thumbnail_raw.bmp");
+    QTest::newRow("no extension") << QByteArray("README") << false << QByteArray("thumbnail_README.bmp");
+    QTest::newRow("shorter than four") << QByteArray("abc") << false << QByteArray("thumbnail_abc.bmp");
+    QTest::newRow("one letter") << QByteArray("x") << false << QByteArray("thumbnail_x.bmp");
+    QTest::newRow("a dot first is no extension") << QByteArray(".jpg") << false << QByteArray("thumbnail_.jpg.bmp");
+    QTest::newRow("a dot last") << QByteArray("x.") << false << QByteArray("thumbnail_x.bmp");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("\xe9t\xe9.jpeg") << false << QByteArray("thumbnail_\xe9t\xe9.bmp");
+}
+
+// The command line's rule takes any name; on the names the wizard lists it gives exactly the wizard's name.
+void TestThumbnailRules::anyNameBesideWizardName() {
+    QFETCH(QByteArray, fileName);
+    QFETCH(bool, listed);
+    QFETCH(QByteArray, expected);
+    const std::string name = AnyThumbnailFileName(fileName.toStdString());
+    QCOMPARE(QByteArray::fromStdString(name), expected);
+    QVERIFY(IsThumbnailFileName(name));
+    const std::string wizard = *ThumbnailFileName(fileName.toStdString());
+    QCOMPARE(wizard == name, listed);
 }
 
 void TestThumbnailRules::thumbnailPath_data() {

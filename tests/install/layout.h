@@ -31,6 +31,9 @@ inline QStringList Files(const QString& manSuffix = QString()) {
     files << QStringLiteral("share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg");
     for (int size : kIconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + QStringLiteral(".png");
+    files << QStringLiteral("share/bash-completion/completions/quavrel-thumbnails");
+    files << QStringLiteral("share/zsh/vendor-completions/_quavrel-thumbnails");
+    files << QStringLiteral("share/fish/vendor_completions.d/quavrel-thumbnails.fish");
     return files;
 }
 

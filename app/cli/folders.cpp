@@ -1,0 +1,94 @@
+#include "folders.h"
+
+#include "hostnames.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace cli {
+
+void SortForUser(std::vector<std::string>& names) {
+    // As the wizard's file list sorts: the C locale collates by code point, and a user of it still expects the
+    // order of a dictionary.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    struct Keyed {
+        QCollatorSortKey key;
+        QString shown;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        const QString shown = Shown(name);
+        keyed.push_back({collator.sortKey(shown), shown, std::move(name)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (const int order = a.key.compare(b.key); order != 0)
+            return order < 0;
+        if (a.shown != b.shown)
+            return a.shown < b.shown;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
+}
+
+Listing ListFolder(const std::string& folder, const std::function<bool(std::string_view)>& isPicture) {
+    Listing listing;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        listing.error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return listing;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            listing.error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.')
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st {};
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : 0;
+        }
+        if (type == DT_DIR) {
+            listing.folders.emplace_back(name);
+            continue;
+        }
+        if (!isPicture(name))
+            continue;
+        // A link is taken for the file it leads to; a link to a folder, or one that leads nowhere, is neither.
+        if (type == DT_LNK && (::fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)))
+            continue;
+        if (type == DT_REG || type == DT_LNK)
+            listing.files.emplace_back(name);
+    }
+    SortForUser(listing.files);
+    SortForUser(listing.folders);
+    return listing;
+}
+
+} // namespace cli
