@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include <dirent.h>
@@ -154,8 +156,20 @@ int CreateTemporary(int dirFd, QByteArray* name) {
 }
 
 // Hidden temporary files that no live run holds (their lock is free): left by a run that was killed before it could
-// remove them. Looked for when a folder is opened: once per run while folders are kept.
-void RemoveLeftovers(int dirFd) {
+// remove them.
+void RemoveLeftovers(int dirFd, const QString& path) {
+    // Once per folder and process outside a run (a folder of many files is not listed again for every thumbnail),
+    // the folder known by its path and its identity (a new folder of an old path is looked at again).
+    static std::mutex mutex;
+    static std::set<std::tuple<QString, dev_t, ino_t>> looked;
+    struct stat st {};
+    if (::fstat(dirFd, &st) != 0)
+        return;
+    {
+        std::lock_guard lock(mutex);
+        if (!looked.insert({path, st.st_dev, st.st_ino}).second)
+            return;
+    }
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
@@ -193,7 +207,7 @@ int OpenFolder(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    RemoveLeftovers(fd);
+    RemoveLeftovers(fd, path);
     if (keepers > 0)
         kept.emplace(path, ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return fd;
