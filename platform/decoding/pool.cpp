@@ -111,12 +111,17 @@ QString NoResource(int error, const QString& what) {
     return QStringLiteral("The pictures cannot be read: %1 cannot be made (%2).").arg(what, Strerror(error));
 }
 
+// The worker program: once installed, in the package's folder of internal programs (PROGRAM_HELPER_DIR, relative to
+// the programs' folder: ../libexec/quavrel-thumbnailer); in a build, beside the running program.
 QString DefaultProgram() {
     QString folder;
     if (QCoreApplication::instance())
         folder = QCoreApplication::applicationDirPath();
     else
         folder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    const QFileInfo installed(folder + QStringLiteral("/" PROGRAM_HELPER_DIR "/quavrel-decoder"));
+    if (installed.isFile() && installed.isExecutable())
+        return installed.canonicalFilePath();
     return folder + QStringLiteral("/quavrel-decoder");
 }
 

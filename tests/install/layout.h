@@ -7,11 +7,15 @@
 
 namespace layout {
 
-// The programs installed into bin/, each with its man page in man1/. A new program is one more line here.
+// The user's commands, installed into bin/, each with its man page in man1/. A new command is one more line here.
 inline const QStringList kPrograms = {
     QStringLiteral("quavrel-thumbnailer"),
     QStringLiteral("quavrel-help"),
     QStringLiteral("quavrel-thumbnails"),
+};
+// The programs that only the commands start, in the package's own folder below libexec/, without a man page.
+inline const QString kHelperDir = QStringLiteral("libexec/quavrel-thumbnailer/");
+inline const QStringList kHelpers = {
     QStringLiteral("quavrel-decoder"),
 };
 
@@ -25,6 +29,8 @@ inline QStringList Files(const QString& manSuffix = QString()) {
         files << QStringLiteral("bin/") + p;
         files << QStringLiteral("share/man/man1/") + p + QStringLiteral(".1") + manSuffix;
     }
+    for (const QString& p : kHelpers)
+        files << kHelperDir + p;
     files << QStringLiteral("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp");
     files << QStringLiteral("share/applications/") + kId + QStringLiteral(".desktop");
     files << QStringLiteral("share/metainfo/") + kId + QStringLiteral(".metainfo.xml");

@@ -2,6 +2,7 @@
 // description pass their validators, and the installed program finds its help file.
 #include "files/paths.h"
 #include "layout.h"
+#include "testdata.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +25,7 @@ private slots:
     void appStreamDescriptionIsValid();
     void programFindsItsHelpFile_data();
     void programFindsItsHelpFile();
+    void commandLineFindsItsHelper();
 
 private:
     QTemporaryDir root_;
@@ -66,7 +68,7 @@ void TestInstall::filesLandInDebiansPlaces_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("program");
     for (const QString& f : layout::Files())
-        QTest::newRow(qPrintable(f)) << f << f.startsWith("bin/");
+        QTest::newRow(qPrintable(f)) << f << (f.startsWith("bin/") || f.startsWith(layout::kHelperDir));
     QTest::newRow("share/doc/quavrel-thumbnailer/LICENSE") << "share/doc/quavrel-thumbnailer/LICENSE" << false;
 }
 
@@ -174,6 +176,20 @@ void TestInstall::programFindsItsHelpFile() {
     const std::optional<QString> shown = files::toSystemPath(helpFile);
     QVERIFY2(shown, qPrintable(helpFile));
     QVERIFY2(start.output.contains("help file: " + *shown + '\n'), qPrintable(start.output));
+}
+
+// The installed command line has no decoding helper beside it in bin/: it starts the one in libexec/ and makes the
+// thumbnail with it.
+void TestInstall::commandLineFindsItsHelper() {
+    QVERIFY(!QFileInfo::exists(QDir(usr_).filePath("bin/quavrel-decoder")));
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUAVREL_WORKERS", "1");
+    const Run made = run(QDir(usr_).filePath("bin/quavrel-thumbnails"),
+                         {"--scale", "50", "--output", out.path(), TestData("images/jpg/hopper.jpg")}, env);
+    QVERIFY2(made.code == 0, qPrintable(made.output));
+    QVERIFY(QFileInfo(QDir(out.path()).filePath("thumbnail_hopper.bmp")).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
