@@ -1,4 +1,5 @@
 // The help viewer: shows the program's help file. Started as `quavrel-help FILE [--contents]`.
+#include "desktop.h"
 #include "helpcontent.h"
 #include "standardoptions.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     if (const auto status = standardoptions::Answer(argc, argv, "quavrel-help", QUAVREL_VERSION, kHelp))
         return *status;
     QApplication app(argc, argv);
+    // The help is the wizard's: on the desktop its window goes with the wizard's menu entry and icon.
+    desktop::Identify();
     const QStringList args = QApplication::arguments();
     const QString path = args.size() > 1 ? args.at(1) : QString();
 

@@ -1,5 +1,7 @@
 #include "forms_p.h"
 
+#include "desktop.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -195,7 +197,8 @@ void InitRuntime() {
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans"});
     QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Relief", "DejaVu Sans"});
     qApp->installEventFilter(new KeyPreviewFilter);
-    QApplication::setApplicationName("QuavrelThumbnailer");
+    // The windows are the menu entry's, with its icon.
+    desktop::Identify();
     // The program ends only through End(): a window that hides is not a window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -6,7 +6,10 @@
 #include "frmMain.h"
 #include "programfixture.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
@@ -47,6 +50,7 @@ class TestDisplay : public QObject {
 private slots:
     void windowsStartCentredWithTheirFrame_data();
     void windowsStartCentredWithTheirFrame();
+    void windowCarriesTheMenuEntrysClassAndIcon();
 };
 
 void TestDisplay::windowsStartCentredWithTheirFrame_data() {
@@ -78,6 +82,34 @@ void TestDisplay::windowsStartCentredWithTheirFrame() {
         QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(centred(w), qPrintable(describe(w)), 5000);
+}
+
+// What a window manager and a task bar read off the window: the class that the menu entry names as its
+// StartupWMClass, and the program's icon in the sizes drawn for it.
+void TestDisplay::windowCarriesTheMenuEntrysClassAndIcon() {
+    ProgramFixture fx;
+    frmMain& main = Instance<frmMain>();
+    main.Load();
+    QWidget* w = Testing::Widget(main);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QFile file(QStringLiteral(RESOURCES_DIR "/org.quavrel.Thumbnailer.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString desktopEntry = QString::fromUtf8(file.readAll());
+    const QRegularExpressionMatch wmClass =
+        QRegularExpression("^StartupWMClass=(.+)$", QRegularExpression::MultilineOption).match(desktopEntry);
+    QVERIFY(wmClass.hasMatch());
+
+    QProcess xprop;
+    // Every size of the icon: the longest is above what xprop reads unless told.
+    xprop.start("xprop", {"-len", "4000000", "-id", QString::number(w->winId()), "WM_CLASS", "_NET_WM_ICON"});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QString shown = QString::fromUtf8(xprop.readAllStandardOutput());
+    // WM_CLASS(STRING) = "display_tests", "QuavrelThumbnailer": the instance is the program's file name.
+    QVERIFY2(shown.contains(QRegularExpression("WM_CLASS\\(STRING\\) = \"[^\"]+\", \"" +
+                                               QRegularExpression::escape(wmClass.captured(1)) + "\"")),
+             qPrintable(shown));
+    for (int size : {16, 24, 32, 48})
+        QVERIFY2(shown.contains(QString("Icon (%1 x %1)").arg(size)), qPrintable(shown.left(2000)));
 }
 
 QTEST_MAIN(TestDisplay)

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QtTest>
 
 using namespace forms;
@@ -62,6 +64,7 @@ private slots:
     void coloursAreTheLayoutsColours();
     void tabKeyFollowsTheTabOrder();
     void everyControlHasAnAccessibleName();
+    void windowsAreTheMenuEntrysWithItsIcon();
     void screenshotsOfBothPages();
 };
 
@@ -493,6 +496,33 @@ void TestStartUp::everyControlHasAnAccessibleName() {
                                                         {&main.fraSettings, "Thumbnail  Settings"}};
     for (const auto& [c, name] : named)
         QCOMPARE(Testing::Widget(*c)->accessibleName(), name);
+}
+
+// A desktop ties the windows to the menu entry by the entry's file name (Wayland's app id) or by its StartupWMClass
+// (the class of X11's WM_CLASS, which Qt takes from the application's name), and shows the entry's icon on them.
+void TestStartUp::windowsAreTheMenuEntrysWithItsIcon() {
+    ProgramFixture fx;
+    frmMain& main = user::start();
+    QFile file(QStringLiteral(RESOURCES_DIR "/org.quavrel.Thumbnailer.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<QString, QString> entry;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+        if (line.contains('='))
+            entry.insert(line.section('=', 0, 0), line.section('=', 1));
+    QCOMPARE(QGuiApplication::desktopFileName() + ".desktop", QFileInfo(file).fileName());
+    QCOMPARE(QCoreApplication::applicationName(), entry.value("StartupWMClass"));
+    // Qt answers the start-up notification when the first window is shown.
+    QCOMPARE(entry.value("StartupNotify"), QString("true"));
+
+    const QIcon icon = Testing::Widget(main)->windowIcon();
+    for (int size : {16, 24, 32, 48}) {
+        const QImage drawn(QStringLiteral(RESOURCES_DIR "/icons/%1x%1/%2.png").arg(size).arg(entry.value("Icon")));
+        QVERIFY(!drawn.isNull());
+        const QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage();
+        QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                     drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 qPrintable(QString("%1 px: shown %2 x %3").arg(size).arg(shown.width()).arg(shown.height())));
+    }
 }
 
 void TestStartUp::screenshotsOfBothPages() {
