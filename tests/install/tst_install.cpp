@@ -135,14 +135,16 @@ void TestInstall::menuEntryIsValidAndStartsTheProgram() {
 
 void TestInstall::appStreamDescriptionIsValid() {
     const QString path = QDir(usr_).filePath("share/metainfo/" + layout::kId + ".metainfo.xml");
-    const Run validate = run("appstreamcli", {"validate", "--no-net", path});
+    const Run validate = run("appstreamcli", {"validate", "--no-net", "--pedantic", path});
     QVERIFY2(validate.code == 0, qPrintable(validate.output));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + layout::kId + ".desktop</launchable>"));
     QVERIFY(xml.contains("<project_license>MIT</project_license>"));
+    // A search for either command finds the package.
     QVERIFY(xml.contains("<binary>quavrel-thumbnailer</binary>"));
+    QVERIFY(xml.contains("<binary>quavrel-thumbnails</binary>"));
     // One screenshot for each of docs/*.png.
     QCOMPARE(xml.count(QRegularExpression("<screenshot[ >]")),
              QDir(QStringLiteral(SOURCE_DIR "/docs")).entryList({"*.png"}).size());

@@ -14,6 +14,7 @@ private slots:
     void lintianReportsNoError();
     void packageHoldsTheInstall();
     void dependsOnLibrariesAndFonts();
+    void descriptionNamesTheCommandLine();
 
 private:
     QTemporaryDir out_;
@@ -80,6 +81,12 @@ void TestPackage::dependsOnLibrariesAndFonts() {
     for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libwmf-0.2-7", "libzimg2", "fonts-liberation2",
                                 "fonts-comic-neue", "fonts-urw-base35", "fonts-dejavu-core"})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
+}
+
+// A search of the package descriptions for the command finds the package.
+void TestPackage::descriptionNamesTheCommandLine() {
+    const QString description = runText("dpkg-deb", {"--field", deb_, "Description"});
+    QVERIFY2(description.contains("quavrel-thumbnails"), qPrintable(description));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
