@@ -15,6 +15,8 @@ packages=(
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
     # the Debian package's build and the checks of the install: scripts/package.sh, tests/install
     debhelper dpkg-dev lintian desktop-file-utils appstream
+    # man, which reads the man pages with its warnings on (tests/install)
+    man-db
     # a virtual X display with a small window manager, for the tests of window frames (tests/display)
     xvfb openbox x11-utils
     # clang with the runtimes of libFuzzer and the sanitizers, for the fuzz targets (tests/fuzz, scripts/fuzz.sh)
