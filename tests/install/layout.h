@@ -2,6 +2,7 @@
 // both check it.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -22,13 +23,20 @@ inline const QStringList kHelpers = {
 inline const QString kId = QStringLiteral("org.quavrel.Thumbnailer");
 inline const QList<int> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
-// Every file below /usr, with `man1/` pages as given (a package compresses them).
-inline QStringList Files(const QString& manSuffix = QString()) {
+inline const QString kDocDir = QStringLiteral("share/doc/quavrel-thumbnailer/");
+
+// Every file below /usr, with the man pages and the README as given (a package compresses them with this suffix).
+inline QStringList Files(const QString& compressedSuffix = QString()) {
     QStringList files;
     for (const QString& p : kPrograms) {
         files << QStringLiteral("bin/") + p;
-        files << QStringLiteral("share/man/man1/") + p + QStringLiteral(".1") + manSuffix;
+        files << QStringLiteral("share/man/man1/") + p + QStringLiteral(".1") + compressedSuffix;
     }
+    // The README with its screenshots, and the help file as a link to the one the programs read.
+    files << kDocDir + QStringLiteral("README.md") + compressedSuffix;
+    for (const QString& png : QDir(QStringLiteral(SOURCE_DIR "/docs")).entryList({QStringLiteral("*.png")}))
+        files << kDocDir + QStringLiteral("docs/") + png;
+    files << kDocDir + QStringLiteral("Quavrel_Thumbnailer.hlp");
     for (const QString& p : kHelpers)
         files << kHelperDir + p;
     files << QStringLiteral("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp");

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+
 class TestInstall : public QObject {
     Q_OBJECT
 private slots:
@@ -21,6 +23,7 @@ private slots:
     void filesLandInDebiansPlaces();
     void nothingElseIsInstalled();
     void iconSizesAreTheirSizes();
+    void documentsAreInShareDoc();
     void menuEntryIsValidAndStartsTheProgram();
     void appStreamDescriptionIsValid();
     void programFindsItsHelpFile_data();
@@ -105,6 +108,27 @@ void TestInstall::iconSizesAreTheirSizes() {
     QFile svg(QDir(usr_).filePath("share/icons/hicolor/scalable/apps/" + layout::kId + ".svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
+}
+
+// The README shows its screenshots from where it is installed, and the help file in share/doc is the very file the
+// programs read (a link, relative so that it holds below any prefix).
+void TestInstall::documentsAreInShareDoc() {
+    const QDir doc(QDir(usr_).filePath(layout::kDocDir));
+    QFile readme(doc.filePath("README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    int pictures = 0;
+    for (auto it = QRegularExpression("\\]\\((docs/[^)]+\\.png)\\)").globalMatch(text); it.hasNext(); ++pictures) {
+        const QString picture = it.next().captured(1);
+        QVERIFY2(QFileInfo(doc.filePath(picture)).isFile(), qPrintable(picture));
+    }
+    QVERIFY(pictures > 0);
+    const QFileInfo help(doc.filePath("Quavrel_Thumbnailer.hlp"));
+    QVERIFY(help.isSymLink());
+    const std::filesystem::path target = std::filesystem::read_symlink(help.filePath().toStdString());
+    QVERIFY2(target.is_relative(), target.c_str());
+    QCOMPARE(QFileInfo(help.symLinkTarget()).canonicalFilePath(),
+             QFileInfo(QDir(usr_).filePath("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp")).canonicalFilePath());
 }
 
 void TestInstall::menuEntryIsValidAndStartsTheProgram() {
