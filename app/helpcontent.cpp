@@ -1,5 +1,7 @@
 #include "helpcontent.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,4 +24,13 @@ HelpContent LoadHelpContent(const QString& path) {
         return {QStringLiteral("The help file %1 is empty. Reinstall the program to get it back.").arg(name), false};
     // The help file is Markdown; its top is the table of contents.
     return {QString::fromUtf8(bytes), true};
+}
+
+QString DefaultHelpFile() {
+    const QString name = QStringLiteral("Quavrel_Thumbnailer.hlp");
+    const QDir program(QCoreApplication::applicationDirPath());
+    for (const QString& path : {program.filePath(name), QDir::cleanPath(program.filePath(QStringLiteral(PROGRAM_SHARE_DIR "/") + name))})
+        if (QFileInfo(path).isFile())
+            return path;
+    return {};
 }

@@ -9,3 +9,7 @@ struct HelpContent {
 };
 
 HelpContent LoadHelpContent(const QString& path);
+
+// The program's help file when none is named: beside the viewer (in a build), else in the program's share folder
+// (../share/quavrel-thumbnailer, installed); empty when there is none.
+QString DefaultHelpFile();

@@ -1,18 +1,20 @@
-// The help viewer: shows the program's help file. Started as `quavrel-help FILE [--contents]`.
+// The help viewer: shows the program's help file. Started as `quavrel-help [FILE] [--contents]`; without a file it
+// shows the program's own. A second start for the same file brings the open viewer to the front instead.
 #include "desktop.h"
 #include "helpcontent.h"
+#include "helpinstance.h"
+#include "helpwindow.h"
 #include "standardoptions.h"
 
 #include <QApplication>
-#include <QKeySequence>
-#include <QShortcut>
-#include <QTextBrowser>
 
 namespace {
 
-const char* const kHelp = R"(Usage: quavrel-help FILE [--contents]
+const char* const kHelp = R"(Usage: quavrel-help [FILE] [--contents]
 Show FILE, a help file of the Quavrel Thumbnailer wizard, in a window of its
-own. The wizard starts it when F1 is pressed.
+own; without FILE, the wizard's own help file. The wizard starts it when F1 is
+pressed. Started again for the same file, it brings the open window to the
+front instead of opening another.
 
       --contents   open the file at its contents (the only way it opens)
       --help       show this help and exit
@@ -27,22 +29,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The help is the wizard's: on the desktop its window goes with the wizard's menu entry and icon.
     desktop::Identify();
-    const QStringList args = QApplication::arguments();
-    const QString path = args.size() > 1 ? args.at(1) : QString();
+    QString path;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        if (argument != QLatin1String("--contents") && path.isEmpty())
+            path = argument;
+    if (path.isEmpty())
+        path = DefaultHelpFile();
 
-    QTextBrowser viewer;
-    viewer.setWindowTitle(QStringLiteral("Quavrel Thumbnailer Help"));
-    viewer.setOpenExternalLinks(false);
-    viewer.resize(640, 560);
-    viewer.setAccessibleName(QStringLiteral("Help"));
-
-    const HelpContent content = LoadHelpContent(path);
-    if (content.markdown)
-        viewer.setMarkdown(content.text);
-    else
-        viewer.setPlainText(content.text);
-    new QShortcut(QKeySequence::Close, &viewer, [&viewer] { viewer.close(); });
-    new QShortcut(QKeySequence(Qt::Key_Escape), &viewer, [&viewer] { viewer.close(); });
-    viewer.show();
+    HelpInstance instance(path);
+    if (instance.HandedOver())
+        return 0;
+    // It always opens at its contents, the top of the file.
+    HelpWindow window;
+    window.ShowContent(LoadHelpContent(path));
+    QObject::connect(&instance, &HelpInstance::asked, &window, &HelpWindow::BringToFront);
+    window.show();
     return QApplication::exec();
 }
