@@ -17,7 +17,8 @@ const QByteArray kRaised = QByteArrayLiteral("ok\n");
 QString HelpInstanceName(const QString& helpFile) {
     const QFileInfo file(helpFile);
     const QString path = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
-    const QString key = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString key =
+        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return QDir(runtime).filePath(QStringLiteral("quavrel-help-") + key);

@@ -55,7 +55,8 @@ QString ReadText(const QString& path) {
 // The links of the contents, in order: the section names after their #.
 QStringList ContentsLinks(const QString& markdown) {
     const qsizetype contents = markdown.indexOf(QRegularExpression("^## ", QRegularExpression::MultilineOption));
-    const qsizetype next = markdown.indexOf(QRegularExpression("^## ", QRegularExpression::MultilineOption), contents + 1);
+    const qsizetype next =
+        markdown.indexOf(QRegularExpression("^## ", QRegularExpression::MultilineOption), contents + 1);
     const QString list = markdown.mid(contents, next - contents);
     QStringList links;
     for (auto it = QRegularExpression("^\\d+\\. \\[[^\\]]+\\]\\(#([^)]+)\\)$", QRegularExpression::MultilineOption)

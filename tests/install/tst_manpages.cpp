@@ -110,9 +110,10 @@ void TestManPages::pagesCarryTheReleaseDate() {
     QCOMPARE(pages.size(), layout::kPrograms.size());
     for (const QString& name : pages) {
         const QString page = readText(QStringLiteral(SOURCE_DIR "/resources/man/") + name);
-        const QRegularExpressionMatch th = QRegularExpression("^\\.TH [^ ]+ 1 \"([^\"]+)\" \"Quavrel Thumbnailer " PROJECT_VERSION "\"",
-                                                              QRegularExpression::MultilineOption)
-                                               .match(page);
+        const QRegularExpressionMatch th =
+            QRegularExpression("^\\.TH [^ ]+ 1 \"([^\"]+)\" \"Quavrel Thumbnailer " PROJECT_VERSION "\"",
+                               QRegularExpression::MultilineOption)
+                .match(page);
         QVERIFY2(th.hasMatch(), qPrintable(name));
         QCOMPARE(th.captured(1), release.captured(1));
     }
