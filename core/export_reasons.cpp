@@ -1,5 +1,7 @@
 #include "export_reasons.h"
 
+#include "texts.h"
+
 std::string AsSentenceEnd(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
@@ -16,15 +18,16 @@ std::string CanvasRefusalSentence(CanvasRefusal refusal) {
     case CanvasRefusal::None:
         break;
     case CanvasRefusal::NoProportionalHeight:
-        return "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.";
+        return UI_TEXT("failures",
+                       "the height given for the thumbnails is 0, so the picture's proportions cannot be kept.");
     case CanvasRefusal::WidthBelowZero:
-        return "the width given for the thumbnails is below zero.";
+        return UI_TEXT("failures", "the width given for the thumbnails is below zero.");
     case CanvasRefusal::HeightBelowZero:
-        return "the height given for the thumbnails is below zero.";
+        return UI_TEXT("failures", "the height given for the thumbnails is below zero.");
     case CanvasRefusal::ZeroWidth:
-        return "the width given for the thumbnails is 0.";
+        return UI_TEXT("failures", "the width given for the thumbnails is 0.");
     case CanvasRefusal::ZeroHeight:
-        return "the height given for the thumbnails is 0.";
+        return UI_TEXT("failures", "the height given for the thumbnails is 0.");
     }
     return {};
 }
@@ -39,16 +42,19 @@ Failure CanvasRefused(CanvasRefusal refusal) {
 
 std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName,
                           const std::string& folder) {
+    // A sentence that the catalogue holds (one marked UI_TEXT("failures", ...)) is given in the user's language.
+    const std::string sentence = texts::Translate("failures", failure.sentence.c_str());
     switch (step) {
     case ExportStep::Read:
-        return "the picture could not be read: " + AsSentenceEnd(failure.sentence);
+        return texts::Fill(texts::Translate("core", "the picture could not be read: %1"), {AsSentenceEnd(sentence)});
     case ExportStep::Save:
-        return thumbnailName + " could not be saved in " + folder + ": " + AsSentenceEnd(failure.sentence);
+        return texts::Fill(texts::Translate("core", "%1 could not be saved in %2: %3"),
+                           {thumbnailName, folder, AsSentenceEnd(sentence)});
     case ExportStep::Unexpected:
-        return AsSentenceEnd("an unexpected error stopped it: " + failure.sentence);
+        return AsSentenceEnd(texts::Fill(texts::Translate("core", "an unexpected error stopped it: %1"), {sentence}));
     case ExportStep::Name:
     case ExportStep::Size:
         break;
     }
-    return failure.sentence;
+    return sentence;
 }

@@ -1,5 +1,7 @@
 #include "thumbnail_rules.h"
 
+#include "texts.h"
+
 #include <cmath>
 
 #include "utf8_text.h"
@@ -145,7 +147,8 @@ bool IsThumbnailFileName(std::string_view fileName) {
 std::string ProgressText(int i, int n) {
     // 100 * i is exact; only the quotient is formed in floating point, so 29 of 100 reads 29 %, not 28 %.
     const long long share = n == 0 ? 0 : static_cast<long long>(std::floor(100.0 * i / n));
-    return std::to_string(i) + " of " + std::to_string(n) + " (" + std::to_string(share) + " %)";
+    return texts::Fill(texts::Translate("core", "%1 of %2 (%3 %)"),
+                       {std::to_string(i), std::to_string(n), std::to_string(share)});
 }
 
 float ProgressBarExtent(float innerWidth, int i, int n) {

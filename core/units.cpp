@@ -1,5 +1,7 @@
 #include "units.h"
 
+#include "texts.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -58,15 +60,15 @@ const std::array<MeasurementUnit, 5>& AllUnits() {
 std::string_view DisplayName(MeasurementUnit unit) {
     switch (unit) {
     case MeasurementUnit::Pixels:
-        return "Pixels";
+        return UI_TEXT("core", "Pixels");
     case MeasurementUnit::Twips:
-        return "Twips";
+        return UI_TEXT("core", "Twips");
     case MeasurementUnit::Inches:
-        return "Inches";
+        return UI_TEXT("core", "Inches");
     case MeasurementUnit::Centimeters:
-        return "Centimeters";
+        return UI_TEXT("core", "Centimeters");
     case MeasurementUnit::Millimeters:
-        return "Millimeters";
+        return UI_TEXT("core", "Millimeters");
     }
     return {};
 }

@@ -134,10 +134,10 @@ void Control::SetBackColor(Color c) {
     applyColors();
 }
 void Control::SetAccessibleName(const std::string& text) {
-    peer_->widget->setAccessibleName(qs(text));
+    peer_->widget->setAccessibleName(shown(Parent(), text));
 }
 void Control::SetToolTipText(const std::string& text) {
-    peer_->widget->setToolTip(qs(text));
+    peer_->widget->setToolTip(shown(Parent(), text));
 }
 
 // ---- Frame ----------------------------------------------------------------------------------------------------
@@ -148,12 +148,14 @@ Frame::Frame(Container& in, std::string name, std::string caption, Place place, 
     peer_->widget->setFocusPolicy(Qt::NoFocus);
 }
 std::string Frame::Caption() const {
-    return ss(static_cast<QGroupBox*>(peer_->widget)->title());
+    return keptSource(peer_->widget, static_cast<QGroupBox*>(peer_->widget)->title());
 }
 void Frame::SetCaption(const std::string& text) {
     auto* g = static_cast<QGroupBox*>(peer_->widget);
-    g->setTitle(qs(text));
-    g->setAccessibleName(qs(text));
+    keepSource(g, text);
+    const QString t = shown(Parent(), text);
+    g->setTitle(t);
+    g->setAccessibleName(t);
 }
 
 // ---- CommandButton --------------------------------------------------------------------------------------------
@@ -167,15 +169,17 @@ CommandButton::CommandButton(Container& in, std::string name, std::string captio
     QObject::connect(b, &QPushButton::clicked, b, [this] { fire(Click); });
 }
 std::string CommandButton::Caption() const {
-    return ss(static_cast<QPushButton*>(peer_->widget)->text());
+    return keptSource(peer_->widget, static_cast<QPushButton*>(peer_->widget)->text().replace("&&", "&"));
 }
 void CommandButton::SetCaption(const std::string& text) {
     auto* b = static_cast<QPushButton*>(peer_->widget);
+    keepSource(b, text);
     // An ampersand in a caption is shown, not taken as a mnemonic marker.
-    QString t = qs(text);
+    const QString shownText = shown(Parent(), text);
+    QString t = shownText;
     t.replace("&", "&&");
     b->setText(t);
-    b->setAccessibleName(qs(text));
+    b->setAccessibleName(shownText);
 }
 
 // ---- TextBox --------------------------------------------------------------------------------------------------
@@ -238,7 +242,7 @@ std::string Label::Caption() const {
 }
 void Label::SetCaption(const std::string& text) {
     caption_ = text;
-    QString t = qs(text);
+    QString t = shown(Parent(), text);
     t.replace("\r\n", "\n");
     auto* l = static_cast<QLabel*>(peer_->widget);
     l->setText(t);
@@ -305,14 +309,17 @@ ListBox::ListBox(Container& in, std::string name, Place place, int tabIndex)
     QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] { fire(Click); });
 }
 void ListBox::AddItem(const std::string& item) {
-    static_cast<QListWidget*>(peer_->widget)->addItem(qs(item));
+    // Shown in the user's language; the window reads the item as it gave it.
+    auto* it = new QListWidgetItem(shown(Parent(), item));
+    it->setData(Qt::UserRole, qs(item));
+    static_cast<QListWidget*>(peer_->widget)->addItem(it);
 }
 int ListBox::ListCount() const {
     return static_cast<QListWidget*>(peer_->widget)->count();
 }
 std::string ListBox::List(int index) const {
     auto* it = static_cast<QListWidget*>(peer_->widget)->item(index);
-    return it ? ss(it->text()) : std::string();
+    return it ? ss(it->data(Qt::UserRole).toString()) : std::string();
 }
 int ListBox::ListIndex() const {
     auto* l = static_cast<QListWidget*>(peer_->widget);
@@ -345,13 +352,14 @@ ComboBox::ComboBox(Container& in, std::string name, Place place, int tabIndex)
 }
 void ComboBox::AddItem(const std::string& item) {
     auto* c = static_cast<QComboBox*>(peer_->widget);
-    const QString t = qs(item);
+    // Sorted as the user reads the items, in the user's language; the window reads each item as it gave it.
+    const QString t = shown(Parent(), item);
     int at = 0;
     while (at < c->count() && QString::compare(c->itemText(at), t, Qt::CaseInsensitive) <= 0)
         ++at;
     const QSignalBlocker block(c);
     const int current = c->currentIndex();
-    c->insertItem(at, t);
+    c->insertItem(at, t, qs(item));
     // Inserting into an empty list would select the item; a new item never changes the choice.
     c->setCurrentIndex(current < 0 ? -1 : (current >= at ? current + 1 : current));
 }
@@ -359,16 +367,16 @@ int ComboBox::ListCount() const {
     return static_cast<QComboBox*>(peer_->widget)->count();
 }
 std::string ComboBox::List(int index) const {
-    return ss(static_cast<QComboBox*>(peer_->widget)->itemText(index));
+    return ss(static_cast<QComboBox*>(peer_->widget)->itemData(index).toString());
 }
 std::string ComboBox::Text() const {
     auto* c = static_cast<QComboBox*>(peer_->widget);
-    return c->currentIndex() < 0 ? std::string() : ss(c->currentText());
+    return c->currentIndex() < 0 ? std::string() : ss(c->currentData().toString());
 }
 void ComboBox::SetText(const std::string& text) {
     checkEnded();
     auto* c = static_cast<QComboBox*>(peer_->widget);
-    const int i = c->findText(qs(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int i = c->findData(qs(text), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (i >= 0)
         c->setCurrentIndex(i);
     checkEnded();
@@ -379,8 +387,8 @@ void ComboBox::SetText(const std::string& text) {
 CheckBox::CheckBox(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QCheckBox) {
     auto* c = static_cast<QCheckBox*>(peer_->widget);
-    c->setText(qs(caption));
-    c->setAccessibleName(qs(caption));
+    c->setText(shown(Parent(), caption));
+    c->setAccessibleName(c->text());
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QCheckBox::toggled, c, [this](bool) { fire(Click); });
 }
@@ -398,8 +406,8 @@ void CheckBox::SetValue(int v) {
 OptionButton::OptionButton(Container& in, std::string name, std::string caption, Place place, int tabIndex)
     : Control(in, std::move(name), place, tabIndex, new QRadioButton) {
     auto* r = static_cast<QRadioButton*>(peer_->widget);
-    r->setText(qs(caption));
-    r->setAccessibleName(qs(caption));
+    r->setText(shown(Parent(), caption));
+    r->setAccessibleName(r->text());
     r->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(r, &QRadioButton::toggled, r, [this, r](bool on) {
         if (!on)
@@ -461,7 +469,7 @@ private:
 StatusBar::StatusBar(Form& in, std::string name, Place place)
     : Control(in, std::move(name), place, -1, new StatusWidget) {
     peer_->widget->setFocusPolicy(Qt::NoFocus);
-    peer_->widget->setAccessibleName("Status");
+    peer_->widget->setAccessibleName(QCoreApplication::translate("forms", "Status"));
     Access::widget(in)->installEventFilter(new BottomAligner(peer_->widget));
     applyGeometry();
 }
@@ -473,11 +481,13 @@ void StatusBar::applyGeometry() {
     }
 }
 std::string StatusBar::SimpleText() const {
-    return ss(static_cast<QLabel*>(peer_->widget)->text());
+    return keptSource(peer_->widget, static_cast<QLabel*>(peer_->widget)->text());
 }
 void StatusBar::SetSimpleText(const std::string& text) {
-    static_cast<QLabel*>(peer_->widget)->setText(qs(text));
-    peer_->widget->setAccessibleDescription(qs(text));
+    keepSource(peer_->widget, text);
+    const QString t = shown(Parent(), text);
+    static_cast<QLabel*>(peer_->widget)->setText(t);
+    peer_->widget->setAccessibleDescription(t);
 }
 
 // ---- Timer ----------------------------------------------------------------------------------------------------

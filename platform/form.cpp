@@ -306,10 +306,11 @@ void Form::Unload() {
 }
 
 std::string Form::Caption() const {
-    return ss(impl_->widget->windowTitle());
+    return keptSource(impl_->widget, impl_->widget->windowTitle());
 }
 void Form::SetCaption(const std::string& text) {
-    impl_->widget->setWindowTitle(qs(text));
+    keepSource(impl_->widget, text);
+    impl_->widget->setWindowTitle(shown(*this, text));
 }
 
 void Form::SetClientSize(double widthTwips, double heightTwips) {

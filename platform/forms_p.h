@@ -91,6 +91,16 @@ QPalette fullPalette(const QWidget* w);
 void setForeground(QPalette& p, const QColor& c);
 void setBackground(QPalette& p, const QColor& c);
 
+// The texts the windows show, in the user's language (texts.cpp). A window's text is looked up in the window's
+// context (its name), then in core's; the text itself is shown when there is no translation or none is loaded.
+QString shown(const Form& owner, const std::string& text);
+// The same for a message box, in the contexts of the loaded windows, the last loaded first.
+QString shownInAnyWindow(const std::string& text);
+// What a window gave a widget to show, kept as it was given, for the window to read back; the widget shows it in
+// the user's language.
+void keepSource(QWidget* w, const std::string& text);
+std::string keptSource(const QWidget* w, const QString& otherwise);
+
 Form* formOfWidget(const QWidget* w);
 // Ends the modal show of a window, if one is running.
 void quitModalLoop(Form* form);

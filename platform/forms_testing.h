@@ -22,6 +22,7 @@ struct MessageRecord {
     int style;
     std::string title;
     std::string details; // empty when the box has none
+    std::string shown;   // the prompt as the box shows it, in the user's language (line breaks as given)
 };
 // The message boxes shown since the last Reset.
 const std::vector<MessageRecord>& Messages();
@@ -40,6 +41,9 @@ void SetHelpLauncher(std::function<void(const std::string& file, int command)> l
 void SetModalWatchdog(int ms, std::function<void(const std::string& window)> expired);
 // The command line's files as the host names them, for App::CommandArguments (the program takes its own).
 void SetCommandArguments(std::vector<std::string> hostPaths);
+// Shows the texts in the language of `locale` ("de_DE", "C"), as the user's locale chooses it at start-up; windows
+// made afterwards show it. Returns the language loaded, empty for English.
+std::string SetLanguage(const std::string& locale);
 // Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
 void Reset();
 

@@ -191,14 +191,15 @@ void InitRuntime() {
     if (done || !qApp)
         return;
     done = true;
-    // Texts with numbers always use the full stop; the windows never read the user's locale.
+    // Texts with numbers always use the full stop, whatever the user's locale; only the language follows it.
     std::setlocale(LC_NUMERIC, "C");
     // The windows name the classic fonts; on this system their look-alikes stand in.
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans"});
     QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Relief", "DejaVu Sans"});
     qApp->installEventFilter(new KeyPreviewFilter);
-    // The windows are the menu entry's, with its icon.
+    // The windows are the menu entry's, with its icon, and speak the user's language.
     desktop::Identify();
+    desktop::UseLanguage();
     // The program ends only through End(): a window that hides is not a window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -348,7 +349,7 @@ int MsgBox(const std::string& prompt, int style) {
 int MsgBox(const std::string& prompt, int style, const std::string& details) {
     checkEnded();
     State& s = state();
-    Testing::MessageRecord rec{prompt, style, AppTitle(), details};
+    Testing::MessageRecord rec{prompt, style, AppTitle(), details, ss(shownInAnyWindow(prompt))};
     s.messages.push_back(rec);
     const bool yesNo = (style & 7) == vbYesNo;
     int answer = vbOK;
@@ -358,7 +359,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(AppTitle()));
         // The prompt's line breaks are CR LF pairs; the box wants plain line feeds.
-        QString text = qs(prompt);
+        QString text = qs(rec.shown);
         text.replace("\r\n", "\n");
         box.setText(text);
         box.setTextFormat(Qt::PlainText);
@@ -406,6 +407,9 @@ void SetTimeScale(double factor) {
 void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
     state().modalWatchdogMs = ms;
     state().modalExpired = std::move(expired);
+}
+std::string SetLanguage(const std::string& locale) {
+    return ss(desktop::UseLanguage(QLocale(qs(locale))));
 }
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
     state().helpLauncher = std::move(launcher);

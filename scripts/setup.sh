@@ -10,6 +10,8 @@ build="$repo/build"
 packages=(
     g++ make cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # Qt's translation tools (lrelease for the build, lupdate for the tests) and Qt's own words in each language
+    qt6-l10n-tools qt6-translations-l10n
     libwmf-dev libjpeg-dev libzimg-dev libseccomp-dev
     # look-alikes for the window fonts, and the fonts libwmf draws metafile text with
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core

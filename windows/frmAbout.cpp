@@ -1,13 +1,14 @@
 #include "frmAbout.h"
 
 #include "common.h"
+#include "texts.h"
 #include "units.h"
 
 using namespace forms;
 
 namespace {
-const char* const kCredits = "Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
-                             "folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta";
+const char* const kCredits = UI_TEXT("frmAbout", "Thanx for using our thumbnailer! Watch this URL for more free stuff "
+                                                 "from the friendly folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta");
 const char* const kWebAddress = "https://thumbnailer.example.org/";
 } // namespace
 
@@ -22,7 +23,7 @@ frmAbout::frmAbout() : Form("frmAbout") {
     Image1.SetStretch(true);
     Image1.SetBorder(false);
     Image1.SetPictureResource("logo");
-    Image1.SetAccessibleName("Logo");
+    Image1.SetAccessibleName(UI_TEXT("frmAbout", "Logo"));
     Label2.SetForeColor(RGB(255, 255, 255));
     Label2.SetTransparent(true);
     Label2.SetFont(Font{"MS Sans Serif", 24, false});
@@ -38,7 +39,7 @@ frmAbout::frmAbout() : Form("frmAbout") {
     Text1.SetAlignment(Alignment::Center);
     // Read-only, not disabled: the address can still be selected and copied.
     Text1.SetLocked(true);
-    Text1.SetAccessibleName("Web address");
+    Text1.SetAccessibleName(UI_TEXT("frmAbout", "Web address"));
     ApplyTabOrder();
 
     FormLoad = [this] { Form_Load(); };

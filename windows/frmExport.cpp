@@ -4,6 +4,7 @@
 #include "export_reasons.h"
 #include "frmAbout.h"
 #include "frmMain.h"
+#include "texts.h"
 #include "thumbnail_rules.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ constexpr std::size_t kMostFailuresListed = 20;
 } // namespace
 
 frmExport::frmExport() : Form("frmExport") {
-    SetCaption("Creating Thumbnails...");
+    SetCaption(UI_TEXT("frmExport", "Creating Thumbnails..."));
     SetBackColor(RGB(192, 192, 192));
     SetClientSize(6105, 6615);
     SetBorderStyle(BorderStyle::FixedSingle);
@@ -35,7 +36,7 @@ frmExport::frmExport() : Form("frmExport") {
     picThumbnail.SetForeColor(SystemWindowTextColor());
     picThumbnail.SetBorder(true);
     picThumbnail.SetAutoRedraw(true);
-    picThumbnail.SetAccessibleName("Thumbnail");
+    picThumbnail.SetAccessibleName(UI_TEXT("frmExport", "Thumbnail"));
     picBuffer.SetVisible(false);
     picBuffer.SetAutoSize(true);
     picBuffer.SetAutoRedraw(true);
@@ -44,7 +45,7 @@ frmExport::frmExport() : Form("frmExport") {
     picBar.SetBackColor(RGB(255, 255, 255));
     picBar.SetForeColor(RGB(0, 0, 0));
     picBar.SetAutoRedraw(true);
-    picBar.SetAccessibleName("Progress");
+    picBar.SetAccessibleName(UI_TEXT("frmExport", "Progress"));
     lblBar.SetForeColor(kRed);
     lblBar.SetFont(Font{"MS Sans Serif", 8.25, true});
     lblBar.SetAlignment(Alignment::Center);
@@ -64,7 +65,8 @@ frmExport::frmExport() : Form("frmExport") {
 void frmExport::Form_Load() {
     failures_.clear();
     Show();
-    fraProgress.SetCaption(fraProgress.Caption() + Choices().DestinationFolder() + " as...");
+    fraProgress.SetCaption(
+        texts::Fill(texts::Translate("frmExport", "Exporting To %1 as..."), {Choices().DestinationFolder()}));
     const int n = modGlobals.SelectedCount;
     PrepareThePictures(n);
     for (int i = 1; i <= n; ++i) {
@@ -132,7 +134,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     bool loaded = LoadPicture(entry.Folder + entry.FileName, picture, &why);
     if (loaded && (picture.Width() < 1 || picture.Height() < 1)) {
         loaded = false;
-        why = Failure{FailureKind::Damaged, "the file gives the picture no size"};
+        why = Failure{FailureKind::Damaged, UI_TEXT("failures", "the file gives the picture no size")};
     }
     // A picture that cannot be read leaves nothing in the buffer, so no earlier picture can stand in for it.
     picBuffer.SetPicture(loaded ? picture : Picture());
@@ -155,7 +157,7 @@ void frmExport::ExportEntry(const ImageEntry& entry, int i, int n) {
     }
     if (!thumbnailName) {
         Fail(entry, i, ExportStep::Name,
-             Failure{FailureKind::NameRefused, "no thumbnail name can be made from its name."});
+             Failure{FailureKind::NameRefused, UI_TEXT("failures", "no thumbnail name can be made from its name.")});
         return;
     }
     if (Failure refused = SizeCanvas()) {
@@ -215,14 +217,15 @@ void frmExport::ShowFinishedState(int n) {
     const bool allMade = failures_.empty();
     const bool noneMade = !allMade && int(failures_.size()) >= n;
     lblBar.SetForeColor(allMade ? kGreen : kRed);
-    SetCaption(allMade    ? "Thumbnails exported..."
-               : noneMade ? "No thumbnails exported..."
-                          : "Thumbnails exported with errors...");
+    SetCaption(allMade    ? UI_TEXT("frmExport", "Thumbnails exported...")
+               : noneMade ? UI_TEXT("frmExport", "No thumbnails exported...")
+                          : UI_TEXT("frmExport", "Thumbnails exported with errors..."));
     fraProgress.SetCaption("");
     // Not centred again: the line starts where the last progress line started.
-    lblBar.SetCaption(allMade ? "Procedure Completed" : "Completed with errors");
+    lblBar.SetCaption(allMade ? UI_TEXT("frmExport", "Procedure Completed")
+                              : UI_TEXT("frmExport", "Completed with errors"));
     picBar.Cls();
-    cmdAbort.SetCaption("Thanx !");
+    cmdAbort.SetCaption(UI_TEXT("frmExport", "Thanx !"));
     if (allMade)
         return;
     // Still there, on the finished line, once the box has been closed.
@@ -233,16 +236,21 @@ void frmExport::ShowFinishedState(int n) {
 std::string frmExport::FailureReport(int n, const std::string& lineBreak) const {
     std::string text;
     if (int(failures_.size()) >= n)
-        text = n == 1 ? "The thumbnail could not be made:"
-                      : "None of the " + std::to_string(n) + " thumbnails could be made:";
+        text = n == 1 ? texts::Translate("frmExport", "The thumbnail could not be made:")
+                      : texts::Fill(texts::Translate("frmExport", "None of the %1 thumbnails could be made:"),
+                                    {std::to_string(n)});
     else
-        text = std::to_string(failures_.size()) + " of " + std::to_string(n) + " thumbnails could not be made:";
+        text = texts::Fill(
+            texts::Translate("frmExport", "%n of %1 thumbnails could not be made:", nullptr, int(failures_.size())),
+            {std::to_string(n)});
     text += lineBreak;
     for (std::size_t k = 0; k < failures_.size() && k < kMostFailuresListed; ++k)
         text += lineBreak + ReportLine(failures_[k]);
     if (failures_.size() > kMostFailuresListed) {
         const std::size_t more = failures_.size() - kMostFailuresListed;
-        text += lineBreak + "... and " + std::to_string(more) + (more == 1 ? " more picture." : " more pictures.");
+        text += lineBreak + texts::Fill(more == 1 ? texts::Translate("frmExport", "... and %1 more picture.")
+                                                  : texts::Translate("frmExport", "... and %1 more pictures."),
+                                        {std::to_string(more)});
     }
     return text;
 }
@@ -272,7 +280,8 @@ void frmExport::cmdAbort_Click() {
             if (f != &credits)
                 f->Hide();
     } else if (caption == "Abort") {
-        if (MsgBox("Do you really want to abort the creation of the thumbnails?", vbYesNo) == vbYes) {
+        if (MsgBox(UI_TEXT("frmExport", "Do you really want to abort the creation of the thumbnails?"), vbYesNo) ==
+            vbYes) {
             CloseEveryWindow();
         }
     }

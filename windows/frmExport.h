@@ -4,6 +4,7 @@
 #include "export_reasons.h"
 #include "failure.h"
 #include "forms.h"
+#include "texts.h"
 #include "thumbnail_rules.h"
 #include "wizard_state.h"
 
@@ -24,11 +25,11 @@ public:
                                       forms::ScaleMode::Pixels};
     forms::PictureBox   picBuffer    {picThumbnail, "picBuffer",                        {1620, 1125, 1140, 735},  8,
                                       forms::ScaleMode::Pixels};
-    forms::Frame        fraProgress  {*this,        "fraProgress",  "Exporting To ",    {90,  5130, 5910, 825},   1};
+    forms::Frame        fraProgress  {*this,        "fraProgress",  UI_TEXT("frmExport", "Exporting To "), {90,  5130, 5910, 825},   1};
     forms::PictureBox   picBar       {fraProgress,  "picBar",                           {90,  495,  5730, 240},   2};
     forms::Label        lblBar       {picBar,       "lblBar",       "Label1",           {2880, 0,   600,  195},   3};
     forms::Label        Label1       {fraProgress,  "Label1",       "Label1",           {90,  225,  480,  195},   5};
-    forms::CommandButton cmdAbort    {*this,        "cmdAbort",     "Abort",            {1935, 6075, 2625, 510},  0};
+    forms::CommandButton cmdAbort    {*this,        "cmdAbort",     UI_TEXT("frmExport", "Abort"), {1935, 6075, 2625, 510},  0};
     // clang-format on
 
     void Form_Load();

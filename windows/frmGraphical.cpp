@@ -2,6 +2,7 @@
 
 #include "common.h"
 #include "frmMain.h"
+#include "texts.h"
 #include "units.h"
 
 using namespace forms;
@@ -13,7 +14,7 @@ const Color kBlack = RGB(0, 0, 0);
 } // namespace
 
 frmGraphical::frmGraphical() : Form("frmGraphical") {
-    SetCaption("Define the size graphically");
+    SetCaption(UI_TEXT("frmGraphical", "Define the size graphically"));
     SetClientSize(6210, 5580);
     SetBorderStyle(BorderStyle::Sizable, true, true);
     SetStartMaximized(true);
@@ -46,7 +47,9 @@ void frmGraphical::Form_MouseMove(int16_t, int16_t, float X, float Y) {
         DrawnHeight = DrawnLengthInUnit(CurrentY(), *unit, SizeAxis::Height, tpp);
     }
     Cls();
-    const std::string status = PlainNumberText(DrawnWidth) + "  x  " + PlainNumberText(DrawnHeight) + " " + unitName;
+    const std::string status = texts::Fill(
+        texts::Translate("frmGraphical", "%1  x  %2 %3"),
+        {PlainNumberText(DrawnWidth), PlainNumberText(DrawnHeight), texts::Translate("core", unitName.c_str())});
     // The outline of the rectangle rather than its diagonal: it shows both sides of the size at a glance.
     Line(kCornerTwips, kCornerTwips, X, Y, kBlack, LineKind::Box);
     StatusBar1.SetSimpleText(status);

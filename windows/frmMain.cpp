@@ -36,34 +36,36 @@ frmMain::frmMain() : Form("frmMain") {
         list->SetForeColor(kDarkBlue);
         list->SetFont(kListFont);
     }
-    Drive1.SetAccessibleName("Drives");
-    Dir1.SetAccessibleName("Folders");
-    File1.SetAccessibleName("Files");
+    Drive1.SetAccessibleName(UI_TEXT("frmMain", "Drives"));
+    Dir1.SetAccessibleName(UI_TEXT("frmMain", "Folders"));
+    File1.SetAccessibleName(UI_TEXT("frmMain", "Files"));
     File1.SetPattern("*.jpg;*.bmp;*.gif;*.ico;*.wmf");
     imgPreview.SetStretch(true);
     imgPreview.SetBorder(true);
-    imgPreview.SetAccessibleName("Preview");
+    imgPreview.SetAccessibleName(UI_TEXT("frmMain", "Preview"));
 
     fraSettings.SetFont(Font{"MS Sans Serif", 9.75, true});
     fraSettings.SetVisible(false);
     fraSize.SetForeColor(kBlue);
     fraSize.SetFont(kBold825);
-    for (const char* scale : {"10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%"})
+    for (const char* scale :
+         {UI_TEXT("frmMain", "10%"), UI_TEXT("frmMain", "20%"), UI_TEXT("frmMain", "30%"), UI_TEXT("frmMain", "40%"),
+          UI_TEXT("frmMain", "50%"), UI_TEXT("frmMain", "60%"), UI_TEXT("frmMain", "70%"), UI_TEXT("frmMain", "80%")})
         lstScales.AddItem(scale);
     lstScales.SetEnabled(false);
-    lstScales.SetAccessibleName("Scale");
+    lstScales.SetAccessibleName(UI_TEXT("frmMain", "Scale"));
     optManually.SetValue(true);
     picManually.SetBorder(false);
-    picManually.SetAccessibleName("Manual size");
-    txtWidth.SetAccessibleName("Width");
-    txtHeight.SetAccessibleName("Height");
+    picManually.SetAccessibleName(UI_TEXT("frmMain", "Manual size"));
+    txtWidth.SetAccessibleName(UI_TEXT("frmMain", "Width"));
+    txtHeight.SetAccessibleName(UI_TEXT("frmMain", "Height"));
     lblMeasurement.SetAutoSize(true);
     lblMeasurement.SetFont(Font{"MS Sans Serif", 8.25, false, true});
-    cmbMeasurement.SetAccessibleName("Unit");
+    cmbMeasurement.SetAccessibleName(UI_TEXT("frmMain", "Unit"));
     fraDestination.SetForeColor(kBlue);
     fraDestination.SetFont(kBold825);
-    Drive2.SetAccessibleName("Drives");
-    Dir2.SetAccessibleName("Folders");
+    Drive2.SetAccessibleName(UI_TEXT("frmMain", "Drives"));
+    Dir2.SetAccessibleName(UI_TEXT("frmMain", "Folders"));
     chkWebsite.SetForeColor(kBlue);
     chkWebsite.SetFont(kBold825);
     chkWebsite.SetEnabled(false);
@@ -105,7 +107,7 @@ void frmMain::Form_Load() {
     CommonDialog1.HelpCommand = 3;
     // The program's folder in a build; installed, the help file sits in the program's share folder instead.
     CommonDialog1.HelpFile = App::DataPath("Quavrel_Thumbnailer.hlp") + "\\Quavrel_Thumbnailer.hlp";
-    MsgBox("Brelvanta Thumbnailer\r\n\r\nF1 for help", vbInformation);
+    MsgBox(UI_TEXT("frmMain", "Brelvanta Thumbnailer\r\n\r\nF1 for help"), vbInformation);
     OpenCommandFiles();
 }
 
@@ -147,7 +149,7 @@ void frmMain::PointDirAtDrive(DriveListBox& drive, DirListBox& dir) {
     try {
         dir.SetPath(drive.Drive());
     } catch (const DriveError&) {
-        MsgBox("ERROR!", vbOKOnly);
+        MsgBox(UI_TEXT("frmMain", "ERROR!"), vbOKOnly);
         try {
             dir.SetPath("c:");
         } catch (const DriveError&) {
@@ -192,7 +194,7 @@ void frmMain::cmdOK_Click() {
         if (File1.Selected(i))
             anySelected = true;
     if (!anySelected) {
-        MsgBox("No images to create thumbnails for!", vbOKOnly);
+        MsgBox(UI_TEXT("frmMain", "No images to create thumbnails for!"), vbOKOnly);
         return;
     }
     modGlobals.BeginRebuild();
@@ -235,7 +237,7 @@ void frmMain::cmdPrevious_Click() {
 void frmMain::cmdProcced_Click() {
     if (optScale.Value()) {
         if (lstScales.Text().empty()) {
-            MsgBox("You have to select a scale for the thumbnails!", vbOKOnly);
+            MsgBox(UI_TEXT("frmMain", "You have to select a scale for the thumbnails!"), vbOKOnly);
             return;
         }
     } else {
@@ -244,7 +246,7 @@ void frmMain::cmdProcced_Click() {
         const bool refused = !IsSizeText(height) || !IsSizeText(width) || width.empty() || height.empty() ||
                              LeadingNumber(width) == 0 || LeadingNumber(height) == 0;
         if (refused) {
-            MsgBox("Missing or invalid dimensions for thumbnail!", vbOKOnly);
+            MsgBox(UI_TEXT("frmMain", "Missing or invalid dimensions for thumbnail!"), vbOKOnly);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "export_reasons.h"
 #include "folders.h"
 #include "hostnames.h"
+#include "texts.h"
 #include "thumbnail_rules.h"
 
 #include <cstdlib>
@@ -15,6 +16,9 @@
 
 namespace cli {
 namespace {
+
+using texts::Fill;
+using texts::Translate;
 
 std::optional<FileId> IdOf(const std::string& path) {
     struct stat st {};
@@ -52,8 +56,8 @@ public:
         inDestination = inDestination || (id && *id == output_);
         const Listing listing = ListFolder(path, IsFolderPicture);
         if (listing.error != 0) {
-            into_.failures.emplace_back(path,
-                                        "the folder cannot be read: " + AsSentenceEnd(std::strerror(listing.error)));
+            into_.failures.emplace_back(path, Fill(Translate("quavrel-thumbnails", "the folder cannot be read: %1"),
+                                                   {AsSentenceEnd(std::strerror(listing.error))}));
             return 0;
         }
         std::size_t found = 0;
@@ -110,7 +114,8 @@ Collected Collect(const std::vector<std::string>& names, bool recursive, FileId 
         const std::size_t failuresBefore = collected.failures.size();
         if (walk.Folder(name, {}, AtOrBelow(name, output)) == std::size_t(0) &&
             collected.failures.size() == failuresBefore)
-            collected.failures.emplace_back(std::string(), "no pictures in " + ShownText(name));
+            collected.failures.emplace_back(
+                std::string(), Fill(Translate("quavrel-thumbnails", "no pictures in %1"), {ShownText(name)}));
     }
     return collected;
 }
@@ -131,13 +136,24 @@ void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::stri
             continue;
         for (const std::size_t i : group) {
             const std::size_t other = group[i == group.front() ? 1 : 0];
-            std::string reason = "its thumbnail " + ShownText(JoinPath(shownOutput, target)) +
-                                 " would also be made from " + ShownText(pictures[other].path);
-            if (group.size() > 2)
-                reason += " and " + std::to_string(group.size() - 2) +
-                          (group.size() == 3 ? " other picture; none is made." : " other pictures; none is made.");
+            const std::string thumbnail = ShownText(JoinPath(shownOutput, target));
+            const std::string from = ShownText(pictures[other].path);
+            const std::string more = std::to_string(group.size() - 2);
+            std::string reason;
+            if (group.size() == 3)
+                reason =
+                    Fill(Translate("quavrel-thumbnails", "its thumbnail %1 would also be made from %2 and %3 other "
+                                                         "picture; none is made."),
+                         {thumbnail, from, more});
+            else if (group.size() > 3)
+                reason =
+                    Fill(Translate("quavrel-thumbnails", "its thumbnail %1 would also be made from %2 and %3 other "
+                                                         "pictures; none is made."),
+                         {thumbnail, from, more});
             else
-                reason += "; neither is made.";
+                reason = Fill(
+                    Translate("quavrel-thumbnails", "its thumbnail %1 would also be made from %2; neither is made."),
+                    {thumbnail, from});
             pictures[i].refusal = reason;
         }
     }
@@ -154,8 +170,9 @@ void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::stri
         const auto other = read.find(FileId{st.st_dev, st.st_ino});
         if (other == read.end())
             continue;
-        picture.refusal = "its thumbnail would replace " + ShownText(pictures[other->second].path) +
-                          ", which this run also reads; it is not made.";
+        picture.refusal = Fill(Translate("quavrel-thumbnails",
+                                         "its thumbnail would replace %1, which this run also reads; it is not made."),
+                               {ShownText(pictures[other->second].path)});
     }
 }
 

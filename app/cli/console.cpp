@@ -3,6 +3,7 @@
 #include "hostnames.h"
 #include "run.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -104,7 +105,8 @@ void Console::Progress(int done) {
         QStringLiteral("%1/%2 %3 %").arg(done, digits).arg(total_).arg(100 * done / std::max(1, total_), 3);
     QString tail = rate > 0 ? QStringLiteral(" %1/s").arg(rate, 0, 'f', 1) : QString();
     if (rate > 0 && done < total_)
-        tail += QStringLiteral(" %1 left").arg(QString::fromStdString(Duration((total_ - done) / rate)));
+        tail += QLatin1Char(' ') + QCoreApplication::translate("quavrel-thumbnails", "%1 left")
+                                       .arg(QString::fromStdString(Duration((total_ - done) / rate)));
     constexpr int kTailWidth = 24;
     tail = tail.leftJustified(kTailWidth);
     const int columns = Columns();

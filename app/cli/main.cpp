@@ -1,7 +1,9 @@
 // quavrel-thumbnails: the wizard's thumbnails from the command line. Qt Core and Gui only, so that it runs without
 // a display.
+#include "desktop.h"
 #include "options.h"
 #include "run.h"
+#include "texts.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +16,7 @@ namespace {
 int Answer(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quavrel-thumbnails"));
+    desktop::UseLanguage();
     const cli::Parsed parsed = cli::ParseArguments(argc, argv);
     switch (parsed.kind) {
     case cli::Parsed::Help:
@@ -25,7 +28,9 @@ int Answer(int argc, char** argv) {
     case cli::Parsed::UsageError:
         if (!parsed.error.empty())
             std::fprintf(stderr, "quavrel-thumbnails: %s\n", parsed.error.c_str());
-        std::fputs("Try 'quavrel-thumbnails --help' for more information.\n", stderr);
+        std::fputs(
+            texts::Translate("quavrel-thumbnails", "Try 'quavrel-thumbnails --help' for more information.\n").c_str(),
+            stderr);
         return 2;
     case cli::Parsed::Run:
         break;
@@ -41,11 +46,13 @@ int main(int argc, char** argv) {
     try {
         status = Answer(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("quavrel-thumbnails: memory exhausted\n", stderr);
+        std::fprintf(stderr, "quavrel-thumbnails: %s\n",
+                     texts::Translate("quavrel-thumbnails", "memory exhausted").c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quavrel-thumbnails: %s\n", e.what());
     } catch (...) {
-        std::fputs("quavrel-thumbnails: an unexpected error stopped it\n", stderr);
+        std::fprintf(stderr, "quavrel-thumbnails: %s\n",
+                     texts::Translate("quavrel-thumbnails", "an unexpected error stopped it").c_str());
     }
     return cli::CloseStandardOutput(status);
 }

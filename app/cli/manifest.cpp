@@ -1,6 +1,7 @@
 #include "manifest.h"
 
 #include "export_reasons.h"
+#include "texts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,8 @@ Manifest::Manifest(const std::optional<std::string>& file) {
     }
     fd_ = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ < 0)
-        openError_ = "the manifest cannot be written: " + AsSentenceEnd(std::strerror(errno));
+        openError_ = texts::Fill(texts::Translate("quavrel-thumbnails", "the manifest cannot be written: %1"),
+                                 {AsSentenceEnd(std::strerror(errno))});
     own_ = fd_ >= 0;
 }
 

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "standardoptions.h"
+#include "texts.h"
 
 #include <getopt.h>
 
@@ -11,6 +12,9 @@
 
 namespace cli {
 namespace {
+
+using texts::Fill;
+using texts::Translate;
 
 constexpr const char* kProgram = "quavrel-thumbnails";
 
@@ -128,8 +132,11 @@ Parsed ParseArguments(int argc, char** argv) {
             if (const auto u = UnitFromOption(value)) {
                 unit = *u;
             } else {
-                return Usage("invalid unit " + Quoted(value) +
-                             ": choose pixels, twips, inches, centimeters or millimeters");
+                //: The unit names are the values the option takes: they stay in English.
+                return Usage(
+                    Fill(Translate("quavrel-thumbnails",
+                                   "invalid unit %1: choose pixels, twips, inches, centimeters or millimeters"),
+                         {Quoted(value)}));
             }
             break;
         case 'k':
@@ -137,7 +144,7 @@ Parsed ParseArguments(int argc, char** argv) {
             break;
         case 'o':
             if (value.empty())
-                return Usage("the output folder is empty");
+                return Usage(Translate("quavrel-thumbnails", "the output folder is empty"));
             o.output = value;
             break;
         case 'j': {
@@ -145,14 +152,18 @@ Parsed ParseArguments(int argc, char** argv) {
                                 std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
             const int jobs = digits ? std::stoi(value) : 0;
             if (jobs < 1 || jobs > 1024)
-                return Usage("invalid number of jobs " + Quoted(value) + ": give a whole number from 1 to 1024");
+                return Usage(Fill(
+                    Translate("quavrel-thumbnails", "invalid number of jobs %1: give a whole number from 1 to 1024"),
+                    {Quoted(value)}));
             o.jobs = jobs;
             break;
         }
         case kDpi: {
             const double dpi = IsPlainNumber(value) ? LeadingNumber(value) : 0;
             if (!(dpi >= 1 && dpi <= 9600))
-                return Usage("invalid resolution " + Quoted(value) + ": give dots per inch from 1 to 9600");
+                return Usage(
+                    Fill(Translate("quavrel-thumbnails", "invalid resolution %1: give dots per inch from 1 to 9600"),
+                         {Quoted(value)}));
             o.dpi = dpi;
             break;
         }
@@ -164,7 +175,7 @@ Parsed ParseArguments(int argc, char** argv) {
             break;
         case 'T':
             if (value.empty())
-                return Usage("the list of pictures is empty");
+                return Usage(Translate("quavrel-thumbnails", "the list of pictures is empty"));
             o.filesFrom = value;
             break;
         case '0':
@@ -172,7 +183,7 @@ Parsed ParseArguments(int argc, char** argv) {
             break;
         case kManifest:
             if (value.empty())
-                return Usage("the manifest's name is empty");
+                return Usage(Translate("quavrel-thumbnails", "the manifest's name is empty"));
             o.manifest = value;
             break;
         case 'q':
@@ -203,15 +214,17 @@ Parsed ParseArguments(int argc, char** argv) {
         o.inputs.emplace_back(args[size_t(i)]);
 
     if (quiet && verbose)
-        return Usage("--quiet and --verbose cannot be used together");
+        return Usage(Translate("quavrel-thumbnails", "--quiet and --verbose cannot be used together"));
     if (o.nullSeparated && !o.filesFrom)
-        return Usage("--null is for the names of --files-from");
+        return Usage(Translate("quavrel-thumbnails", "--null is for the names of --files-from"));
     if (verbose && o.manifest == "-")
-        return Usage("--manifest=- and --verbose cannot be used together: both write to standard output");
+        return Usage(Translate("quavrel-thumbnails",
+                               "--manifest=- and --verbose cannot be used together: both write to standard output"));
     o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
 
     if (scale && (width || height || o.keepProportions))
-        return Usage("--scale cannot be used with --width, --height or --keep-proportions");
+        return Usage(
+            Translate("quavrel-thumbnails", "--scale cannot be used with --width, --height or --keep-proportions"));
     if (scale) {
         std::string text = *scale;
         if (!text.empty() && text.back() == '%')
@@ -220,11 +233,13 @@ Parsed ParseArguments(int argc, char** argv) {
                             std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         const int percent = digits ? std::stoi(text) : 0;
         if (percent < 1 || percent > 100)
-            return Usage("invalid percentage " + Quoted(*scale) + ": give a whole number from 1 to 100");
+            return Usage(
+                Fill(Translate("quavrel-thumbnails", "invalid percentage %1: give a whole number from 1 to 100"),
+                     {Quoted(*scale)}));
         o.scalePercent = percent;
     } else if (width || height) {
         if (!width || !height)
-            return Usage("give both --width and --height");
+            return Usage(Translate("quavrel-thumbnails", "give both --width and --height"));
         const TwipsPerPixel tpp = o.twipsPerPixel();
         // Converted as the size boxes convert what is typed into them.
         const auto toTwips = [&](const std::string& text, SizeAxis axis) -> std::optional<int32_t> {
@@ -235,19 +250,21 @@ Parsed ParseArguments(int argc, char** argv) {
         };
         const auto w = toTwips(*width, SizeAxis::Width);
         if (!w)
-            return Usage("invalid width " + Quoted(*width) + ": give a number above 0 (at least one twip, " +
-                         "at most 2147483647 twips)");
+            return Usage(Fill(Translate("quavrel-thumbnails", "invalid width %1: give a number above 0 (at least one "
+                                                              "twip, at most 2147483647 twips)"),
+                              {Quoted(*width)}));
         const auto h = toTwips(*height, SizeAxis::Height);
         if (!h)
-            return Usage("invalid height " + Quoted(*height) + ": give a number above 0 (at least one twip, " +
-                         "at most 2147483647 twips)");
+            return Usage(Fill(Translate("quavrel-thumbnails", "invalid height %1: give a number above 0 (at least one "
+                                                              "twip, at most 2147483647 twips)"),
+                              {Quoted(*height)}));
         o.widthTwips = *w;
         o.heightTwips = *h;
     } else {
-        return Usage("no size given: use --scale, or --width and --height");
+        return Usage(Translate("quavrel-thumbnails", "no size given: use --scale, or --width and --height"));
     }
     if (o.inputs.empty() && !o.filesFrom)
-        return Usage("no pictures given");
+        return Usage(Translate("quavrel-thumbnails", "no pictures given"));
     return parsed;
 }
 
@@ -269,7 +286,9 @@ SizeInputs InputsFor(const Options& o, int32_t pictureWidth, int32_t pictureHeig
 }
 
 std::string HelpText() {
-    return R"(Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...
+    //: A page of text: its lines may be wrapped anew within 80 columns, keeping its blank lines. The options, the
+    //: unit names, the file kinds, the status words and the examples stay as they are.
+    return Translate("quavrel-thumbnails", R"(Usage: quavrel-thumbnails [OPTION]... PICTURE|FOLDER...
   or:  quavrel-thumbnails [OPTION]... --files-from=LIST [PICTURE|FOLDER]...
 Make a thumbnail of each PICTURE, and of each picture in each FOLDER, as 24-bit
 BMP files named thumbnail_NAME.bmp (NAME: the picture's name less its
@@ -339,7 +358,7 @@ Examples:
     quavrel-thumbnails -s 25 --null --files-from=- -o thumbs
   quavrel-thumbnails -W 64 -H 64 -k -o icons logo.bmp
   quavrel-thumbnails --width 3 --height 2 --unit cm --dpi 300 photo.jpg
-)";
+)");
 }
 
 std::string VersionText() {

@@ -3,12 +3,13 @@
 #include "collect.h"
 #include "console.h"
 #include "export_reasons.h"
-#include "imaging.h"
 #include "hostnames.h"
+#include "imaging.h"
 #include "inorderthread.h"
 #include "manifest.h"
 #include "pool.h"
 #include "save.h"
+#include "texts.h"
 
 #include <QThread>
 
@@ -30,6 +31,9 @@
 
 namespace cli {
 namespace {
+
+using texts::Fill;
+using texts::Translate;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -100,7 +104,8 @@ public:
             return {};
         return FailureReason(
             ExportStep::Read,
-            Failure{FailureKind::CannotOpen, std::string("The file cannot be opened: ") + std::strerror(error_) + "."});
+            Failure{FailureKind::CannotOpen,
+                    Fill(Translate("quavrel-thumbnails", "The file cannot be opened: %1."), {std::strerror(error_)})});
     }
 
 private:
@@ -146,7 +151,8 @@ std::optional<std::string> ReadList(const std::string& list, bool nul, std::vect
     const bool standardInput = list == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return "the list cannot be read: " + AsSentenceEnd(std::strerror(errno));
+        return Fill(Translate("quavrel-thumbnails", "the list cannot be read: %1"),
+                    {AsSentenceEnd(std::strerror(errno))});
     std::string all;
     char buffer[65536];
     for (;;) {
@@ -157,7 +163,8 @@ std::optional<std::string> ReadList(const std::string& list, bool nul, std::vect
             const int error = errno;
             if (!standardInput)
                 ::close(fd);
-            return "the list cannot be read: " + AsSentenceEnd(std::strerror(error));
+            return Fill(Translate("quavrel-thumbnails", "the list cannot be read: %1"),
+                        {AsSentenceEnd(std::strerror(error))});
         }
         if (n == 0)
             break;
@@ -179,19 +186,21 @@ std::optional<std::string> ReadList(const std::string& list, bool nul, std::vect
 
 // The last line of a run that went to its end, when there is something to say (or with --verbose).
 std::string Summary(std::size_t total, int written, int skipped, int failed, std::size_t leftOut) {
+    const std::string all = std::to_string(total);
     std::string text;
     if (skipped == 0 && leftOut == 0 && failed > 0) {
-        text = std::to_string(failed) + " of " + std::to_string(total) + " thumbnails could not be made";
+        text = Fill(Translate("quavrel-thumbnails", "%n of %1 thumbnails could not be made", nullptr, failed), {all});
     } else {
-        text = std::to_string(written) + " of " + std::to_string(total) + " thumbnails written";
+        text = Fill(Translate("quavrel-thumbnails", "%n of %1 thumbnails written", nullptr, written), {all});
         if (skipped > 0)
-            text += ", " + std::to_string(skipped) + " up to date";
+            text += Translate("quavrel-thumbnails", ", %n up to date", nullptr, skipped);
         if (failed > 0)
-            text += ", " + std::to_string(failed) + " could not be made";
+            text += Translate("quavrel-thumbnails", ", %n could not be made", nullptr, failed);
     }
     if (leftOut > 0)
-        text += " (" + std::to_string(leftOut) + (leftOut == 1 ? " thumbnail" : " thumbnails") +
-                " of the destination left out)";
+        text += Fill(leftOut == 1 ? Translate("quavrel-thumbnails", " (%1 thumbnail of the destination left out)")
+                                  : Translate("quavrel-thumbnails", " (%1 thumbnails of the destination left out)"),
+                     {std::to_string(leftOut)});
     return text;
 }
 
@@ -219,7 +228,9 @@ int Run(const Options& options) {
         if (const auto why = ReadList(*options.filesFrom, options.nullSeparated, names)) {
             if (stopSignal) // Ctrl+C while the list was awaited
                 return 128 + stopSignal;
-            console.Failure(*options.filesFrom == "-" ? "standard input" : *options.filesFrom, *why);
+            console.Failure(*options.filesFrom == "-" ? Translate("quavrel-thumbnails", "standard input")
+                                                      : *options.filesFrom,
+                            *why);
             return 1;
         }
     // A list with no names is nothing to do, as for xargs.
@@ -470,16 +481,17 @@ int Run(const Options& options) {
     int status = collected.failures.empty() ? 0 : 1;
     if (!manifest.writeError().empty()) {
         console.Failure(*options.manifest == "-" ? std::string() : *options.manifest,
-                        "write error: " + manifest.writeError());
+                        Fill(Translate("quavrel-thumbnails", "write error: %1"), {manifest.writeError()}));
         status = 1;
     }
     // A signal that came when every picture was already done or at a helper stopped nothing: the run ends as it
     // would have.
     if (stopSignal && std::size_t(done) < pictures.size()) {
         std::string text =
-            "stopped: " + std::to_string(written) + " of " + std::to_string(pictures.size()) + " thumbnails written";
+            Fill(Translate("quavrel-thumbnails", "stopped: %n of %1 thumbnails written", nullptr, written),
+                 {std::to_string(pictures.size())});
         if (skipped > 0)
-            text += ", " + std::to_string(skipped) + " up to date";
+            text += Translate("quavrel-thumbnails", ", %n up to date", nullptr, skipped);
         console.Note(text);
         return 128 + stopSignal;
     }
@@ -505,7 +517,8 @@ int CloseStandardOutput(int status) {
         outputError = errno != 0 ? errno : EIO;
     if (outputError == 0 || outputError == EPIPE)
         return status;
-    std::fprintf(stderr, "quavrel-thumbnails: write error: %s\n", std::strerror(outputError));
+    std::fprintf(stderr, "quavrel-thumbnails: %s\n",
+                 Fill(Translate("quavrel-thumbnails", "write error: %1"), {std::strerror(outputError)}).c_str());
     return status == 0 ? 1 : status;
 }
 

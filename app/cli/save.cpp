@@ -3,6 +3,7 @@
 #include "export_reasons.h"
 #include "hostnames.h"
 #include "imaging.h"
+#include "texts.h"
 
 #include <QRandomGenerator>
 
@@ -17,6 +18,9 @@
 
 namespace cli {
 namespace {
+
+using texts::Fill;
+using texts::Translate;
 
 std::string SystemText(int error) {
     return std::strerror(error);
@@ -33,22 +37,23 @@ Failure RenameFailure(int error, const QString& shownFolder, const std::string& 
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
-        return {FailureKind::NameTaken, QStringLiteral("%1 is a folder.").arg(file).toStdString()};
+        return {FailureKind::NameTaken, Fill(Translate("quavrel-thumbnails", "%1 is a folder."), {file.toStdString()})};
     case EACCES:
     case EPERM:
     case EROFS:
-        return {FailureKind::NotWritable,
-                QStringLiteral("The folder %1 cannot be written to.").arg(shownFolder).toStdString()};
+        return {FailureKind::NotWritable, Fill(Translate("quavrel-thumbnails", "The folder %1 cannot be written to."),
+                                               {shownFolder.toStdString()})};
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
         return {FailureKind::NameRefused,
-                QStringLiteral("The file system refuses the name %1.").arg(Shown(name)).toStdString()};
+                Fill(Translate("quavrel-thumbnails", "The file system refuses the name %1."), {ShownText(name)})};
     case ENOSPC:
     case EDQUOT:
-        return {FailureKind::DiskFull, "The disk is full."};
+        return {FailureKind::DiskFull, Translate("quavrel-thumbnails", "The disk is full.")};
     default:
-        return {FailureKind::WriteError, "The thumbnail cannot be saved: " + SystemText(error) + "."};
+        return {FailureKind::WriteError,
+                Fill(Translate("quavrel-thumbnails", "The thumbnail cannot be saved: %1."), {SystemText(error)})};
     }
 }
 
@@ -79,10 +84,9 @@ std::optional<Failure> StickyRefusal(int folderFd, const std::string& name, cons
     if (me == 0 || file.st_uid == me || folder.st_uid == me)
         return std::nullopt;
     return Failure{FailureKind::NotWritable,
-                   QStringLiteral("The file %1 belongs to another user, and in this folder only a file's owner may "
-                                  "replace it.")
-                       .arg(ShownFile(shownFolder, name))
-                       .toStdString()};
+                   Fill(Translate("quavrel-thumbnails", "The file %1 belongs to another user, and in this folder only "
+                                                        "a file's owner may replace it."),
+                        {ShownFile(shownFolder, name).toStdString()})};
 }
 
 // A name that Qt cannot carry is written under a stand-in name of plain letters, which then takes the real name:
@@ -96,8 +100,8 @@ bool SaveUnderBytes(const QImage& image, int folderFd, const std::string& name, 
             return false;
         }
         if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
-            *why = {FailureKind::ReadOnly,
-                    QStringLiteral("The file %1 is read-only.").arg(ShownFile(shownFolder, name)).toStdString()};
+            *why = {FailureKind::ReadOnly, Fill(Translate("quavrel-thumbnails", "The file %1 is read-only."),
+                                                {ShownFile(shownFolder, name).toStdString()})};
             return false;
         }
     }
@@ -129,11 +133,14 @@ OutputFolder OpenOutputFolder(const std::string& folder) {
     const int error = errno;
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        out.reason = "the folder cannot be opened: " + AsSentenceEnd(SystemText(error));
+        out.reason = Fill(Translate("quavrel-thumbnails", "the folder cannot be opened: %1"),
+                          {AsSentenceEnd(SystemText(error))});
     else if (made)
-        out.reason = "the folder could not be made: " + AsSentenceEnd(made.message());
+        out.reason =
+            Fill(Translate("quavrel-thumbnails", "the folder could not be made: %1"), {AsSentenceEnd(made.message())});
     else
-        out.reason = "the folder could not be made: " + AsSentenceEnd(SystemText(error));
+        out.reason = Fill(Translate("quavrel-thumbnails", "the folder could not be made: %1"),
+                          {AsSentenceEnd(SystemText(error))});
     return out;
 }
 
@@ -148,7 +155,8 @@ std::optional<std::string> CannotWriteInto(int folderFd) {
             return std::nullopt;
         }
         if (errno != EEXIST)
-            return "the folder cannot be written to: " + AsSentenceEnd(SystemText(errno));
+            return Fill(Translate("quavrel-thumbnails", "the folder cannot be written to: %1"),
+                        {AsSentenceEnd(SystemText(errno))});
     }
     return std::nullopt;
 }
@@ -160,9 +168,9 @@ bool SaveThumbnail(const QImage& image, int folderFd, const std::string& folder,
         // Without the proc file system the engine is given the path itself, which Qt must be able to carry.
         const QString path = ForQt(JoinPath(folder, name));
         if (path.isEmpty() || qtName.isEmpty()) {
-            *why = {FailureKind::NameRefused, QStringLiteral("The name %1 can be written only where /proc is mounted.")
-                                                  .arg(Shown(name))
-                                                  .toStdString()};
+            *why = {FailureKind::NameRefused,
+                    Fill(Translate("quavrel-thumbnails", "The name %1 can be written only where /proc is mounted."),
+                         {ShownText(name)})};
             return false;
         }
         return EngineSave(image, path, dpi, shownFolder, why);
@@ -203,7 +211,8 @@ int Destination::Open(const std::string& below, Failure* why) {
     const QString shown = Shown(below);
     if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
         *why = {FailureKind::FolderMissing,
-                QStringLiteral("The folder %1 could not be made: %2.").arg(shown, std::strerror(errno)).toStdString()};
+                Fill(Translate("quavrel-thumbnails", "The folder %1 could not be made: %2."),
+                     {shown.toStdString(), std::strerror(errno)})};
         return -1;
     }
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -212,15 +221,16 @@ int Destination::Open(const std::string& below, Failure* why) {
         struct stat st {};
         if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
             *why = {FailureKind::NotAFolder,
-                    QStringLiteral("%1 is a link, and thumbnails are written only inside the destination.")
-                        .arg(shown)
-                        .toStdString()};
+                    Fill(Translate("quavrel-thumbnails",
+                                   "%1 is a link, and thumbnails are written only inside the destination."),
+                         {shown.toStdString()})};
         else if (error == ENOTDIR)
-            *why = {FailureKind::NotAFolder, QStringLiteral("%1 is not a folder.").arg(shown).toStdString()};
+            *why = {FailureKind::NotAFolder,
+                    Fill(Translate("quavrel-thumbnails", "%1 is not a folder."), {shown.toStdString()})};
         else
-            *why = {
-                FailureKind::FolderMissing,
-                QStringLiteral("The folder %1 cannot be opened: %2.").arg(shown, std::strerror(error)).toStdString()};
+            *why = {FailureKind::FolderMissing,
+                    Fill(Translate("quavrel-thumbnails", "The folder %1 cannot be opened: %2."),
+                         {shown.toStdString(), std::strerror(error)})};
         return -1;
     }
     open_.emplace(below, fd);

@@ -21,6 +21,8 @@ inline const QStringList kHelpers = {
 };
 
 inline const QString kId = QStringLiteral("org.quavrel.Thumbnailer");
+// The languages beside English, each with its catalogue and its help file.
+inline const QStringList kLanguages = QStringLiteral(LANGUAGES).split(u',');
 inline const QList<int> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 inline const QString kDocDir = QStringLiteral("share/doc/quavrel-thumbnailer/");
@@ -32,14 +34,19 @@ inline QStringList Files(const QString& compressedSuffix = QString()) {
         files << QStringLiteral("bin/") + p;
         files << QStringLiteral("share/man/man1/") + p + QStringLiteral(".1") + compressedSuffix;
     }
-    // The README with its screenshots, and the help file as a link to the one the programs read.
+    // The README with its screenshots, and the help files as links to the ones the programs read.
     files << kDocDir + QStringLiteral("README.md") + compressedSuffix;
     for (const QString& png : QDir(QStringLiteral(SOURCE_DIR "/docs")).entryList({QStringLiteral("*.png")}))
         files << kDocDir + QStringLiteral("docs/") + png;
-    files << kDocDir + QStringLiteral("Quavrel_Thumbnailer.hlp");
+    QStringList helpFiles{QStringLiteral("Quavrel_Thumbnailer.hlp")};
+    for (const QString& language : kLanguages) {
+        helpFiles << QStringLiteral("Quavrel_Thumbnailer_%1.hlp").arg(language);
+        files << QStringLiteral("share/quavrel-thumbnailer/translations/quavrel-thumbnailer_%1.qm").arg(language);
+    }
+    for (const QString& help : helpFiles)
+        files << kDocDir + help << QStringLiteral("share/quavrel-thumbnailer/") + help;
     for (const QString& p : kHelpers)
         files << kHelperDir + p;
-    files << QStringLiteral("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp");
     files << QStringLiteral("share/applications/") + kId + QStringLiteral(".desktop");
     files << QStringLiteral("share/metainfo/") + kId + QStringLiteral(".metainfo.xml");
     files << QStringLiteral("share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg");

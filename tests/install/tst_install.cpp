@@ -29,6 +29,8 @@ private slots:
     void programFindsItsHelpFile_data();
     void programFindsItsHelpFile();
     void commandLineFindsItsHelper();
+    void installedProgramsFindTheirTranslations_data();
+    void installedProgramsFindTheirTranslations();
 
 private:
     QTemporaryDir root_;
@@ -123,12 +125,17 @@ void TestInstall::documentsAreInShareDoc() {
         QVERIFY2(QFileInfo(doc.filePath(picture)).isFile(), qPrintable(picture));
     }
     QVERIFY(pictures > 0);
-    const QFileInfo help(doc.filePath("Quavrel_Thumbnailer.hlp"));
-    QVERIFY(help.isSymLink());
-    const std::filesystem::path target = std::filesystem::read_symlink(help.filePath().toStdString());
-    QVERIFY2(target.is_relative(), target.c_str());
-    QCOMPARE(QFileInfo(help.symLinkTarget()).canonicalFilePath(),
-             QFileInfo(QDir(usr_).filePath("share/quavrel-thumbnailer/Quavrel_Thumbnailer.hlp")).canonicalFilePath());
+    QStringList helpFiles{"Quavrel_Thumbnailer.hlp"};
+    for (const QString& language : layout::kLanguages)
+        helpFiles << QString("Quavrel_Thumbnailer_%1.hlp").arg(language);
+    for (const QString& name : helpFiles) {
+        const QFileInfo help(doc.filePath(name));
+        QVERIFY2(help.isSymLink(), qPrintable(name));
+        const std::filesystem::path target = std::filesystem::read_symlink(help.filePath().toStdString());
+        QVERIFY2(target.is_relative(), target.c_str());
+        QCOMPARE(QFileInfo(help.symLinkTarget()).canonicalFilePath(),
+                 QFileInfo(QDir(usr_).filePath("share/quavrel-thumbnailer/" + name)).canonicalFilePath());
+    }
 }
 
 void TestInstall::menuEntryIsValidAndStartsTheProgram() {
@@ -216,6 +223,36 @@ void TestInstall::commandLineFindsItsHelper() {
                          {"--scale", "50", "--output", out.path(), TestData("images/jpg/hopper.jpg")}, env);
     QVERIFY2(made.code == 0, qPrintable(made.output));
     QVERIFY(QFileInfo(QDir(out.path()).filePath("thumbnail_hopper.bmp")).size() > 0);
+}
+
+void TestInstall::installedProgramsFindTheirTranslations_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("command line") << "quavrel-thumbnails" << QStringList{"--help"} << "Aufruf: quavrel-thumbnails";
+    QTest::newRow("wizard") << "startprobe" << QStringList{} << "next button: Weiter";
+}
+
+// Installed, the translations are in the share folder, not beside the programs: a German session gets German.
+void TestInstall::installedProgramsFindTheirTranslations() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, german);
+    QString path = QDir(usr_).filePath("bin/" + program);
+    if (program == "startprobe") {
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(TEST_PROGRAM_DIR "/startprobe"), path));
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(name);
+    env.insert("LANG", "de_DE.UTF-8");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const Run started = run(path, arguments, env);
+    if (program == "startprobe")
+        QFile::remove(path);
+    QVERIFY2(started.code == 0, qPrintable(started.output));
+    QVERIFY2(started.output.contains(german), qPrintable(started.output.left(400)));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -1,0 +1,327 @@
+// The catalogues as a translator hands them in: every text of the code is translated into each language, with its
+// placeholders, line breaks and command-line words kept; and the menu entry, the AppStream file and the help file
+// are there in each language too.
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTextOfTheCodeIsTranslated_data();
+    void everyTextOfTheCodeIsTranslated();
+    void translationsKeepPlaceholdersAndLineBreaks_data();
+    void translationsKeepPlaceholdersAndLineBreaks();
+    void menuEntryIsTranslated_data();
+    void menuEntryIsTranslated();
+    void appStreamDescriptionIsTranslated_data();
+    void appStreamDescriptionIsTranslated();
+    void helpFileIsTranslated_data();
+    void helpFileIsTranslated();
+};
+
+namespace {
+
+const QStringList kLanguages = QStringLiteral(LANGUAGES).split(u',');
+
+QString Catalogue(const QString& language) {
+    return QStringLiteral(SOURCE_DIR "/resources/translations/quavrel-thumbnailer_%1.ts").arg(language);
+}
+
+struct Message {
+    QString context, source, comment;
+    QString type; // the translation's type: empty when finished
+    QStringList translations;
+    bool numerus = false;
+};
+
+QList<Message> ReadCatalogue(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(" cannot be read");
+        return {};
+    }
+    QList<Message> messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message m;
+    // lupdate writes a carriage return as <byte value="xd"/>.
+    const auto text = [&xml] {
+        QString t;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isCharacters())
+                t += xml.text();
+            else if (xml.isStartElement() && xml.name() == u"byte")
+                t += QChar(xml.attributes().value(QStringLiteral("value")).toString().toInt(nullptr, 16));
+            else if (xml.isEndElement() && xml.name() != u"byte")
+                break;
+        }
+        return t;
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        // The end of a numerus message's forms.
+        if (xml.isEndElement() && xml.name() == u"translation") {
+            messages << m;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        if (name == u"name") {
+            context = text();
+        } else if (name == u"message") {
+            m = Message{context, {}, {}, {}, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes"};
+        } else if (name == u"source") {
+            m.source = text();
+        } else if (name == u"extracomment") {
+            m.comment = text();
+        } else if (name == u"translation") {
+            m.type = xml.attributes().value(QStringLiteral("type")).toString();
+            if (!m.numerus) {
+                m.translations << text();
+                messages << m;
+            }
+        } else if (name == u"numerusform") {
+            m.translations << text();
+        }
+    }
+    if (xml.hasError())
+        *error = path + QStringLiteral(": ") + xml.errorString();
+    return messages;
+}
+
+// %1 to %99, %L1 and %n, each as often as it appears.
+QStringList Placeholders(const QString& text) {
+    QStringList found;
+    for (auto it = QRegularExpression("%L?(\\d+|n)").globalMatch(text); it.hasNext();)
+        found << it.next().captured(0);
+    found.sort();
+    return found;
+}
+
+// The option names and commands a text names: --scale, -W, 'quavrel-thumbnails'.
+QStringList CommandWords(const QString& text) {
+    QStringList found;
+    for (auto it = QRegularExpression("(?<![\\w-])(--?[a-zA-Z][a-z-]*|quavrel-[a-z]+)").globalMatch(text);
+         it.hasNext();)
+        found << it.next().captured(0);
+    found.sort();
+    found.removeDuplicates();
+    return found;
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+void TestCatalogue::everyTextOfTheCodeIsTranslated_data() {
+    QTest::addColumn<QString>("language");
+    for (const QString& language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+// lupdate, run over the code as scripts/update-translations.sh runs it, finds nothing new to translate and nothing
+// that the code no longer has.
+void TestCatalogue::everyTextOfTheCodeIsTranslated() {
+    QFETCH(QString, language);
+    QTemporaryDir copies;
+    QVERIFY(copies.isValid());
+    const QString copy = copies.filePath(QFileInfo(Catalogue(language)).fileName());
+    QVERIFY2(QFile::copy(Catalogue(language), copy), qPrintable(Catalogue(language)));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess update;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TS_DIR", copies.path());
+    env.insert("LUPDATE", QStringLiteral(LUPDATE));
+    update.setProcessEnvironment(env);
+    update.setProcessChannelMode(QProcess::MergedChannels);
+    update.start(QStringLiteral(SOURCE_DIR "/scripts/update-translations.sh"), {language});
+    QVERIFY(update.waitForFinished(120000));
+    const QString said = QString::fromUtf8(update.readAll());
+    QVERIFY2(update.exitStatus() == QProcess::NormalExit && update.exitCode() == 0, qPrintable(said));
+    // lupdate warns of a text it cannot read (a context that is no string, a marker it does not know).
+    QVERIFY2(said.trimmed().isEmpty(), qPrintable(said));
+
+    QString error;
+    const QList<Message> messages = ReadCatalogue(copy, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(messages.size() > 50);
+    QStringList untranslated;
+    for (const Message& m : messages) {
+        const bool empty =
+            std::any_of(m.translations.begin(), m.translations.end(), [](const QString& t) { return t.isEmpty(); });
+        if (!m.type.isEmpty() || m.translations.isEmpty() || empty)
+            untranslated << QStringLiteral("%1 / %2 (%3)")
+                                .arg(m.context, m.source.left(60), m.type.isEmpty() ? QStringLiteral("empty") : m.type);
+    }
+    QVERIFY2(untranslated.isEmpty(), qPrintable("not translated:\n" + untranslated.join('\n')));
+    // The catalogue in the source tree is what lupdate leaves: nothing is waiting to be written into it.
+    QCOMPARE(ReadText(copy), ReadText(Catalogue(language)));
+}
+
+void TestCatalogue::translationsKeepPlaceholdersAndLineBreaks_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<bool>("page");
+    for (const QString& language : kLanguages) {
+        QString error;
+        const QList<Message> messages = ReadCatalogue(Catalogue(language), &error);
+        if (!error.isEmpty())
+            QTest::newRow(qPrintable(language + ": unreadable")) << error << QString() << false;
+        for (const Message& m : messages)
+            for (qsizetype form = 0; form < m.translations.size(); ++form)
+                QTest::addRow("%s: %s / %s%s", qPrintable(language), qPrintable(m.context),
+                              qPrintable(m.source.left(40).replace('\n', ' ').replace('\r', ' ')),
+                              m.numerus ? qPrintable(QStringLiteral(" [%1]").arg(form)) : "")
+                    << m.source << m.translations[form] << m.comment.contains("wrapped anew");
+    }
+}
+
+// A translation has the source's placeholders (each as often), the same kind of line breaks (CR LF stays CR LF) in
+// the same places, and the same spaces at its ends; a page of text may wrap its lines anew within 80 columns but
+// keeps its blank lines. The options and commands it names are not translated.
+void TestCatalogue::translationsKeepPlaceholdersAndLineBreaks() {
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QFETCH(bool, page);
+    QVERIFY(!translation.isEmpty());
+    QCOMPARE(Placeholders(translation), Placeholders(source));
+    QCOMPARE(translation.count(u'\r'), source.count(u'\r'));
+    QCOMPARE(translation.count(QStringLiteral("\r\n")), source.count(QStringLiteral("\r\n")));
+    const QString normal = QString(translation).remove(u'\r'), normalSource = QString(source).remove(u'\r');
+    if (page) {
+        QCOMPARE(normal.count(QStringLiteral("\n\n")), normalSource.count(QStringLiteral("\n\n")));
+        for (const QString& line : normal.split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(QStringLiteral("%1 columns: %2").arg(line.size()).arg(line)));
+    } else {
+        QCOMPARE(normal.count(u'\n'), normalSource.count(u'\n'));
+        // Line by line: an empty line stays empty.
+        const QStringList lines = normal.split(u'\n'), sourceLines = normalSource.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i].isEmpty(), sourceLines[i].isEmpty());
+    }
+    const auto leading = [](const QString& t) {
+        return t.size() - QString(t).remove(QRegularExpression("^\\s+")).size();
+    };
+    const auto trailing = [](const QString& t) {
+        return t.size() - QString(t).remove(QRegularExpression("\\s+$")).size();
+    };
+    QCOMPARE(leading(translation), leading(source));
+    QCOMPARE(trailing(translation), trailing(source));
+    QCOMPARE(CommandWords(translation), CommandWords(source));
+}
+
+void TestCatalogue::menuEntryIsTranslated_data() {
+    QTest::addColumn<QString>("key");
+    for (const char* key : {"GenericName", "Comment", "Keywords"})
+        QTest::newRow(key) << key;
+}
+
+// Each text of the menu entry in each language (the program's name is a name, the same in every language).
+void TestCatalogue::menuEntryIsTranslated() {
+    QFETCH(QString, key);
+    QMap<QString, QString> entry;
+    for (const QString& line :
+         ReadText(QStringLiteral(SOURCE_DIR "/resources/org.quavrel.Thumbnailer.desktop")).split('\n'))
+        if (line.contains('=') && !line.startsWith('#'))
+            entry.insert(line.section('=', 0, 0), line.section('=', 1));
+    const QString english = entry.value(key);
+    QVERIFY(!english.isEmpty());
+    for (const QString& language : kLanguages) {
+        const QString translated = entry.value(key + '[' + language + ']');
+        QVERIFY2(!translated.isEmpty(), qPrintable(key + '[' + language + "] is missing"));
+        if (key != "Keywords")
+            QVERIFY2(translated != english, qPrintable(key + '[' + language + "] is the English text"));
+        if (key == "Keywords") {
+            QVERIFY(translated.endsWith(';'));
+            // The words a search is likely to use in any language stay findable.
+            for (const QString& word : {QStringLiteral("thumbnail"), QStringLiteral("bmp")})
+                QVERIFY2(translated.split(';').contains(word), qPrintable(key + '[' + language + "] " + translated));
+        }
+    }
+}
+
+void TestCatalogue::appStreamDescriptionIsTranslated_data() {
+    QTest::addColumn<QString>("language");
+    for (const QString& language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+// Every text of the AppStream file (the summary, each paragraph and each screenshot's caption) is followed by its
+// translation, marked with xml:lang; the program's name is a name, the same in every language.
+void TestCatalogue::appStreamDescriptionIsTranslated() {
+    QFETCH(QString, language);
+    QFile file(QStringLiteral(SOURCE_DIR "/resources/org.quavrel.Thumbnailer.metainfo.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    // Each translatable element in order, with the languages that follow it.
+    struct Text {
+        QString element, english;
+        QStringList languages;
+    };
+    QList<Text> texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QString name = xml.name().toString();
+        if (name != "summary" && name != "p" && name != "caption")
+            continue;
+        const QString lang = xml.attributes().value("xml:lang").toString();
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        if (lang.isEmpty())
+            texts << Text{name, text, {}};
+        else if (!texts.isEmpty() && texts.last().element == name)
+            texts.last().languages << lang;
+    }
+    QVERIFY(!xml.hasError());
+    QVERIFY(texts.size() >= 8);
+    for (const Text& t : texts)
+        QVERIFY2(t.languages.contains(language), qPrintable(t.element + ": " + t.english.left(60)));
+}
+
+void TestCatalogue::helpFileIsTranslated_data() {
+    QTest::addColumn<QString>("language");
+    for (const QString& language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+// The help file in each language has the sections of the English one, and its examples (the indented command
+// lines) are the same commands.
+void TestCatalogue::helpFileIsTranslated() {
+    QFETCH(QString, language);
+    const QString english = ReadText(QStringLiteral(SOURCE_DIR "/resources/Quavrel_Thumbnailer.hlp"));
+    const QString translated =
+        ReadText(QStringLiteral(SOURCE_DIR "/resources/Quavrel_Thumbnailer_%1.hlp").arg(language));
+    QVERIFY2(!translated.isEmpty(), qPrintable(language));
+    const auto headings = [](const QString& text) {
+        QStringList found;
+        for (auto it = QRegularExpression("^#+ .+$", QRegularExpression::MultilineOption).globalMatch(text);
+             it.hasNext();)
+            found << it.next().captured(0).section(' ', 0, 0);
+        return found;
+    };
+    const auto examples = [](const QString& text) {
+        QStringList found;
+        for (auto it = QRegularExpression("^    \\S.*$", QRegularExpression::MultilineOption).globalMatch(text);
+             it.hasNext();)
+            found << it.next().captured(0);
+        return found;
+    };
+    QCOMPARE(headings(translated), headings(english));
+    QCOMPARE(examples(translated), examples(english));
+    QVERIFY(translated != english);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
