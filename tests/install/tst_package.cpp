@@ -62,7 +62,8 @@ void TestPackage::lintianReportsNoError() {
 void TestPackage::packageHoldsTheInstall() {
     QStringList contents;
     for (const QString& line : runText("dpkg-deb", {"--contents", deb_}).split('\n', Qt::SkipEmptyParts)) {
-        const QString path = line.section(' ', -1);
+        // A link is listed as "PATH -> TARGET".
+        const QString path = line.section(QStringLiteral(" -> "), 0, 0).section(' ', -1);
         if (!path.endsWith('/'))
             contents << path;
     }
