@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual X display of its own, managed by openbox, and stops both afterwards.
-# Exits 77 (skipped) when Xvfb or openbox is not installed.
+# Exits 77 (skipped) when Xvfb, openbox or the X utilities (x11-utils) are not installed.
 set -u
-for tool in Xvfb openbox xprop; do
+for tool in Xvfb openbox xprop xev; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed: skipped"
         exit 77

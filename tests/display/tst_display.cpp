@@ -51,6 +51,8 @@ private slots:
     void windowsStartCentredWithTheirFrame_data();
     void windowsStartCentredWithTheirFrame();
     void windowCarriesTheMenuEntrysClassAndIcon();
+    void firstWindowAnswersTheStartUpNotification_data();
+    void firstWindowAnswersTheStartUpNotification();
 };
 
 void TestDisplay::windowsStartCentredWithTheirFrame_data() {
@@ -110,6 +112,48 @@ void TestDisplay::windowCarriesTheMenuEntrysClassAndIcon() {
              qPrintable(shown));
     for (int size : {16, 24, 32, 48})
         QVERIFY2(shown.contains(QString("Icon (%1 x %1)").arg(size)), qPrintable(shown.left(2000)));
+}
+
+void TestDisplay::firstWindowAnswersTheStartUpNotification_data() {
+    QTest::addColumn<bool>("launchedWithNotification");
+    QTest::newRow("started by a launcher that asks for it") << true;
+    QTest::newRow("started without it") << false;
+}
+
+// The menu entry asks for start-up notification (StartupNotify=true): the launcher passes DESKTOP_STARTUP_ID and
+// shows that the program is starting until the program says its first window is up, with a _NET_STARTUP_INFO
+// message to the root window. The wizard, started as a launcher starts it, sends that message once its window
+// shows, and none when nobody asked.
+void TestDisplay::firstWindowAnswersTheStartUpNotification() {
+    QFETCH(bool, launchedWithNotification);
+    QProcess listener;
+    listener.start("xev", {"-root", "-event", "property"});
+    QVERIFY2(listener.waitForStarted(), "xev (x11-utils) is missing");
+    QTest::qWait(300);
+    QProcess wizard;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove("DESKTOP_STARTUP_ID");
+    if (launchedWithNotification)
+        env.insert("DESKTOP_STARTUP_ID", "quavrel-test-launch_TIME0");
+    wizard.setProcessEnvironment(env);
+    wizard.start(QStringLiteral(TEST_PROGRAM_DIR "/quavrel-thumbnailer"));
+    QVERIFY(wizard.waitForStarted());
+    QString seen;
+    // Until the window manager lists the wizard's window (its welcome box comes up over it), and a moment more.
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            seen += QString::fromUtf8(listener.readAllStandardOutput());
+            return seen.contains("_NET_CLIENT_LIST");
+        },
+        15000);
+    QTest::qWait(500);
+    seen += QString::fromUtf8(listener.readAllStandardOutput());
+    wizard.kill();
+    wizard.waitForFinished();
+    listener.kill();
+    listener.waitForFinished();
+    QVERIFY2(listed, qPrintable(seen.left(2000)));
+    QCOMPARE(seen.contains("(_NET_STARTUP_INFO_BEGIN)"), launchedWithNotification);
 }
 
 QTEST_MAIN(TestDisplay)
