@@ -18,3 +18,10 @@ add_dependencies(thumbbench memrun)
 add_executable(exportbench ${CMAKE_CURRENT_LIST_DIR}/exportbench.cpp)
 target_link_libraries(exportbench PRIVATE windows files decoding imagingreaders core Qt6::Widgets)
 target_compile_definitions(exportbench PRIVATE PHOTOS_DIR="${PROJECT_SOURCE_DIR}/bench/photos")
+# The long-lived floor of exportbench --scaling: libjpeg alone in a small program, one process per core.
+add_executable(jpegfloor ${CMAKE_CURRENT_LIST_DIR}/jpegfloor.cpp)
+target_link_libraries(jpegfloor PRIVATE JPEG::JPEG)
+add_dependencies(exportbench jpegfloor quavrel-thumbnails)
+# The folder listing of a folder of 30,000 files, and the start-up on it.
+add_executable(listbench ${CMAKE_CURRENT_LIST_DIR}/listbench.cpp)
+target_link_libraries(listbench PRIVATE windows files decoding imagingreaders core Qt6::Widgets)

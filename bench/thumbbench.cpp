@@ -11,6 +11,7 @@
 //
 // Timings are rows of one table; another job is one more entry in Jobs() below. The whole export run of the
 // window is timed by exportbench.cpp.
+#include "floor.h"
 #include "imaging.h"
 #include "plan.h"
 #include "pool.h"
@@ -60,30 +61,8 @@ struct Photo {
     QSize stored; // as the file stores it
 };
 
-// The floor: libjpeg decoding the whole photo at scale M/8 in this process, every row thrown away.
-bool LibjpegDecode(const QString& path, int m) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!f)
-        return false;
-    jpeg_decompress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
-    jpeg_read_header(&info, TRUE);
-    info.scale_num = unsigned(m);
-    info.scale_denom = 8;
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> row(size_t(info.output_width) * 4);
-    JSAMPROW rows[1] = {row.data()};
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, rows, 1);
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(f);
-    return true;
-}
+// The floor: libjpeg decoding the whole photo at scale M/8 in this process, every row thrown away (floor.h).
+using bench::LibjpegDecode;
 
 // ImageMagick as the benchmark calls it: Debian's binary by its own name, so that nothing stands in front of it.
 QString Convert() {
@@ -260,7 +239,7 @@ std::vector<Job> Jobs() {
     std::vector<Job> jobs;
     jobs.push_back({QStringLiteral("libjpeg at M/8, this process (the floor)"), QString(), QString(),
                     [](Context&, const Photo& p, int pct) {
-                        return LibjpegDecode(p.path, bench::DecodeScale(p.stored, p.size, pct));
+                        return LibjpegDecode(QFile::encodeName(p.path).constData(), bench::DecodeScale(p.stored, p.size, pct));
                     },
                     true});
     jobs.push_back({QStringLiteral("engine: Inspect+Decode+Stretch+SaveBmp24"), QStringLiteral("engine"),

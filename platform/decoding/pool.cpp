@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -161,10 +162,13 @@ public:
     // A buffer of at least `bytes`, or null with the error number when none can be had. A buffer's size is sealed
     // before any worker sees it, so a larger one is a new buffer.
     PixelBuffer* Take(size_t bytes, int* error) {
-        // In steps, so that a buffer serves the next picture of about the same size; but never past the limit
-        // of a file's size, which shared memory counts against.
+        // In steps of an eighth of the power of two at or above the size, so that a buffer serves the next picture
+        // of about the same size and a small thumbnail takes a small buffer (steps of 4 MB made every buffer of an
+        // export at 10 % ten times its thumbnail, all of it touched); but never past the limit of a file's size,
+        // which shared memory counts against.
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t stepped = (bytes + kStep - 1) / kStep * kStep;
+        const size_t step = std::max(page, std::bit_ceil(std::max(bytes, size_t(1))) / 8);
+        const size_t stepped = (bytes + step - 1) / step * step;
         rlimit fileSize{};
         getrlimit(RLIMIT_FSIZE, &fileSize);
         bytes = fileSize.rlim_cur == RLIM_INFINITY || stepped <= fileSize.rlim_cur ? stepped
@@ -231,7 +235,6 @@ public:
     }
 
 private:
-    static constexpr size_t kStep = size_t(4) << 20;
     static void Destroy(PixelBuffer* b) {
         if (b->map)
             munmap(b->map, b->bytes);

@@ -165,13 +165,14 @@ void LimitMemory(long long bytes) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
-// A long-lived worker keeps freed memory for the next picture (see RunWorker), but not without bound: after an
-// outsized picture (a progressive JPEG's coefficients, a huge metafile) what is free beyond a few photos' worth goes
-// back to the system, so that a worker at rest does not stay at the high-water mark of its worst picture.
+// A long-lived worker keeps the small buffers it frees for the next picture (see RunWorker); the large ones (a
+// progressive JPEG's coefficients, a huge metafile's picture) go back to the system as they are freed. What is
+// still free beyond a few megabytes after a picture (many smaller blocks of an outsized picture) goes back too, so
+// that a worker at rest does not stay at the high-water mark of its worst picture.
 void GiveBackMemory() {
-    constexpr size_t kKeptFree = size_t(64) << 20;
+    constexpr size_t kKeptFree = size_t(16) << 20;
     if (mallinfo2().fordblks > kKeptFree)
-        malloc_trim(size_t(16) << 20);
+        malloc_trim(size_t(4) << 20);
 }
 
 int Serve(const WorkerHooks& hooks) {
@@ -307,9 +308,13 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     setrlimit(RLIMIT_FSIZE, &none);
     prctl(PR_SET_DUMPABLE, 0);
     std::set_new_handler(OutOfMemory);
-    // The worker lives long and decodes picture after picture: freed buffers stay with it for the next one,
-    // instead of going back to the kernel and being faulted in again.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the most glibc takes
+    // The worker lives long and decodes picture after picture: freed small buffers (rows, rings, the decoder's
+    // tables) stay with it for the next one, instead of going back to the kernel and being faulted in again. A
+    // block of 4 MB or more is mapped on its own and unmapped when freed: fifteen workers that kept the
+    // coefficient buffers of the progressive photos they had read (up to 30 MB each) held about three times the
+    // memory of as many short-lived decoders (see bench/README.md), for a few milliseconds of page faults per
+    // progressive photo.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_ARENA_MAX, 1);
 

@@ -2,10 +2,16 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace files::detail {
@@ -23,12 +29,99 @@ bool isListable(const QString& folder, const QString& name) {
     return true;
 }
 
+// A folder's identity and times, which tell whether it is unchanged since it was listed.
+struct FolderState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FolderState& o) const {
+        return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FolderState> stateOf(const QString& hostFolder) {
+    struct stat st {};
+    if (stat(QFile::encodeName(hostFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderState{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+// The last listings made, kept while their folder is unchanged: at start-up the program lists the same folder
+// several times over (the file list made, its pattern set, its drive and its folder chosen), a tenth of a second
+// each for a folder of 30,000 files. Adding, removing or renaming an entry changes the folder's times; but a
+// file system with coarse times (FAT's two seconds) may give a change right after the listing the same time, so
+// a listing is kept only when the folder's modification time was then at least two seconds old. A listing with a link in it
+// is not kept: what a link points to may change without the folder.
+class Listings {
+public:
+    std::optional<QStringList> find(const QString& folder, QDir::Filters filters, const QStringList& patterns,
+                                     const FolderState& state) {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.folder == folder && e.filters == filters && e.patterns == patterns && e.state == state)
+                return e.names;
+        return std::nullopt;
+    }
+    void keep(const QString& folder, QDir::Filters filters, const QStringList& patterns, const FolderState& state,
+              const QStringList& names) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - state.modified.tv_sec < 2)
+            return;
+        std::lock_guard lock(mutex_);
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [&](const Entry& e) {
+                                          return e.folder == folder && e.filters == filters && e.patterns == patterns;
+                                      }),
+                       entries_.end());
+        entries_.insert(entries_.begin(), Entry{folder, filters, patterns, state, names});
+        if (entries_.size() > kKept)
+            entries_.pop_back();
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    struct Entry {
+        QString folder;
+        QDir::Filters filters;
+        QStringList patterns;
+        FolderState state;
+        QStringList names;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+Listings& listings() {
+    static Listings kept;
+    return kept;
+}
+
 QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, const QStringList& nameFilters) {
-    QDir dir(hostFolder);
-    dir.setNameFilters(nameFilters);
-    QStringList names = dir.entryList(filters | QDir::NoDotAndDotDot, QDir::NoSort);
-    names.removeIf([&](const QString& name) { return !isListable(hostFolder, name); });
+    const std::optional<FolderState> before = stateOf(hostFolder);
+    if (before)
+        if (std::optional<QStringList> kept = listings().find(hostFolder, filters, nameFilters, *before))
+            return *kept;
+    QStringList names;
+    bool links = false;
+    // With the entries Qt calls system ones (links to nothing among them), so that every link is seen; only
+    // files or only folders are listed, as the filter asks.
+    const bool wantDirs = filters.testFlag(QDir::Dirs);
+    QDirIterator it(hostFolder, nameFilters, filters | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        links = links || info.isSymLink();
+        const QString name = it.fileName();
+        if ((wantDirs ? info.isDir() : info.isFile()) && isListable(hostFolder, name))
+            names.append(name);
+    }
     sortForUser(names);
+    // Kept only when the folder did not change while it was read.
+    if (before && !links && stateOf(hostFolder) == before)
+        listings().keep(hostFolder, filters, nameFilters, *before, names);
     return names;
 }
 

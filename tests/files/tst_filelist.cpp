@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using files::FileListWidget;
 
 namespace {
@@ -261,6 +264,58 @@ void TestFileList::folderGoneSinceListed() {
     QCOMPARE(list.fileName(), QString());
     QTest::keyClick(&list, Qt::Key_Down);
     QCOMPARE(list.fileName(), QString());
+}
+
+// The list shows what the folder holds now, also when it lists a folder it listed a moment before (a listing of a
+// folder unchanged for a while may be kept), in a folder left alone for an hour and in one just made.
+void TestFileList::relistShowsChanges_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("oldFolder");
+    QTest::addColumn<QStringList>("files");
+    for (const bool old : {true, false}) {
+        const QString age = old ? QStringLiteral(", folder an hour old") : QStringLiteral(", folder just made");
+        QTest::newRow(qPrintable("nothing" + age)) << "nothing" << old << QStringList({"a.jpg"});
+        QTest::newRow(qPrintable("picture added" + age)) << "add" << old << QStringList({"a.jpg", "c.jpg"});
+        QTest::newRow(qPrintable("picture removed" + age)) << "remove" << old << QStringList();
+        QTest::newRow(qPrintable("renamed to a picture" + age)) << "rename" << old << QStringList({"a.jpg", "b.jpg"});
+        QTest::newRow(qPrintable("link's target made elsewhere" + age))
+            << "target" << old << QStringList({"a.jpg", "link.jpg"});
+    }
+}
+
+void TestFileList::relistShowsChanges() {
+    QFETCH(QString, change);
+    QFETCH(bool, oldFolder);
+    QFETCH(QStringList, files);
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFolder(QStringLiteral("c/Kept")) && tree.makeFolder(QStringLiteral("c/Elsewhere")));
+    QVERIFY(tree.makeFile(QStringLiteral("c/Kept/a.jpg")) && tree.makeFile(QStringLiteral("c/Kept/b.txt")));
+    QVERIFY(tree.makeLink(QStringLiteral("c/Kept/link.jpg"), tree.host(QStringLiteral("c/Elsewhere/target.jpg"))));
+    const QByteArray kept = QFile::encodeName(tree.host(QStringLiteral("c/Kept")));
+    if (oldFolder) {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        QCOMPARE(utimensat(AT_FDCWD, kept.constData(), times, 0), 0);
+    }
+    FileListWidget list;
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Kept")));
+    QCOMPARE(shownTexts(list), QStringList({"a.jpg"}));
+    if (change == "add")
+        QVERIFY(tree.makeFile(QStringLiteral("c/Kept/c.jpg")));
+    else if (change == "remove")
+        QVERIFY(QFile::remove(tree.host(QStringLiteral("c/Kept/a.jpg"))));
+    else if (change == "rename")
+        QVERIFY(QFile::rename(tree.host(QStringLiteral("c/Kept/b.txt")), tree.host(QStringLiteral("c/Kept/b.jpg"))));
+    else if (change == "target")
+        QVERIFY(tree.makeFile(QStringLiteral("c/Elsewhere/target.jpg")));
+    list.refresh();
+    QCOMPARE(shownTexts(list), files);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Kept")));
+    QCOMPARE(shownTexts(list), files);
 }
 
 void TestFileList::countStopsAtTheLimit() {

@@ -16,5 +16,7 @@ private slots:
     void folderCannotBeListed_data();
     void folderCannotBeListed();
     void folderGoneSinceListed();
+    void relistShowsChanges_data();
+    void relistShowsChanges();
     void countStopsAtTheLimit();
 };
