@@ -133,6 +133,19 @@ inline bool KnownFailure(int32_t kind) {
     return kind >= int32_t(FailureKind::None) && kind <= int32_t(FailureKind::Internal);
 }
 
+// The kind and the sentence of a worker's answer; false for a kind that is not on the program's list.
+inline bool TakeFailure(int32_t kind, const QString& sentence, FailureKind* failure, QString* reason) {
+    if (!KnownFailure(kind))
+        return false;
+    *failure = FailureKind(kind);
+    if (*failure != FailureKind::None) {
+        *reason = CleanSentence(sentence);
+        if (reason->isEmpty())
+            *reason = QStringLiteral("The picture could not be read.");
+    }
+    return true;
+}
+
 // A worker's answer to a Job.
 struct InfoReply {
     FailureKind failure = FailureKind::None;
@@ -150,15 +163,10 @@ inline bool ParseInfo(const QByteArray& body, uint32_t job, InfoReply* out) {
     const QString reason = r.Text();
     const int32_t w = r.I32(), h = r.I32();
     const QString format = r.Text();
-    if (!r.ok() || !r.AtEnd() || !KnownFailure(failure))
+    if (!r.ok() || !r.AtEnd() || !TakeFailure(failure, reason, &out->failure, &out->reason))
         return false;
-    out->failure = FailureKind(failure);
-    if (out->failure != FailureKind::None) {
-        out->reason = CleanSentence(reason);
-        if (out->reason.isEmpty())
-            out->reason = QStringLiteral("The picture could not be read.");
+    if (out->failure != FailureKind::None)
         return true;
-    }
     static const QStringList kFormats = {QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("gif"),
                                          QStringLiteral("ico"), QStringLiteral("wmf")};
     if (w < 1 || h < 1 || !kFormats.contains(format))
@@ -184,15 +192,10 @@ inline bool ParsePixels(const QByteArray& body, uint32_t job, QSize asked, bool 
     const QString reason = r.Text();
     const int32_t w = r.I32(), h = r.I32();
     const uint32_t where = r.U32();
-    if (!r.ok() || !r.AtEnd() || !KnownFailure(failure))
+    if (!r.ok() || !r.AtEnd() || !TakeFailure(failure, reason, &out->failure, &out->reason))
         return false;
-    out->failure = FailureKind(failure);
-    if (out->failure != FailureKind::None) {
-        out->reason = CleanSentence(reason);
-        if (out->reason.isEmpty())
-            out->reason = QStringLiteral("The picture could not be read.");
+    if (out->failure != FailureKind::None)
         return true;
-    }
     const Where expected = shared ? Where::SharedMemory : Where::Inline;
     if (QSize(w, h) != asked || where != uint32_t(expected))
         return false;
