@@ -10,9 +10,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace forms {
 
@@ -21,6 +27,79 @@ namespace detail {
 State& state() {
     static State s;
     return s;
+}
+
+void holdHandler(std::function<void()> call) {
+    state().held.push_back(std::move(call));
+}
+
+namespace {
+// Outside the export run no DoEvents may come: the event loop's next turn runs what was held instead.
+void queueHeldRun() {
+    State& s = state();
+    if (s.heldRunQueued || s.held.empty() || !QCoreApplication::instance())
+        return;
+    s.heldRunQueued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        state().heldRunQueued = false;
+        // Inside another wait they stay held; its end asks for another turn.
+        runHeldHandlers();
+    });
+}
+} // namespace
+
+void runHeldHandlers() {
+    State& s = state();
+    if (s.holding > 0 || s.held.empty())
+        return;
+    // Whatever a handler sees of the disk is as if every save asked for before it had been written.
+    settlePictureSaves(true);
+    while (!s.held.empty() && !s.ended && s.holding == 0) {
+        std::function<void()> call = std::move(s.held.front());
+        s.held.pop_front();
+        call();
+    }
+}
+
+void waitPainting(const std::function<void()>& wait) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        wait();
+        return;
+    }
+    struct Holding {
+        Holding() { ++state().holding; }
+        ~Holding() { --state().holding; }
+    } holding;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr failed;
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            try {
+                wait();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to wait on: the wait is made here, without painting.
+        wait();
+        return;
+    }
+    if (state().waitHook)
+        state().waitHook();
+    // Only what keeps the windows painted and the window system answered; the user's input stays queued.
+    if (!done.load())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waiter.join();
+    if (state().holding == 1)
+        queueHeldRun();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 QColor qcolor(const Color& c, const QWidget* w) {
@@ -211,6 +290,8 @@ void End() {
         // Every thumbnail asked for before the end is on the disk, whole, when the program ends; none after it.
         settlePictureSaves(false);
         s.ended = true;
+        // What the user did while the program waited is not acted on any more.
+        s.held.clear();
         // Nothing prepared ahead is loaded any more; the pool's workers write nothing, so nothing is left to stop.
         forgetPreparedPictures();
         for (auto& [t, f] : s.instances) {
@@ -287,8 +368,15 @@ private:
 
 void DoEvents() {
     checkEnded();
+    // First what the user did while the program waited (a press that came through the accessibility bus, say).
+    runHeldHandlers();
+    checkEnded();
     {
         SettleBeforeHandlers settle;
+        // Every event that came from the window system is taken now: without a wake-up, an event read in while
+        // the last pass was running may wait for the next one to come (glib's dispatcher sees only wake-ups).
+        if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+            dispatcher->wakeUp();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -404,6 +492,12 @@ void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
     state().modalWatchdogMs = ms;
     state().modalExpired = std::move(expired);
 }
+void SetWaitHook(std::function<void()> hook) {
+    state().waitHook = std::move(hook);
+}
+bool Waiting() {
+    return state().holding > 0;
+}
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
     state().helpLauncher = std::move(launcher);
 }
@@ -430,6 +524,8 @@ void Reset() {
     s.loaded.clear();
     forms.clear();
     s.ended = false;
+    s.held.clear();
+    s.waitHook = nullptr;
     s.messages.clear();
     s.timeScale = 1.0;
     s.commandArguments.clear();

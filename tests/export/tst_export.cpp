@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
@@ -178,6 +179,10 @@ private slots:
     void abortAtAYield();
     void closeBoxEndsTheProgram_data();
     void closeBoxEndsTheProgram();
+    void whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data();
+    void whileAPictureTakesLongTheWindowPaintsAndTheUserWaits();
+    void closeBoxAtAnyMomentEndsTheRunAtTheNextYield_data();
+    void closeBoxAtAnyMomentEndsTheRunAtTheNextYield();
     void helpKeyDuringAndAfterTheRun();
     void thanxOpensTheCreditsAndHidesTheOtherWindows();
     void runFollowsTheChoicesItIsGiven_data();
@@ -1061,6 +1066,161 @@ void TestExport::closeBoxEndsTheProgram() {
     QCOMPARE(filesIn(fx, "Thumbs"), entry == 0 ? kThreeThumbnails : kThreeThumbnails.mid(0, entry - 1));
     QVERIFY(!Instance<frmExport>().IsVisible());
     QVERIFY(!main.IsVisible());
+}
+
+void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Abort, then No") << "abort";
+    QTest::newRow("the close box") << "close";
+    QTest::newRow("F1") << "help";
+}
+
+// The second of four pictures keeps its reader busy until the time limit. While the window waits for it, it paints
+// what it is asked to paint, and what the user does meanwhile waits: it is acted on at the next yield, the second
+// entry's, and not before.
+void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
+    QFETCH(QString, action);
+    TestWorkers pool(2, 2500);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QStringList names = {"a.bmp", "long.jpg", "b.bmp", "c.bmp"};
+    for (const QString& name : names) {
+        if (name == "long.jpg") {
+            QFile f(fx.hostPath("Photos/" + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("QUAVREL-TEST hang\n");
+        } else {
+            QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(80, 60, Qt::red)));
+        }
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    frmExport& w = Instance<frmExport>();
+
+    // Paints of the export window that come while the program waits.
+    struct PaintsWhileWaiting : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && Testing::Waiting())
+                ++count;
+            return false;
+        }
+    } paints;
+    Testing::Widget(w)->installEventFilter(&paints);
+
+    bool acted = false;
+    size_t boxesWhenActed = 0;
+    int helpWhenActed = -1;
+    Testing::SetWaitHook([&] {
+        if (acted || w.lblBar.Caption() != "1 of 4 (25 %)")
+            return;
+        acted = true;
+        Testing::Widget(w)->update();
+        if (action == "abort") {
+            fx.answerNext({vbNo});
+            QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
+        } else if (action == "close") {
+            Testing::Widget(w)->close();
+        } else {
+            QTest::keyClick(Testing::Widget(w), Qt::Key_F1);
+        }
+        boxesWhenActed = messagesOtherThanWelcome(fx).size();
+        helpWhenActed = fx.helpRequests();
+    });
+    QString progressAtQuestion, progressAtEnd;
+    fx.onNextMessage([&] { progressAtQuestion = QString::fromStdString(w.lblBar.Caption()); });
+    fx.onEnd([&] { progressAtEnd = QString::fromStdString(w.lblBar.Caption()); });
+    YieldProbe probe(fx, "Thumbs");
+    std::optional<int> helpAtSecondYield;
+    probe.atEntry = [&](int k, frmExport&) {
+        if (k == 2)
+            helpAtSecondYield = fx.helpRequests();
+    };
+    pressNext(main);
+    Testing::SetWaitHook(nullptr);
+
+    QVERIFY(acted);
+    QVERIFY2(paints.count > 0, "the window painted nothing while it waited");
+    // Nothing of it was acted on while the program waited.
+    QCOMPARE(boxesWhenActed, size_t(0));
+    QCOMPARE(helpWhenActed, 0);
+    QVERIFY(!fx.ended() || action == "close");
+    if (action == "abort") {
+        const auto boxes = messagesOtherThanWelcome(fx);
+        QVERIFY(!boxes.empty());
+        QCOMPARE(QString::fromStdString(boxes[0].prompt), kAbortQuestion);
+        QCOMPARE(progressAtQuestion, QString("2 of 4 (50 %)"));
+        QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    } else if (action == "close") {
+        QVERIFY(fx.ended());
+        QCOMPARE(progressAtEnd, QString("2 of 4 (50 %)"));
+        QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp"}));
+        QVERIFY(messagesOtherThanWelcome(fx).empty());
+    } else {
+        QCOMPARE(helpAtSecondYield, std::optional<int>(1));
+        QCOMPARE(fx.helpRequests(), 1);
+    }
+}
+
+void TestExport::closeBoxAtAnyMomentEndsTheRunAtTheNextYield_data() {
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 12; ++seed)
+        QTest::addRow("close %d", seed) << seed;
+}
+
+// The close box, pressed at a moment drawn at random in a run of pictures that take their time: the program ends at
+// the yield of the entry shown then when it was pressed at that yield, else at the next one, and the thumbnails on
+// the disk are those of the entries before it. A close is never lost, wherever it falls.
+void TestExport::closeBoxAtAnyMomentEndsTheRunAtTheNextYield() {
+    QFETCH(int, seed);
+    TestWorkers pool(2);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QStringList names;
+    for (int k = 0; k < 8; ++k) {
+        names << QString("p%1%2.bmp").arg(k).arg(k % 2 ? "_slow" : "");
+        QVERIFY(writePicture(fx, "Photos/" + names.back(), plainPicture(40, 30, Qt::blue)));
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    frmExport& w = Instance<frmExport>();
+
+    // The moment is drawn in the time the run takes; the timer fires wherever the program's thread is then, at a
+    // yield or in a wait, as the user's press would come.
+    QRandomGenerator random{quint32(seed)};
+    bool closed = false;
+    QString shownAtClose;
+    bool waitingAtClose = false;
+    QTimer::singleShot(random.bounded(0, 1500), [&] {
+        closed = true;
+        shownAtClose = QString::fromStdString(w.lblBar.Caption());
+        waitingAtClose = Testing::Waiting();
+        Testing::Widget(w)->close();
+    });
+    QString shownAtEnd;
+    QStringList onDiskAtEnd;
+    fx.onEnd([&] {
+        shownAtEnd = QString::fromStdString(w.lblBar.Caption());
+        onDiskAtEnd = filesIn(fx, "Thumbs");
+    });
+    pressNext(main);
+    if (!closed) {
+        // The moment came after the run: the close then ends the finished window at once.
+        QVERIFY(!fx.ended());
+        QTRY_VERIFY(closed);
+        QVERIFY(fx.ended());
+        QCOMPARE(onDiskAtEnd, thumbnailNames(names));
+        return;
+    }
+    QVERIFY(fx.ended());
+    if (!shownAtClose.contains(" of "))
+        shownAtClose = "0 of"; // before the first yield: the first one ends the program
+    const int entryAtClose = shownAtClose.section(' ', 0, 0).toInt();
+    const int entryAtEnd = shownAtEnd.section(' ', 0, 0).toInt();
+    QCOMPARE(entryAtEnd, waitingAtClose ? entryAtClose + 1 : entryAtClose);
+    QCOMPARE(onDiskAtEnd, thumbnailNames(names).mid(0, entryAtEnd - 1));
 }
 
 void TestExport::helpKeyDuringAndAfterTheRun() {
