@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -430,6 +433,90 @@ int MsgBox(const std::string& prompt, int style) {
     return MsgBox(prompt, style, std::string());
 }
 
+namespace {
+// The room a window manager's title bar wants for a caption: the caption in a bold title font, between the bar's
+// icon and its buttons (up to three, each about as wide as the bar is high) with a little room at the ends. The
+// window manager's own font is not known to the program; a bold one is at least as wide as the usual ones.
+int CaptionRoom(const QString& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 5 * bar;
+}
+
+// A message box at least as wide as its caption needs, so that the window manager shows the caption whole; Qt
+// sizes the box to its text alone (and a title of its own font) whenever it lays the box out.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // Without an icon the text starts at the box's margin: Qt keeps an indent there as if an icon stood beside it.
+    void dropIndentWithoutIcon() {
+        if (icon() != QMessageBox::NoIcon)
+            return;
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid)
+            return;
+        for (int i = grid->count() - 1; i >= 0; --i) {
+            QLayoutItem* item = grid->itemAt(i);
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (item->spacerItem() && column == 0 && row == 0) {
+                grid->removeItem(item);
+                delete item;
+            }
+        }
+        // The text then spans the emptied column too, so that it starts where the buttons' row does.
+        if (auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            grid->removeWidget(text);
+            grid->addWidget(text, 0, 0, 1, 2);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        widenToCaption();
+    }
+    bool event(QEvent* e) override {
+        const bool handled = QMessageBox::event(e);
+        if (e->type() == QEvent::LayoutRequest)
+            widenToCaption();
+        return handled;
+    }
+
+private:
+    void widenToCaption() {
+        const int wanted = std::min(CaptionRoom(windowTitle()), screen() ? screen()->availableGeometry().width() : 1 << 14);
+        if (!isVisible() || width() >= wanted)
+            return;
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted)
+                                                         : layout()->totalMinimumSize().height();
+        // Widened about its middle, so that it stays centred over the window it belongs to.
+        const int grown = wanted - width();
+        setFixedSize(wanted, height);
+        move(x() - grown / 2, y());
+    }
+};
+
+QMessageBox::Icon IconOf(int style) {
+    switch (style & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
 int MsgBox(const std::string& prompt, int style, const std::string& details) {
     checkEnded();
     State& s = state();
@@ -440,16 +527,18 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
     if (s.responder) {
         answer = s.responder(rec);
     } else {
-        QMessageBox box(QApplication::activeWindow());
+        MessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(AppTitle()));
         // The prompt's line breaks are CR LF pairs; the box wants plain line feeds.
         QString text = qs(prompt);
         text.replace("\r\n", "\n");
         box.setText(text);
         box.setTextFormat(Qt::PlainText);
+        // What the box says can be selected and copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         if (!details.empty())
             box.setDetailedText(qs(details).replace("\r\n", "\n"));
-        box.setIcon((style & vbInformation) ? QMessageBox::Information : QMessageBox::NoIcon);
+        box.setIcon(IconOf(style));
         if (yesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
@@ -457,6 +546,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
+        box.dropIndentWithoutIcon();
         box.setWindowModality(Qt::ApplicationModal);
         const int r = box.exec();
         answer = r == QMessageBox::Yes ? vbYes : r == QMessageBox::No ? vbNo : vbOK;

@@ -470,7 +470,9 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QCOMPARE(boxes[0].style, vbOKOnly);
+    // A report of what went wrong, with the warning icon; its details would only repeat it.
+    QCOMPARE(boxes[0].style, vbOKOnly + vbExclamation);
+    QCOMPARE(boxes[0].details, std::string());
     QCOMPARE(boxes[0].title, std::string("QuavrelThumbnailer"));
     QVERIFY2(report.startsWith("1 of 3 thumbnails could not be made:\r\n"), qPrintable(report));
     QVERIFY2(report.contains(badName + " - the picture could not be read: "), qPrintable(report));
@@ -565,8 +567,8 @@ void TestExport::failuresAreListedInEntryOrder() {
     const QString report = QString::fromStdString(boxes[0].prompt);
     QVERIFY2(report.startsWith("4 of 5 thumbnails could not be made:\r\n\r\n"), qPrintable(report));
     const QStringList lines = report.split("\r\n", Qt::SkipEmptyParts).mid(1);
-    const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(details, lines);
+    // All of them are in the text; no details repeat it.
+    QCOMPARE(boxes[0].details, std::string());
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].startsWith("a.bmp - thumbnail_a.bmp could not be saved in C:\\Thumbs: "), qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith("b.jpg - the picture could not be read: "), qPrintable(lines[1]));
@@ -976,12 +978,12 @@ void TestExport::longListOfFailuresStaysReadable() {
     QVERIFY(report.contains("\r\ngone20.jpg - "));
     QVERIFY(!report.contains("gone21.jpg"));
     QVERIFY(report.endsWith("\r\n... and 3 more pictures."));
-    // The whole list, every picture with its reason, in the box's details.
+    // The pictures the text above leaves out, each with its reason, in the box's details, and nothing else.
     const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(details.size(), 23);
-    for (int k = 1; k <= 23; ++k)
-        QVERIFY2(details[k - 1].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
-                 qPrintable(details[k - 1]));
+    QCOMPARE(details.size(), 3);
+    for (int k = 21; k <= 23; ++k)
+        QVERIFY2(details[k - 21].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
+                 qPrintable(details[k - 21]));
 }
 
 void TestExport::abortAtAYield_data() {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -76,6 +77,8 @@ private slots:
     void listTextIsEmptyWhileNothingIsSelected();
     void messageBoxesCarryTheTitleAndStyle();
     void messageBoxShowsItsDetails();
+    void messageBoxHasItsIconOrNoIndent_data();
+    void messageBoxHasItsIconOrNoIndent();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
@@ -383,6 +386,46 @@ void TestForms::messageBoxShowsItsDetails() {
     QCOMPARE(text, QString("Two failed."));
     QCOMPARE(details, QString("a.jpg - gone.\nb.jpg - damaged.\n"));
     QCOMPARE(fx.messages().back().details, std::string("a.jpg - gone.\r\nb.jpg - damaged.\r\n"));
+}
+
+void TestForms::messageBoxHasItsIconOrNoIndent_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("icon"); // QMessageBox::Icon
+    QTest::newRow("OK") << vbOKOnly << int(QMessageBox::NoIcon);
+    QTest::newRow("Yes and No") << vbYesNo << int(QMessageBox::NoIcon);
+    QTest::newRow("information") << vbInformation << int(QMessageBox::Information);
+    QTest::newRow("warning") << vbOKOnly + vbExclamation << int(QMessageBox::Warning);
+}
+
+// A box shows the icon its style asks for; without one, its text starts at the box's margin, where an icon would
+// otherwise stand. Its text can be selected, to be copied.
+void TestForms::messageBoxHasItsIconOrNoIndent() {
+    QFETCH(int, style);
+    QFETCH(int, icon);
+    ProgramFixture fx;
+    Testing::SetMessageResponder({});
+    int shownIcon = -1, textLeft = -1, margin = -1;
+    bool selectable = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shownIcon = int(box->icon());
+                margin = box->layout()->contentsMargins().left();
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text() == "Something to say.") {
+                        textLeft = label->geometry().left();
+                        selectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+                    }
+                box->done(QMessageBox::Ok);
+            }
+    });
+    MsgBox("Something to say.", style);
+    QCOMPARE(shownIcon, icon);
+    QVERIFY(selectable);
+    if (icon == int(QMessageBox::NoIcon))
+        QCOMPARE(textLeft, margin);
+    else
+        QVERIFY2(textLeft > margin + 16, "the text stands where the icon should");
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
