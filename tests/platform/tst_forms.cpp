@@ -1,6 +1,8 @@
 // The forms run time as the windows rely on it: events, nesting, modal windows, the end of the program,
 // places in twips, key preview and the list-like controls.
 #include "forms_testing.h"
+#include "frmExport.h"
+#include "frmMain.h"
 #include "programfixture.h"
 
 #include <QApplication>
@@ -79,6 +81,8 @@ private slots:
     void messageBoxShowsItsDetails();
     void messageBoxHasItsIconOrNoIndent_data();
     void messageBoxHasItsIconOrNoIndent();
+    void frameRunsAroundItsFirstControl_data();
+    void frameRunsAroundItsFirstControl();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
@@ -426,6 +430,44 @@ void TestForms::messageBoxHasItsIconOrNoIndent() {
         QCOMPARE(textLeft, margin);
     else
         QVERIFY2(textLeft > margin + 16, "the text stands where the icon should");
+}
+
+void TestForms::frameRunsAroundItsFirstControl_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("scale choice") << "frmMain" << "fraSize" << "optScale";
+    QTest::newRow("destination drive") << "frmMain" << "fraDestination" << "Drive2";
+    QTest::newRow("thumbnail name") << "frmExport" << "fraProgress" << "Label1";
+}
+
+// The frame's top edge, as drawn, lies above the control placed first inside it, not across it.
+void TestForms::frameRunsAroundItsFirstControl() {
+    QFETCH(QString, window);
+    QFETCH(QString, frame);
+    QFETCH(QString, control);
+    ProgramFixture fx;
+    Form& form = window == "frmMain" ? static_cast<Form&>(Instance<frmMain>()) : Instance<frmExport>();
+    QWidget* frameWidget = Testing::Widget(*form.FindControl(frame.toStdString()));
+    QWidget* inside = Testing::Widget(*form.FindControl(control.toStdString()));
+    // The frame alone on its window's background, looked at near its right edge, past its caption: the first row
+    // that differs from the background is its top edge.
+    QImage shot(frameWidget->size(), QImage::Format_RGB32);
+    const QColor background = frameWidget->palette().color(QPalette::Window);
+    shot.fill(background);
+    frameWidget->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int x = shot.width() - 4;
+    const auto differs = [&](int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) > 12;
+    };
+    int edge = 0;
+    while (edge < shot.height() && !differs(edge))
+        ++edge;
+    QVERIFY2(edge < shot.height(), "no top edge drawn");
+    QVERIFY2(edge + 1 < inside->geometry().top(),
+             qPrintable(QString("the edge at %1 runs through %2 at %3").arg(edge).arg(control).arg(inside->y())));
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
