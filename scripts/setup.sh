@@ -15,8 +15,9 @@ packages=(
     fonts-liberation2 fonts-comic-neue fonts-urw-base35 fonts-dejavu-core
     # the Debian package's build and the checks of the install: scripts/package.sh, tests/install
     debhelper dpkg-dev lintian desktop-file-utils appstream
-    # a virtual X display with a small window manager, for the tests of window frames (tests/display)
-    xvfb openbox x11-utils
+    # a virtual X display with a small window manager, for the tests of window frames (tests/display), whose user
+    # acts through an X connection of its own (the window manager's close box, clicks through XTEST)
+    xvfb openbox x11-utils libxcb1-dev libxcb-xtest0-dev
 )
 build_too=1
 if [ "${1:-}" = "--no-build" ]; then

@@ -5,11 +5,28 @@
 #include "frmExport.h"
 #include "frmMain.h"
 #include "programfixture.h"
+#include "testworkers.h"
+#include "wizard_state.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 using namespace forms;
 
@@ -40,6 +57,76 @@ QString describe(const QWidget* w) {
         .arg(offCentre(w).y());
 }
 
+// A user at the display, on an X connection of their own, as another program would be: what they do reaches the
+// program through the X server and the window manager, while the program's thread is wherever it is.
+class User {
+public:
+    User() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~User() { xcb_disconnect(c_); }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    // The window manager's close box, asked for as a pager or a taskbar asks: openbox then sends WM_DELETE_WINDOW.
+    void closeWindow(xcb_window_t window) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("_NET_CLOSE_WINDOW");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 2; // from a pager: a user's request
+        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        sync();
+    }
+    void click(QPoint global) {
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(global.x()),
+                            int16_t(global.y()), 0);
+        xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+    // Until the server has taken the requests: a connection closed before may lose them.
+    void sync() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    xcb_connection_t* c_;
+};
+
+// The entry number of a progress line ("3 of 8 (37 %)"), or 0.
+int entryOf(const std::string& progress) {
+    return progress.find(" of ") == std::string::npos ? 0 : std::atoi(progress.c_str());
+}
+
+// Pictures in C:\Photos, every other one slow to read, selected, at 50 % into C:\Thumbs.
+QStringList slowPictures(frmMain& main, ProgramFixture& fx, int count) {
+    QStringList names;
+    QDir().mkpath(fx.hostPath("Photos"));
+    QDir().mkpath(fx.hostPath("Thumbs"));
+    modGlobals.BeginRebuild();
+    for (int k = 0; k < count; ++k) {
+        names << QString("p%1%2.bmp").arg(k).arg(k % 2 ? "_slow" : "");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.save(fx.hostPath("Photos/" + names.back()));
+        modGlobals.AddImage(ImageEntry{"C:\\Photos\\", names.back().toStdString()});
+    }
+    main.fraBrowse.SetVisible(false);
+    main.fraSettings.SetVisible(true);
+    main.optScale.SetValue(true);
+    main.lstScales.SetListIndex(4);
+    main.Dir2.SetPath("C:\\Thumbs");
+    return names;
+}
+
 } // namespace
 
 class TestDisplay : public QObject {
@@ -47,6 +134,10 @@ class TestDisplay : public QObject {
 private slots:
     void windowsStartCentredWithTheirFrame_data();
     void windowsStartCentredWithTheirFrame();
+    void welcomeBoxShowsItsWholeCaption();
+    void closeBoxOfTheWindowManagerIsObeyedAtTheNextYield_data();
+    void closeBoxOfTheWindowManagerIsObeyedAtTheNextYield();
+    void clickWhileAPictureTakesLongIsActedOnAtTheNextYield();
 };
 
 void TestDisplay::windowsStartCentredWithTheirFrame_data() {
@@ -78,6 +169,140 @@ void TestDisplay::windowsStartCentredWithTheirFrame() {
         QTRY_VERIFY_WITH_TIMEOUT(framed(w), 5000);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(centred(w), qPrintable(describe(w)), 5000);
+}
+
+// The window manager writes the caption in the title bar between its icon and buttons: the box is wide enough for
+// the caption in a bold title font and room for about four buttons as wide as the bar is high.
+void TestDisplay::welcomeBoxShowsItsWholeCaption() {
+    ProgramFixture fx;
+    Testing::SetMessageResponder({});
+    int width = 0, needed = 0;
+    QString caption;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !framed(box))
+            return;
+        look.stop();
+        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        title.setBold(true);
+        const int bar = box->geometry().top() - box->frameGeometry().top();
+        caption = box->windowTitle();
+        needed = QFontMetrics(title).horizontalAdvance(caption) + 4 * bar;
+        width = box->frameGeometry().width();
+        box->done(QMessageBox::Ok);
+    });
+    look.start();
+    Instance<frmMain>().Load();
+    QCOMPARE(caption, QString("QuavrelThumbnailer"));
+    QVERIFY2(width >= needed, qPrintable(QString("%1 pixels wide, %2 needed").arg(width).arg(needed)));
+}
+
+void TestDisplay::closeBoxOfTheWindowManagerIsObeyedAtTheNextYield_data() {
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 8; ++seed)
+        QTest::addRow("close %d", seed) << seed;
+}
+
+// The close box, pressed at a moment drawn at random while pictures that take their time are exported: the
+// program ends, never later than a yield after the one the user saw, and the thumbnails on the disk are those of
+// the entries before it.
+void TestDisplay::closeBoxOfTheWindowManagerIsObeyedAtTheNextYield() {
+    QFETCH(int, seed);
+    TestWorkers pool(2);
+    ProgramFixture fx;
+    frmMain& main = Instance<frmMain>();
+    main.Load();
+    const QStringList names = slowPictures(main, fx, 10);
+    frmExport& w = Instance<frmExport>();
+    const xcb_window_t window = xcb_window_t(Testing::Widget(w)->winId());
+
+    // What the user sees, kept up to date at every turn of the program's thread.
+    std::atomic<int> shown{0};
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] { shown = entryOf(w.lblBar.Caption()); });
+    watch.start();
+    int shownAtEnd = -1;
+    QStringList onDiskAtEnd;
+    fx.onEnd([&] {
+        shownAtEnd = entryOf(w.lblBar.Caption());
+        onDiskAtEnd = QDir(fx.hostPath("Thumbs")).entryList(QDir::Files, QDir::Name);
+    });
+    QRandomGenerator random{quint32(seed)};
+    const auto delay = std::chrono::milliseconds(random.bounded(200, 1500));
+    std::atomic<int> shownAtClose{-1};
+    std::thread user([&] {
+        // The window is on the screen from the run's start; the close comes once something is shown in it.
+        while (shown.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(delay);
+        shownAtClose = shown.load();
+        User().closeWindow(window);
+    });
+    QTest::mouseClick(Testing::Widget(main.cmdProcced), Qt::LeftButton);
+    if (!fx.ended())
+        QTRY_VERIFY_WITH_TIMEOUT(fx.ended(), 20000); // the run was over before the close came
+    user.join();
+    if (shownAtEnd == 0 || w.lblBar.Caption() == "Procedure Completed") {
+        QCOMPARE(onDiskAtEnd.size(), names.size());
+        return;
+    }
+    QVERIFY2(shownAtEnd >= shownAtClose && shownAtEnd <= shownAtClose + 1,
+             qPrintable(QString("closed at entry %1, ended at %2").arg(shownAtClose.load()).arg(shownAtEnd)));
+    QCOMPARE(onDiskAtEnd.size(), shownAtEnd - 1);
+}
+
+// Abort is clicked through the X server while the window waits for a picture whose reader takes until the time
+// limit: the window goes on painting, and the click waits for the next yield, where its question comes.
+void TestDisplay::clickWhileAPictureTakesLongIsActedOnAtTheNextYield() {
+    TestWorkers pool(2, 6000);
+    ProgramFixture fx;
+    frmMain& main = Instance<frmMain>();
+    main.Load();
+    QDir().mkpath(fx.hostPath("Photos"));
+    QDir().mkpath(fx.hostPath("Thumbs"));
+    modGlobals.BeginRebuild();
+    for (const char* name : {"a.bmp", "long.jpg", "b.bmp"}) {
+        if (QString(name) == "long.jpg") {
+            QFile f(fx.hostPath("Photos/long.jpg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("QUAVREL-TEST hang\n");
+        } else {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QVERIFY(picture.save(fx.hostPath(QString("Photos/") + name)));
+        }
+        modGlobals.AddImage(ImageEntry{"C:\\Photos\\", name});
+    }
+    main.fraBrowse.SetVisible(false);
+    main.fraSettings.SetVisible(true);
+    main.optScale.SetValue(true);
+    main.lstScales.SetListIndex(4);
+    main.Dir2.SetPath("C:\\Thumbs");
+    frmExport& w = Instance<frmExport>();
+
+    std::thread user;
+    Testing::SetWaitHook([&] {
+        if (user.joinable() || w.lblBar.Caption() != "1 of 3 (33 %)")
+            return;
+        QWidget* abort = Testing::Widget(w.cmdAbort);
+        const QPoint at = abort->mapToGlobal(abort->rect().center());
+        user = std::thread([at] { User().click(at); });
+    });
+    QString shownAtQuestion;
+    fx.answerNext({vbNo});
+    fx.onNextMessage([&] { shownAtQuestion = QString::fromStdString(w.lblBar.Caption()); });
+    QTest::mouseClick(Testing::Widget(main.cmdProcced), Qt::LeftButton);
+    Testing::SetWaitHook(nullptr);
+    if (user.joinable())
+        user.join();
+
+    QVERIFY(!fx.ended());
+    QCOMPARE(shownAtQuestion, QString("2 of 3 (66 %)"));
+    QCOMPARE(QDir(fx.hostPath("Thumbs")).entryList(QDir::Files, QDir::Name),
+             QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp"}));
 }
 
 QTEST_MAIN(TestDisplay)
