@@ -884,7 +884,9 @@ void TestExport::endingWithPicturesInFlight() {
 // A reader that crashes, one that hangs and one that takes memory without end each cost their own picture, with
 // the reason in plain words; the run and the wizard go on.
 void TestExport::aFailingReaderCostsOnePicture() {
-    TestWorkers pool(2, 1500);
+    // The time limit ends the reader that hangs; the one that takes memory without end must reach the memory limit
+    // well before it, also on a machine whose every core is busy with other work (1.5 seconds were not enough).
+    TestWorkers pool(2, 6000);
     ProgramFixture fx;
     frmMain& main = startProgram();
     const QStringList names = {"a.bmp", "crash.jpg", "b.bmp", "hang.jpg", "hog.jpg", "c.bmp"};
