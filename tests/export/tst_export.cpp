@@ -1210,15 +1210,15 @@ void TestExport::closeBoxAtAnyMomentEndsTheRunAtTheNextYield() {
         onDiskAtEnd = filesIn(fx, "Thumbs");
     });
     pressNext(main);
-    if (!closed) {
-        // The moment came after the run: the close then ends the finished window at once.
-        QVERIFY(!fx.ended());
-        QTRY_VERIFY(closed);
-        QVERIFY(fx.ended());
+    const bool endedInTheRun = fx.ended();
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(fx.ended());
+    if (!endedInTheRun) {
+        // The moment came after the last yield (in the run's last waits, or later): the close then ends the
+        // finished window at the event loop's next turn.
         QCOMPARE(onDiskAtEnd, thumbnailNames(names));
         return;
     }
-    QVERIFY(fx.ended());
     if (!shownAtClose.contains(" of "))
         shownAtClose = "0 of"; // before the first yield: the first one ends the program
     const int entryAtClose = shownAtClose.section(' ', 0, 0).toInt();
