@@ -99,8 +99,13 @@ void waitPainting(const std::function<void()>& wait) {
     if (!done.load())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     waiter.join();
-    if (state().holding == 1)
+    if (state().holding == 1) {
         queueHeldRun();
+        // The input kept back meanwhile is taken at the event loop's next turn: glib's dispatcher looks at the
+        // window system only after a wake-up, and none may come before the user does something else.
+        if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+            dispatcher->wakeUp();
+    }
     if (failed)
         std::rethrow_exception(failed);
 }

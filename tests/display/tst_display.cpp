@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -138,6 +139,7 @@ private slots:
     void closeBoxOfTheWindowManagerIsObeyedAtTheNextYield_data();
     void closeBoxOfTheWindowManagerIsObeyedAtTheNextYield();
     void clickWhileAPictureTakesLongIsActedOnAtTheNextYield();
+    void clickWhileThePreviewWaitsIsActedOnAfterIt();
 };
 
 void TestDisplay::windowsStartCentredWithTheirFrame_data() {
@@ -303,6 +305,44 @@ void TestDisplay::clickWhileAPictureTakesLongIsActedOnAtTheNextYield() {
     QCOMPARE(shownAtQuestion, QString("2 of 3 (66 %)"));
     QCOMPARE(QDir(fx.hostPath("Thumbs")).entryList(QDir::Files, QDir::Name),
              QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp"}));
+}
+
+// The selection page's preview of a picture that is slow to read: Next, clicked while the page waits for it, is
+// acted on once the preview is there, without the user having to do anything more.
+void TestDisplay::clickWhileThePreviewWaitsIsActedOnAfterIt() {
+    TestWorkers pool(1);
+    ProgramFixture fx;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(fx.hostPath("a_slow.bmp")));
+    frmMain& main = Instance<frmMain>();
+    main.Load();
+    QVERIFY(QTest::qWaitForWindowExposed(Testing::Widget(main)));
+    QTRY_VERIFY_WITH_TIMEOUT(framed(Testing::Widget(main)), 5000);
+    main.chkPreview.SetValue(1);
+    auto* files = qobject_cast<QListWidget*>(Testing::Widget(main.File1));
+    QVERIFY(files && files->count() == 1);
+    const QPoint file = files->viewport()->mapToGlobal(files->visualItemRect(files->item(0)).center());
+    QWidget* next = Testing::Widget(main.cmdOK);
+    const QPoint nextAt = next->mapToGlobal(next->rect().center());
+    std::thread user;
+    bool waited = false;
+    Testing::SetWaitHook([&] {
+        if (waited)
+            return;
+        waited = true;
+        user = std::thread([nextAt] { User().click(nextAt); });
+    });
+    {
+        User clicking;
+        clicking.click(file);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(waited, 5000);
+    user.join();
+    Testing::SetWaitHook(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(main.fraSettings.Visible(), 5000);
+    QCOMPARE(modGlobals.SelectedCount, int16_t(1));
+    QVERIFY(!main.imgPreview.GetPicture().IsNothing());
 }
 
 QTEST_MAIN(TestDisplay)
