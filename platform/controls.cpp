@@ -159,7 +159,8 @@ protected:
         const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
         // The caption's place in the top edge, with a blank on either side.
         const int captionLeft = kCaptionLeft, gap = metrics.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
-        const int captionRight = caption.isEmpty() ? captionLeft : captionLeft + metrics.horizontalAdvance(caption) + 2 * gap;
+        const int captionRight =
+            caption.isEmpty() ? captionLeft : captionLeft + metrics.horizontalAdvance(caption) + 2 * gap;
         const auto edge = [&](const QColor& colour, int d) {
             p.setPen(colour);
             const int x0 = r.left() + d, y0 = top + d, x1 = r.right() - 1 + d, y1 = r.bottom() - 1 + d;

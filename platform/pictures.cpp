@@ -182,8 +182,8 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
         return false;
     }
     decoding::Pool& pool = decoding::Pool::Shared();
-    const std::shared_ptr<decoding::Job> job =
-        pool.Submit(RequestFor(*host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white));
+    const std::shared_ptr<decoding::Job> job = pool.Submit(RequestFor(
+        *host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white));
     if (!pool.Done(job))
         waitPainting([&] { pool.Wait(job); });
     return TakeOutcome(pool.Wait(job), out, failure);

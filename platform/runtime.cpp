@@ -8,8 +8,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -493,7 +493,8 @@ protected:
 
 private:
     void widenToCaption() {
-        const int wanted = std::min(CaptionRoom(windowTitle()), screen() ? screen()->availableGeometry().width() : 1 << 14);
+        const int wanted =
+            std::min(CaptionRoom(windowTitle()), screen() ? screen()->availableGeometry().width() : 1 << 14);
         if (!isVisible() || width() >= wanted)
             return;
         layout()->activate();

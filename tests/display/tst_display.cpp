@@ -8,12 +8,13 @@
 #include "testworkers.h"
 #include "wizard_state.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QListWidget>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -88,8 +89,6 @@ public:
         sync();
     }
 
-private:
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* r =
             xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -97,6 +96,9 @@ private:
         free(r);
         return a;
     }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
     // Until the server has taken the requests: a connection closed before may lose them.
     void sync() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_connection_t* c_;
@@ -106,6 +108,34 @@ private:
 int entryOf(const std::string& progress) {
     return progress.find(" of ") == std::string::npos ? 0 : std::atoi(progress.c_str());
 }
+
+// Sees, on the program's thread, the moment the program takes the window manager's close request from the X
+// server, and what the export window shows then.
+class CloseTaken : public QAbstractNativeEventFilter {
+public:
+    CloseTaken(const frmExport& window, xcb_atom_t protocols, xcb_atom_t deleteWindow)
+        : window_(window), protocols_(protocols), delete_(deleteWindow) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~CloseTaken() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->type == protocols_ && client->data.data32[0] == delete_ && shown < 0) {
+            shown = entryOf(window_.lblBar.Caption());
+            waiting = Testing::Waiting();
+        }
+        return false;
+    }
+    int shown = -1; // the entry shown when the close was taken; 0 before the first
+    bool waiting = false;
+
+private:
+    const frmExport& window_;
+    xcb_atom_t protocols_, delete_;
+};
 
 // Pictures in C:\Photos, every other one slow to read, selected, at 50 % into C:\Thumbs.
 QStringList slowPictures(frmMain& main, ProgramFixture& fx, int count) {
@@ -219,6 +249,8 @@ void TestDisplay::closeBoxOfTheWindowManagerIsObeyedAtTheNextYield() {
     const QStringList names = slowPictures(main, fx, 10);
     frmExport& w = Instance<frmExport>();
     const xcb_window_t window = xcb_window_t(Testing::Widget(w)->winId());
+    User atoms;
+    CloseTaken taken(w, atoms.atom("WM_PROTOCOLS"), atoms.atom("WM_DELETE_WINDOW"));
 
     // What the user sees, kept up to date at every turn of the program's thread.
     std::atomic<int> shown{0};
@@ -251,8 +283,13 @@ void TestDisplay::closeBoxOfTheWindowManagerIsObeyedAtTheNextYield() {
         QCOMPARE(onDiskAtEnd.size(), names.size());
         return;
     }
-    QVERIFY2(shownAtEnd >= shownAtClose && shownAtEnd <= shownAtClose + 1,
+    // The close takes its way through the window manager, which a busy machine may slow; once the program has
+    // taken it, the yield it took it at ends the program.
+    QVERIFY2(taken.shown >= 0, "the close request never reached the program");
+    QVERIFY(!taken.waiting);
+    QVERIFY2(shownAtEnd >= shownAtClose,
              qPrintable(QString("closed at entry %1, ended at %2").arg(shownAtClose.load()).arg(shownAtEnd)));
+    QCOMPARE(shownAtEnd, taken.shown);
     QCOMPARE(onDiskAtEnd.size(), shownAtEnd - 1);
 }
 

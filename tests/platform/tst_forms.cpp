@@ -459,8 +459,9 @@ void TestForms::frameRunsAroundItsFirstControl() {
     const int x = shot.width() - 4;
     const auto differs = [&](int y) {
         const QColor c = shot.pixelColor(x, y);
-        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                   std::abs(c.blue() - background.blue()) > 12;
+        const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                             std::abs(c.blue() - background.blue());
+        return distance > 12;
     };
     int edge = 0;
     while (edge < shot.height() && !differs(edge))
