@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -142,8 +143,53 @@ void Control::SetToolTipText(const std::string& text) {
 
 // ---- Frame ----------------------------------------------------------------------------------------------------
 
+namespace {
+// A frame as the window layouts expect it: the caption in the top edge, the etched line through the middle of the
+// caption's height and broken by it, so that the line runs above a control placed a caption's height down. Qt's
+// styles put the line below the caption, through such a control.
+class FrameWidget : public QGroupBox {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics metrics(font());
+        const QString caption = title();
+        const int captionHeight = caption.isEmpty() ? 0 : metrics.height();
+        const int top = captionHeight / 2;
+        const QRect r = rect();
+        const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+        // The caption's place in the top edge, with a blank on either side.
+        const int captionLeft = kCaptionLeft, gap = metrics.horizontalAdvance(QLatin1Char(' ')) / 2 + 1;
+        const int captionRight =
+            caption.isEmpty() ? captionLeft : captionLeft + metrics.horizontalAdvance(caption) + 2 * gap;
+        const auto edge = [&](const QColor& colour, int d) {
+            p.setPen(colour);
+            const int x0 = r.left() + d, y0 = top + d, x1 = r.right() - 1 + d, y1 = r.bottom() - 1 + d;
+            if (caption.isEmpty()) {
+                p.drawLine(x0, y0, x1, y0);
+            } else {
+                p.drawLine(x0, y0, captionLeft, y0);
+                p.drawLine(std::min(captionRight, x1), y0, x1, y0);
+            }
+            p.drawLine(x0, y0, x0, y1);
+            p.drawLine(x0, y1, x1, y1);
+            p.drawLine(x1, y0, x1, y1);
+        };
+        edge(dark, 0);
+        edge(light, 1);
+        if (!caption.isEmpty()) {
+            p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            p.drawText(QRect(captionLeft + gap, 0, captionRight - captionLeft - 2 * gap, captionHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+        }
+    }
+
+private:
+    static constexpr int kCaptionLeft = 6;
+};
+} // namespace
+
 Frame::Frame(Container& in, std::string name, std::string caption, Place place, int tabIndex)
-    : Control(in, std::move(name), place, tabIndex, new QGroupBox) {
+    : Control(in, std::move(name), place, tabIndex, new FrameWidget) {
     SetCaption(caption);
     peer_->widget->setFocusPolicy(Qt::NoFocus);
 }

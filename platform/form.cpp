@@ -78,10 +78,17 @@ protected:
             hide();
             return;
         }
-        try {
-            form_->Unload();
-        } catch (const ProgramEnded&) {
-        }
+        // While the program waits, the close is obeyed at the next DoEvents, as the rest of the user's input is.
+        auto unload = [form = form_] {
+            try {
+                form->Unload();
+            } catch (const ProgramEnded&) {
+            }
+        };
+        if (state().holding > 0)
+            holdHandler(unload);
+        else
+            unload();
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (!form_->MouseMove)

@@ -52,6 +52,9 @@ enum class LineKind { Line, Box, BoxFilled };
 // Message-box styles and answers, as the windows pass and read them.
 constexpr int vbOKOnly = 0;
 constexpr int vbYesNo = 4;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
 constexpr int vbInformation = 64;
 constexpr int vbOK = 1;
 constexpr int vbYes = 6;

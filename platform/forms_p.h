@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <deque>
 #include <optional>
 
 namespace forms::detail {
@@ -56,14 +57,34 @@ struct State {
     std::vector<QString> commandArguments;
     int modalWatchdogMs = 0;
     std::function<void(const std::string&)> modalExpired;
+    // Above 0 while the program's thread waits and only paints (waitPainting): the handlers that the user's input
+    // would run meanwhile are held, in order, for the next DoEvents.
+    int holding = 0;
+    std::deque<std::function<void()>> held;
+    bool heldRunQueued = false;
+    std::function<void()> waitHook;
 };
 State& state();
+
+// Holds a handler's call for the next DoEvents (or, outside the export run, for the event loop's next turn).
+void holdHandler(std::function<void()> call);
+// Runs the handlers held while the program's thread waited, in the order they came.
+void runHeldHandlers();
+// Runs `wait`, a call that blocks until what it waits for has happened, on a thread of its own, while this thread
+// keeps the windows painted and answers the window system (a window manager's "are you alive", moves, exposes).
+// The user's input is not handled meanwhile: mouse, keys and the close box stay queued, and any handler that
+// something else would run is held, all for the next DoEvents. Called on any other thread, it just waits.
+void waitPainting(const std::function<void()>& wait);
 
 // Calls a handler on behalf of Qt. A handler that ended the program stops there; the caller carries on, and the
 // next call into the run time from handler code throws again (checkEnded).
 template <class F, class... A> void fire(const F& fn, A&&... args) {
     if (state().ended || !fn)
         return;
+    if (state().holding > 0) {
+        holdHandler([fn, ... held = std::decay_t<A>(args)]() mutable { fire(fn, held...); });
+        return;
+    }
     try {
         fn(std::forward<A>(args)...);
     } catch (const ProgramEnded&) {

@@ -39,6 +39,12 @@ void SetHelpLauncher(std::function<void(const std::string& file, int command)> l
 // so that a test whose modal window never closes fails at once rather than at the test runner's time limit.
 // 0 turns it off.
 void SetModalWatchdog(int ms, std::function<void(const std::string& window)> expired);
+// Runs `hook` each time the program's thread begins a wait in which it only paints (a picture still being read,
+// thumbnails still being written), inside that wait: what it does as a user is held as a user's input then is.
+// Reset takes it away.
+void SetWaitHook(std::function<void()> hook);
+// Whether the program's thread is in such a wait now.
+bool Waiting();
 // The command line's files as the host names them, for App::CommandArguments (the program takes its own).
 void SetCommandArguments(std::vector<std::string> hostPaths);
 // Shows the texts in the language of `locale` ("de_DE", "C"), as the user's locale chooses it at start-up; windows

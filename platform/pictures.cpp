@@ -162,10 +162,14 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
         ahead.onTheirWay.pop_front();
         ahead.TopUp();
         if (e.job) {
-            // While this picture is read, each one done makes room for another to be asked for.
+            // While this picture is read, each one done makes room for another to be asked for; the windows paint.
             decoding::Pool& pool = decoding::Pool::Shared();
-            while (!pool.WaitForThisOrAnother(e.job))
-                ahead.TopUp();
+            while (!pool.Done(e.job)) {
+                bool thisOne = false;
+                waitPainting([&] { thisOne = pool.WaitForThisOrAnother(e.job); });
+                if (!thisOne)
+                    ahead.TopUp();
+            }
             return TakeOutcome(pool.Wait(e.job), out, failure);
         }
     } else if (!ahead.onTheirWay.empty()) {
@@ -177,9 +181,12 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
             *failure = Failure{FailureKind::CannotOpen, "The file " + path + " cannot be found."};
         return false;
     }
-    return TakeOutcome(decoding::Pool::Shared().Run(RequestFor(
-                           *host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white)),
-                       out, failure);
+    decoding::Pool& pool = decoding::Pool::Shared();
+    const std::shared_ptr<decoding::Job> job = pool.Submit(RequestFor(
+        *host, [](QSize own, QString*) { return LoadedSize(own); }, Qt::white));
+    if (!pool.Done(job))
+        waitPainting([&] { pool.Wait(job); });
+    return TakeOutcome(pool.Wait(job), out, failure);
 }
 
 // ---- Image ----------------------------------------------------------------------------------------------------

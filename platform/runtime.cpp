@@ -8,13 +8,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace forms {
 
@@ -23,6 +32,84 @@ namespace detail {
 State& state() {
     static State s;
     return s;
+}
+
+void holdHandler(std::function<void()> call) {
+    state().held.push_back(std::move(call));
+}
+
+namespace {
+// Outside the export run no DoEvents may come: the event loop's next turn runs what was held instead.
+void queueHeldRun() {
+    State& s = state();
+    if (s.heldRunQueued || s.held.empty() || !QCoreApplication::instance())
+        return;
+    s.heldRunQueued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        state().heldRunQueued = false;
+        // Inside another wait they stay held; its end asks for another turn.
+        runHeldHandlers();
+    });
+}
+} // namespace
+
+void runHeldHandlers() {
+    State& s = state();
+    if (s.holding > 0 || s.held.empty())
+        return;
+    // Whatever a handler sees of the disk is as if every save asked for before it had been written.
+    settlePictureSaves(true);
+    while (!s.held.empty() && !s.ended && s.holding == 0) {
+        std::function<void()> call = std::move(s.held.front());
+        s.held.pop_front();
+        call();
+    }
+}
+
+void waitPainting(const std::function<void()>& wait) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        wait();
+        return;
+    }
+    struct Holding {
+        Holding() { ++state().holding; }
+        ~Holding() { --state().holding; }
+    } holding;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr failed;
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            try {
+                wait();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to wait on: the wait is made here, without painting.
+        wait();
+        return;
+    }
+    if (state().waitHook)
+        state().waitHook();
+    // Only what keeps the windows painted and the window system answered; the user's input stays queued.
+    if (!done.load())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waiter.join();
+    if (state().holding == 1) {
+        queueHeldRun();
+        // The input kept back meanwhile is taken at the event loop's next turn: glib's dispatcher looks at the
+        // window system only after a wake-up, and none may come before the user does something else.
+        if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+            dispatcher->wakeUp();
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 QColor qcolor(const Color& c, const QWidget* w) {
@@ -215,6 +302,8 @@ void End() {
         // Every thumbnail asked for before the end is on the disk, whole, when the program ends; none after it.
         settlePictureSaves(false);
         s.ended = true;
+        // What the user did while the program waited is not acted on any more.
+        s.held.clear();
         // Nothing prepared ahead is loaded any more; the pool's workers write nothing, so nothing is left to stop.
         forgetPreparedPictures();
         for (auto& [t, f] : s.instances) {
@@ -291,8 +380,15 @@ private:
 
 void DoEvents() {
     checkEnded();
+    // First what the user did while the program waited (a press that came through the accessibility bus, say).
+    runHeldHandlers();
+    checkEnded();
     {
         SettleBeforeHandlers settle;
+        // Every event that came from the window system is taken now: without a wake-up, an event read in while
+        // the last pass was running may wait for the next one to come (glib's dispatcher sees only wake-ups).
+        if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+            dispatcher->wakeUp();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -346,6 +442,91 @@ int MsgBox(const std::string& prompt, int style) {
     return MsgBox(prompt, style, std::string());
 }
 
+namespace {
+// The room a window manager's title bar wants for a caption: the caption in a bold title font, between the bar's
+// icon and its buttons (up to three, each about as wide as the bar is high) with a little room at the ends. The
+// window manager's own font is not known to the program; a bold one is at least as wide as the usual ones.
+int CaptionRoom(const QString& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 5 * bar;
+}
+
+// A message box at least as wide as its caption needs, so that the window manager shows the caption whole; Qt
+// sizes the box to its text alone (and a title of its own font) whenever it lays the box out.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // Without an icon the text starts at the box's margin: Qt keeps an indent there as if an icon stood beside it.
+    void dropIndentWithoutIcon() {
+        if (icon() != QMessageBox::NoIcon)
+            return;
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid)
+            return;
+        for (int i = grid->count() - 1; i >= 0; --i) {
+            QLayoutItem* item = grid->itemAt(i);
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (item->spacerItem() && column == 0 && row == 0) {
+                grid->removeItem(item);
+                delete item;
+            }
+        }
+        // The text then spans the emptied column too, so that it starts where the buttons' row does.
+        if (auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            grid->removeWidget(text);
+            grid->addWidget(text, 0, 0, 1, 2);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        widenToCaption();
+    }
+    bool event(QEvent* e) override {
+        const bool handled = QMessageBox::event(e);
+        if (e->type() == QEvent::LayoutRequest)
+            widenToCaption();
+        return handled;
+    }
+
+private:
+    void widenToCaption() {
+        const int wanted =
+            std::min(CaptionRoom(windowTitle()), screen() ? screen()->availableGeometry().width() : 1 << 14);
+        if (!isVisible() || width() >= wanted)
+            return;
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted)
+                                                         : layout()->totalMinimumSize().height();
+        // Widened about its middle, so that it stays centred over the window it belongs to.
+        const int grown = wanted - width();
+        setFixedSize(wanted, height);
+        move(x() - grown / 2, y());
+    }
+};
+
+QMessageBox::Icon IconOf(int style) {
+    switch (style & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
 int MsgBox(const std::string& prompt, int style, const std::string& details) {
     checkEnded();
     State& s = state();
@@ -356,16 +537,18 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
     if (s.responder) {
         answer = s.responder(rec);
     } else {
-        QMessageBox box(QApplication::activeWindow());
+        MessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(AppTitle()));
         // The prompt's line breaks are CR LF pairs; the box wants plain line feeds.
         QString text = qs(rec.shown);
         text.replace("\r\n", "\n");
         box.setText(text);
         box.setTextFormat(Qt::PlainText);
+        // What the box says can be selected and copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         if (!details.empty())
             box.setDetailedText(qs(details).replace("\r\n", "\n"));
-        box.setIcon((style & vbInformation) ? QMessageBox::Information : QMessageBox::NoIcon);
+        box.setIcon(IconOf(style));
         if (yesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::Yes);
@@ -373,6 +556,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
         } else {
             box.setStandardButtons(QMessageBox::Ok);
         }
+        box.dropIndentWithoutIcon();
         box.setWindowModality(Qt::ApplicationModal);
         const int r = box.exec();
         answer = r == QMessageBox::Yes ? vbYes : r == QMessageBox::No ? vbNo : vbOK;
@@ -411,6 +595,12 @@ void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
 std::string SetLanguage(const std::string& locale) {
     return ss(desktop::UseLanguage(QLocale(qs(locale))));
 }
+void SetWaitHook(std::function<void()> hook) {
+    state().waitHook = std::move(hook);
+}
+bool Waiting() {
+    return state().holding > 0;
+}
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
     state().helpLauncher = std::move(launcher);
 }
@@ -437,6 +627,8 @@ void Reset() {
     s.loaded.clear();
     forms.clear();
     s.ended = false;
+    s.held.clear();
+    s.waitHook = nullptr;
     s.messages.clear();
     s.timeScale = 1.0;
     s.commandArguments.clear();

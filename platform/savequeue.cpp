@@ -57,7 +57,23 @@ public:
         std::shared_ptr<Written> written;
         if (save)
             written = std::make_shared<Written>();
-        // The naming first: it waits while the most saves allowed are pending, so that no more files are written.
+        // While the most saves allowed are pending, no more files are written: the program's thread waits for room
+        // (painting its windows meanwhile), and the naming is queued first.
+        WaitFor([this] { return pending_ < kMostPending; });
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_;
+        }
+        // A naming thread that cannot be started leaves nothing pending; the error goes to the caller.
+        struct Unqueued {
+            SaveQueue* queue;
+            ~Unqueued() {
+                if (!queue)
+                    return;
+                std::lock_guard lock(queue->mutex_);
+                --queue->pending_;
+            }
+        } unqueued{this};
         namer_.Post([this, written, job = Job{std::move(refused), std::move(failed)}]() mutable {
             if (written) {
                 try {
@@ -70,7 +86,10 @@ public:
             // The callback is kept for the program's thread even after a save that went well: it is let go there.
             std::lock_guard lock(mutex_);
             finished_.push_back(std::move(job));
+            --pending_;
+            changed_.notify_all();
         });
+        unqueued.queue = nullptr;
         if (!save)
             return;
         auto write = [written, save = std::move(*save)]() mutable {
@@ -97,7 +116,10 @@ public:
     }
 
     // Waits until every save queued so far is written or has failed.
-    void Wait() { namer_.Wait(); }
+    void Wait() {
+        WaitFor([this] { return pending_ == 0; });
+        namer_.Wait();
+    }
 
     // The callbacks of the saves that failed, one at a time in the order queued, each taken out before it runs.
     void Tell() {
@@ -129,13 +151,28 @@ public:
     }
 
 private:
+    // Waits until `ready` holds (asked under the lock); on the program's thread the windows paint meanwhile.
+    template <class Ready> void WaitFor(Ready ready) {
+        {
+            std::lock_guard lock(mutex_);
+            if (ready())
+                return;
+        }
+        waitPainting([&] {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, ready);
+        });
+    }
+
     struct Job {
         Failure failure; // known when it was queued, or the save's own
         std::function<void(const Failure&)> failed;
     };
 
-    std::mutex mutex_; // over finished_
+    std::mutex mutex_; // over finished_ and pending_
+    std::condition_variable changed_;
     std::deque<Job> finished_;
+    size_t pending_ = 0; // queued and not yet named
     size_t next_ = 0; // the writer of the next save
     std::array<imaging::InOrderThread, kWrittenAtOnce> writers_;
     // Last, so that it ends first, while the writers it waits for and finished_ still exist.

@@ -16,6 +16,9 @@ dpkg-checkbuilddeps
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# mktemp's folder is its owner's alone; the tests run a built program as another user too (root's tests run it as
+# nobody), who must be able to reach the build, wherever this clone lies and whoever may read it.
+chmod 755 "$work"
 # The package is built from the sources alone: no build folders, no version-control files.
 mkdir "$work/quavrel-thumbnailer"
 tar -C "$repo" --exclude=./.git --exclude=./build --exclude='./build-*' --exclude='./obj-*' \

@@ -19,8 +19,9 @@ packages=(
     debhelper dpkg-dev lintian desktop-file-utils appstream
     # man, which reads the man pages with its warnings on (tests/install)
     man-db
-    # a virtual X display with a small window manager, for the tests of window frames (tests/display)
-    xvfb openbox x11-utils
+    # a virtual X display with a small window manager, for the tests of window frames (tests/display), whose user
+    # acts through an X connection of its own (the window manager's close box, clicks through XTEST)
+    xvfb openbox x11-utils libxcb1-dev libxcb-xtest0-dev
     # clang with the runtimes of libFuzzer and the sanitizers, for the fuzz targets (tests/fuzz, scripts/fuzz.sh)
     clang libclang-rt-dev
     # the shells that load the command line's completion, and GNU parallel that fans it out (tests/cli)

@@ -9,7 +9,8 @@ using namespace forms;
 namespace {
 const char* const kCredits = UI_TEXT("frmAbout", "Thanx for using our thumbnailer! Watch this URL for more free stuff "
                                                  "from the friendly folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta");
-const char* const kWebAddress = "https://thumbnailer.example.org/";
+// The project's one address, the same as the package's homepage and the AppStream description's.
+const char* const kWebAddress = "https://quavrel.org/thumbnailer/";
 } // namespace
 
 frmAbout::frmAbout() : Form("frmAbout") {

@@ -230,7 +230,7 @@ void frmExport::ShowFinishedState(int n) {
         return;
     // Still there, on the finished line, once the box has been closed.
     lblBar.SetToolTipText(FailureReport(n, "\n"));
-    MsgBox(FailureReport(n, "\r\n"), vbOKOnly, FailureList("\r\n"));
+    MsgBox(FailureReport(n, "\r\n"), vbOKOnly + vbExclamation, FailuresNotListed("\r\n"));
 }
 
 std::string frmExport::FailureReport(int n, const std::string& lineBreak) const {
@@ -255,11 +255,12 @@ std::string frmExport::FailureReport(int n, const std::string& lineBreak) const 
     return text;
 }
 
-// Every picture that failed, each with its reason: the whole list, however long, for the message box's details.
-std::string frmExport::FailureList(const std::string& lineBreak) const {
+// The pictures that failed beyond those the report lists, each with its reason, however many: the message box's
+// details, empty when the report lists them all.
+std::string frmExport::FailuresNotListed(const std::string& lineBreak) const {
     std::string text;
-    for (const Failed& f : failures_)
-        text += ReportLine(f) + lineBreak;
+    for (std::size_t k = kMostFailuresListed; k < failures_.size(); ++k)
+        text += ReportLine(failures_[k]) + lineBreak;
     return text;
 }
 

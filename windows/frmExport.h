@@ -64,7 +64,7 @@ private:
     std::string ReportLine(const Failed& f) const;
     void ShowFinishedState(int n);
     std::string FailureReport(int n, const std::string& lineBreak) const;
-    std::string FailureList(const std::string& lineBreak) const;
+    std::string FailuresNotListed(const std::string& lineBreak) const;
 
     const ExportChoices& Choices() const;
 

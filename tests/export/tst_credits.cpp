@@ -33,7 +33,18 @@ bool everyWindowHidden() {
     return true;
 }
 
-const char* const kAddress = "https://thumbnailer.example.org/";
+// The project's address, as the package and the software centres' description give it.
+const char* const kAddress = "https://quavrel.org/thumbnailer/";
+
+QString MetainfoHomepage() {
+    QFile f(QStringLiteral(SOURCE_DIR "/resources/org.quavrel.Thumbnailer.metainfo.xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString xml = QString::fromUtf8(f.readAll());
+    const QString start = QStringLiteral("<url type=\"homepage\">");
+    const qsizetype at = xml.indexOf(start);
+    return at < 0 ? QString() : xml.mid(at + start.size()).section(QLatin1Char('<'), 0, 0);
+}
 
 } // namespace
 
@@ -75,6 +86,7 @@ void TestCredits::showsTheCreditsTheAddressAndTheLogo() {
 
     auto* address = static_cast<QLineEdit*>(Testing::Widget(w.Text1));
     QCOMPARE(address->text(), QString(kAddress));
+    QCOMPARE(MetainfoHomepage(), QString(kAddress));
     QVERIFY(address->isReadOnly());
     QVERIFY(address->isEnabled());
     QVERIFY(address->alignment() & Qt::AlignHCenter);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
 
@@ -178,6 +179,10 @@ private slots:
     void abortAtAYield();
     void closeBoxEndsTheProgram_data();
     void closeBoxEndsTheProgram();
+    void whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data();
+    void whileAPictureTakesLongTheWindowPaintsAndTheUserWaits();
+    void closeBoxAtAnyMomentEndsTheRunAtTheNextYield_data();
+    void closeBoxAtAnyMomentEndsTheRunAtTheNextYield();
     void helpKeyDuringAndAfterTheRun();
     void thanxOpensTheCreditsAndHidesTheOtherWindows();
     void runFollowsTheChoicesItIsGiven_data();
@@ -465,7 +470,9 @@ void TestExport::unreadablePictureWritesNoFileAndIsReported() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QCOMPARE(boxes[0].style, vbOKOnly);
+    // A report of what went wrong, with the warning icon; its details would only repeat it.
+    QCOMPARE(boxes[0].style, vbOKOnly + vbExclamation);
+    QCOMPARE(boxes[0].details, std::string());
     QCOMPARE(boxes[0].title, std::string("QuavrelThumbnailer"));
     QVERIFY2(report.startsWith("1 of 3 thumbnails could not be made:\r\n"), qPrintable(report));
     QVERIFY2(report.contains(badName + " - the picture could not be read: "), qPrintable(report));
@@ -560,8 +567,8 @@ void TestExport::failuresAreListedInEntryOrder() {
     const QString report = QString::fromStdString(boxes[0].prompt);
     QVERIFY2(report.startsWith("4 of 5 thumbnails could not be made:\r\n\r\n"), qPrintable(report));
     const QStringList lines = report.split("\r\n", Qt::SkipEmptyParts).mid(1);
-    const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(details, lines);
+    // All of them are in the text; no details repeat it.
+    QCOMPARE(boxes[0].details, std::string());
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].startsWith("a.bmp - thumbnail_a.bmp could not be saved in C:\\Thumbs: "), qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith("b.jpg - the picture could not be read: "), qPrintable(lines[1]));
@@ -877,7 +884,9 @@ void TestExport::endingWithPicturesInFlight() {
 // A reader that crashes, one that hangs and one that takes memory without end each cost their own picture, with
 // the reason in plain words; the run and the wizard go on.
 void TestExport::aFailingReaderCostsOnePicture() {
-    TestWorkers pool(2, 1500);
+    // The time limit ends the reader that hangs; the one that takes memory without end must reach the memory limit
+    // well before it, also on a machine whose every core is busy with other work (1.5 seconds were not enough).
+    TestWorkers pool(2, 6000);
     ProgramFixture fx;
     frmMain& main = startProgram();
     const QStringList names = {"a.bmp", "crash.jpg", "b.bmp", "hang.jpg", "hog.jpg", "c.bmp"};
@@ -971,12 +980,12 @@ void TestExport::longListOfFailuresStaysReadable() {
     QVERIFY(report.contains("\r\ngone20.jpg - "));
     QVERIFY(!report.contains("gone21.jpg"));
     QVERIFY(report.endsWith("\r\n... and 3 more pictures."));
-    // The whole list, every picture with its reason, in the box's details.
+    // The pictures the text above leaves out, each with its reason, in the box's details, and nothing else.
     const QStringList details = QString::fromStdString(boxes[0].details).split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(details.size(), 23);
-    for (int k = 1; k <= 23; ++k)
-        QVERIFY2(details[k - 1].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
-                 qPrintable(details[k - 1]));
+    QCOMPARE(details.size(), 3);
+    for (int k = 21; k <= 23; ++k)
+        QVERIFY2(details[k - 21].startsWith(QString("gone%1.jpg - the picture could not be read: ").arg(k)),
+                 qPrintable(details[k - 21]));
 }
 
 void TestExport::abortAtAYield_data() {
@@ -1061,6 +1070,161 @@ void TestExport::closeBoxEndsTheProgram() {
     QCOMPARE(filesIn(fx, "Thumbs"), entry == 0 ? kThreeThumbnails : kThreeThumbnails.mid(0, entry - 1));
     QVERIFY(!Instance<frmExport>().IsVisible());
     QVERIFY(!main.IsVisible());
+}
+
+void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Abort, then No") << "abort";
+    QTest::newRow("the close box") << "close";
+    QTest::newRow("F1") << "help";
+}
+
+// The second of four pictures keeps its reader busy until the time limit. While the window waits for it, it paints
+// what it is asked to paint, and what the user does meanwhile waits: it is acted on at the next yield, the second
+// entry's, and not before.
+void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
+    QFETCH(QString, action);
+    TestWorkers pool(2, 2500);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    const QStringList names = {"a.bmp", "long.jpg", "b.bmp", "c.bmp"};
+    for (const QString& name : names) {
+        if (name == "long.jpg") {
+            QFile f(fx.hostPath("Photos/" + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("QUAVREL-TEST hang\n");
+        } else {
+            QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(80, 60, Qt::red)));
+        }
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    frmExport& w = Instance<frmExport>();
+
+    // Paints of the export window that come while the program waits.
+    struct PaintsWhileWaiting : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && Testing::Waiting())
+                ++count;
+            return false;
+        }
+    } paints;
+    Testing::Widget(w)->installEventFilter(&paints);
+
+    bool acted = false;
+    size_t boxesWhenActed = 0;
+    int helpWhenActed = -1;
+    Testing::SetWaitHook([&] {
+        if (acted || w.lblBar.Caption() != "1 of 4 (25 %)")
+            return;
+        acted = true;
+        Testing::Widget(w)->update();
+        if (action == "abort") {
+            fx.answerNext({vbNo});
+            QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
+        } else if (action == "close") {
+            Testing::Widget(w)->close();
+        } else {
+            QTest::keyClick(Testing::Widget(w), Qt::Key_F1);
+        }
+        boxesWhenActed = messagesOtherThanWelcome(fx).size();
+        helpWhenActed = fx.helpRequests();
+    });
+    QString progressAtQuestion, progressAtEnd;
+    fx.onNextMessage([&] { progressAtQuestion = QString::fromStdString(w.lblBar.Caption()); });
+    fx.onEnd([&] { progressAtEnd = QString::fromStdString(w.lblBar.Caption()); });
+    YieldProbe probe(fx, "Thumbs");
+    std::optional<int> helpAtSecondYield;
+    probe.atEntry = [&](int k, frmExport&) {
+        if (k == 2)
+            helpAtSecondYield = fx.helpRequests();
+    };
+    pressNext(main);
+    Testing::SetWaitHook(nullptr);
+
+    QVERIFY(acted);
+    QVERIFY2(paints.count > 0, "the window painted nothing while it waited");
+    // Nothing of it was acted on while the program waited.
+    QCOMPARE(boxesWhenActed, size_t(0));
+    QCOMPARE(helpWhenActed, 0);
+    QVERIFY(!fx.ended() || action == "close");
+    if (action == "abort") {
+        const auto boxes = messagesOtherThanWelcome(fx);
+        QVERIFY(!boxes.empty());
+        QCOMPARE(QString::fromStdString(boxes[0].prompt), kAbortQuestion);
+        QCOMPARE(progressAtQuestion, QString("2 of 4 (50 %)"));
+        QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp", "thumbnail_b.bmp", "thumbnail_c.bmp"}));
+    } else if (action == "close") {
+        QVERIFY(fx.ended());
+        QCOMPARE(progressAtEnd, QString("2 of 4 (50 %)"));
+        QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_a.bmp"}));
+        QVERIFY(messagesOtherThanWelcome(fx).empty());
+    } else {
+        QCOMPARE(helpAtSecondYield, std::optional<int>(1));
+        QCOMPARE(fx.helpRequests(), 1);
+    }
+}
+
+void TestExport::closeBoxAtAnyMomentEndsTheRunAtTheNextYield_data() {
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 12; ++seed)
+        QTest::addRow("close %d", seed) << seed;
+}
+
+// The close box, pressed at a moment drawn at random in a run of pictures that take their time: the program ends at
+// the yield of the entry shown then when it was pressed at that yield, else at the next one, and the thumbnails on
+// the disk are those of the entries before it. A close is never lost, wherever it falls.
+void TestExport::closeBoxAtAnyMomentEndsTheRunAtTheNextYield() {
+    QFETCH(int, seed);
+    TestWorkers pool(2);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QStringList names;
+    for (int k = 0; k < 8; ++k) {
+        names << QString("p%1%2.bmp").arg(k).arg(k % 2 ? "_slow" : "");
+        QVERIFY(writePicture(fx, "Photos/" + names.back(), plainPicture(40, 30, Qt::blue)));
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+    frmExport& w = Instance<frmExport>();
+
+    // The moment is drawn in the time the run takes; the timer fires wherever the program's thread is then, at a
+    // yield or in a wait, as the user's press would come.
+    QRandomGenerator random{quint32(seed)};
+    bool closed = false;
+    QString shownAtClose;
+    bool waitingAtClose = false;
+    QTimer::singleShot(random.bounded(0, 1500), [&] {
+        closed = true;
+        shownAtClose = QString::fromStdString(w.lblBar.Caption());
+        waitingAtClose = Testing::Waiting();
+        Testing::Widget(w)->close();
+    });
+    QString shownAtEnd;
+    QStringList onDiskAtEnd;
+    fx.onEnd([&] {
+        shownAtEnd = QString::fromStdString(w.lblBar.Caption());
+        onDiskAtEnd = filesIn(fx, "Thumbs");
+    });
+    pressNext(main);
+    const bool endedInTheRun = fx.ended();
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(fx.ended());
+    if (!endedInTheRun) {
+        // The moment came after the last yield (in the run's last waits, or later): the close then ends the
+        // finished window at the event loop's next turn.
+        QCOMPARE(onDiskAtEnd, thumbnailNames(names));
+        return;
+    }
+    if (!shownAtClose.contains(" of "))
+        shownAtClose = "0 of"; // before the first yield: the first one ends the program
+    const int entryAtClose = shownAtClose.section(' ', 0, 0).toInt();
+    const int entryAtEnd = shownAtEnd.section(' ', 0, 0).toInt();
+    QCOMPARE(entryAtEnd, waitingAtClose ? entryAtClose + 1 : entryAtClose);
+    QCOMPARE(onDiskAtEnd, thumbnailNames(names).mid(0, entryAtEnd - 1));
 }
 
 void TestExport::helpKeyDuringAndAfterTheRun() {

@@ -1,6 +1,8 @@
 // The forms run time as the windows rely on it: events, nesting, modal windows, the end of the program,
 // places in twips, key preview and the list-like controls.
 #include "forms_testing.h"
+#include "frmExport.h"
+#include "frmMain.h"
 #include "programfixture.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -76,6 +79,10 @@ private slots:
     void listTextIsEmptyWhileNothingIsSelected();
     void messageBoxesCarryTheTitleAndStyle();
     void messageBoxShowsItsDetails();
+    void messageBoxHasItsIconOrNoIndent_data();
+    void messageBoxHasItsIconOrNoIndent();
+    void frameRunsAroundItsFirstControl_data();
+    void frameRunsAroundItsFirstControl();
     void labelSizesItselfWithItsLeftEdgeFixed();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
@@ -383,6 +390,85 @@ void TestForms::messageBoxShowsItsDetails() {
     QCOMPARE(text, QString("Two failed."));
     QCOMPARE(details, QString("a.jpg - gone.\nb.jpg - damaged.\n"));
     QCOMPARE(fx.messages().back().details, std::string("a.jpg - gone.\r\nb.jpg - damaged.\r\n"));
+}
+
+void TestForms::messageBoxHasItsIconOrNoIndent_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("icon"); // QMessageBox::Icon
+    QTest::newRow("OK") << vbOKOnly << int(QMessageBox::NoIcon);
+    QTest::newRow("Yes and No") << vbYesNo << int(QMessageBox::NoIcon);
+    QTest::newRow("information") << vbInformation << int(QMessageBox::Information);
+    QTest::newRow("warning") << vbOKOnly + vbExclamation << int(QMessageBox::Warning);
+}
+
+// A box shows the icon its style asks for; without one, its text starts at the box's margin, where an icon would
+// otherwise stand. Its text can be selected, to be copied.
+void TestForms::messageBoxHasItsIconOrNoIndent() {
+    QFETCH(int, style);
+    QFETCH(int, icon);
+    ProgramFixture fx;
+    Testing::SetMessageResponder({});
+    int shownIcon = -1, textLeft = -1, margin = -1;
+    bool selectable = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shownIcon = int(box->icon());
+                margin = box->layout()->contentsMargins().left();
+                for (QLabel* label : box->findChildren<QLabel*>())
+                    if (label->text() == "Something to say.") {
+                        textLeft = label->geometry().left();
+                        selectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+                    }
+                box->done(QMessageBox::Ok);
+            }
+    });
+    MsgBox("Something to say.", style);
+    QCOMPARE(shownIcon, icon);
+    QVERIFY(selectable);
+    if (icon == int(QMessageBox::NoIcon))
+        QCOMPARE(textLeft, margin);
+    else
+        QVERIFY2(textLeft > margin + 16, "the text stands where the icon should");
+}
+
+void TestForms::frameRunsAroundItsFirstControl_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("scale choice") << "frmMain" << "fraSize" << "optScale";
+    QTest::newRow("destination drive") << "frmMain" << "fraDestination" << "Drive2";
+    QTest::newRow("thumbnail name") << "frmExport" << "fraProgress" << "Label1";
+}
+
+// The frame's top edge, as drawn, lies above the control placed first inside it, not across it.
+void TestForms::frameRunsAroundItsFirstControl() {
+    QFETCH(QString, window);
+    QFETCH(QString, frame);
+    QFETCH(QString, control);
+    ProgramFixture fx;
+    Form& form = window == "frmMain" ? static_cast<Form&>(Instance<frmMain>()) : Instance<frmExport>();
+    QWidget* frameWidget = Testing::Widget(*form.FindControl(frame.toStdString()));
+    QWidget* inside = Testing::Widget(*form.FindControl(control.toStdString()));
+    // The frame alone on its window's background, looked at near its right edge, past its caption: the first row
+    // that differs from the background is its top edge.
+    QImage shot(frameWidget->size(), QImage::Format_RGB32);
+    const QColor background = frameWidget->palette().color(QPalette::Window);
+    shot.fill(background);
+    frameWidget->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int x = shot.width() - 4;
+    const auto differs = [&](int y) {
+        const QColor c = shot.pixelColor(x, y);
+        const int distance = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                             std::abs(c.blue() - background.blue());
+        return distance > 12;
+    };
+    int edge = 0;
+    while (edge < shot.height() && !differs(edge))
+        ++edge;
+    QVERIFY2(edge < shot.height(), "no top edge drawn");
+    QVERIFY2(edge + 1 < inside->geometry().top(),
+             qPrintable(QString("the edge at %1 runs through %2 at %3").arg(edge).arg(control).arg(inside->y())));
 }
 
 void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
