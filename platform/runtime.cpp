@@ -15,15 +15,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <clocale>
 #include <exception>
 #include <system_error>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace forms {
 
@@ -273,6 +278,10 @@ private:
 
 using namespace detail;
 
+namespace {
+void CloseWindowsOnEndRequests();
+} // namespace
+
 void InitRuntime() {
     static bool done = false;
     if (done || !qApp)
@@ -289,6 +298,7 @@ void InitRuntime() {
     desktop::UseLanguage();
     // The program ends only through End(): a window that hides is not a window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    CloseWindowsOnEndRequests();
 }
 
 const std::string& AppTitle() {
@@ -324,6 +334,47 @@ void End() {
 bool Ended() {
     return state().ended;
 }
+
+namespace {
+// SIGTERM and SIGHUP (a session that ends, `kill`) close the program's windows as their close boxes would: a run
+// in progress ends at its next yield with every thumbnail so far written and named, and nothing half written is
+// left. The handler only writes to a socket; the windows are closed on the program's thread. A second signal before
+// the program's thread has taken the first ends the program at once, as without the handler.
+int endRequests[2] = {-1, -1};
+
+void OnEndRequest(int signal) {
+    const char byte = char(signal);
+    (void)!::write(endRequests[1], &byte, 1);
+    std::signal(signal, SIG_DFL);
+}
+
+void ArmEndRequests() {
+    struct sigaction action {};
+    action.sa_handler = OnEndRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void CloseWindowsOnEndRequests() {
+    if (endRequests[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, endRequests) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(endRequests[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        if (::read(endRequests[0], bytes, sizeof bytes) <= 0)
+            return; // woken with nothing to read
+        ArmEndRequests();
+        // The topmost first: a message box answers as its close box does, then the window under it.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if ((*it)->isVisible())
+                (*it)->close();
+    });
+    ArmEndRequests();
+}
+} // namespace
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWindow) {
     QApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace forms {
@@ -54,6 +55,10 @@ private:
 class SaveQueue {
 public:
     void Add(std::optional<PictureSave> save, Failure refused, std::function<void(const Failure&)> failed) {
+        // From the first save of a run to its end, each destination folder is the one first opened by its path: a
+        // folder swapped for a link meanwhile does not send the rest of the run elsewhere.
+        if (!keepFolders_)
+            keepFolders_.emplace();
         std::shared_ptr<Written> written;
         if (save)
             written = std::make_shared<Written>();
@@ -148,6 +153,7 @@ public:
         namer_.Stop();
         for (imaging::InOrderThread& w : writers_)
             w.Stop();
+        keepFolders_.reset();
     }
 
 private:
@@ -174,6 +180,7 @@ private:
     std::deque<Job> finished_;
     size_t pending_ = 0; // queued and not yet named
     size_t next_ = 0; // the writer of the next save
+    std::optional<imaging::KeepFolders> keepFolders_; // only the program's thread sets and ends it
     std::array<imaging::InOrderThread, kWrittenAtOnce> writers_;
     // Last, so that it ends first, while the writers it waits for and finished_ still exist.
     imaging::InOrderThread namer_{kMostPending};

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <sys/mount.h>
@@ -829,18 +830,20 @@ void TestExport::severalWorkersKeepTheOrder() {
 
 void TestExport::endingWithPicturesInFlight_data() {
     QTest::addColumn<int>("entry");
-    QTest::addColumn<bool>("closeBox"); // or Abort, then Yes
-    QTest::newRow("Abort at the first entry") << 1 << false;
-    QTest::newRow("Abort at the fourth entry") << 4 << false;
-    QTest::newRow("Abort at the eleventh entry") << 11 << false;
-    QTest::newRow("close box at the fifth entry") << 5 << true;
+    QTest::addColumn<QString>("how"); // Abort (then Yes), the close box, or a signal that ends the session
+    QTest::newRow("Abort at the first entry") << 1 << "Abort";
+    QTest::newRow("Abort at the fourth entry") << 4 << "Abort";
+    QTest::newRow("Abort at the eleventh entry") << 11 << "Abort";
+    QTest::newRow("close box at the fifth entry") << 5 << "close box";
+    QTest::newRow("SIGTERM at the sixth entry") << 6 << "SIGTERM";
+    QTest::newRow("SIGHUP at the third entry") << 3 << "SIGHUP";
 }
 
 // The workers have later pictures ready or on their way when the program ends: the files on disk are those of
 // the entries passed, each of them whole when the program ends, and none appears afterwards.
 void TestExport::endingWithPicturesInFlight() {
     QFETCH(int, entry);
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
     TestWorkers pool(4);
     ProgramFixture fx;
     frmMain& main = startProgram();
@@ -859,8 +862,13 @@ void TestExport::endingWithPicturesInFlight() {
     probe.atEntry = [&](int k, frmExport& w) {
         if (k != entry)
             return;
-        if (closeBox) {
+        if (how == "close box") {
             Testing::Widget(w)->close();
+            return;
+        }
+        if (how.startsWith("SIG")) {
+            // As a session that ends sends it: the run ends as by the close box, at the next yield.
+            std::raise(how == "SIGTERM" ? SIGTERM : SIGHUP);
             return;
         }
         fx.answerNext({vbYes});
@@ -869,7 +877,14 @@ void TestExport::endingWithPicturesInFlight() {
     pressNext(main);
 
     QVERIFY(fx.ended());
-    QCOMPARE(int(probe.seen.size()), entry);
+    // A signal comes from outside: the program's thread takes it at the next turn of its events, a yield or two
+    // after the one it came in; it then ends the run as the close box does.
+    const int seen = int(probe.seen.size());
+    if (how.startsWith("SIG")) {
+        QVERIFY2(seen >= entry && seen <= entry + 2, qPrintable(QString::number(seen)));
+        entry = seen;
+    }
+    QCOMPARE(seen, entry);
     QCOMPARE(atTheEnd, thumbnails.mid(0, entry - 1));
     for (int k = 0; k < entry - 1; ++k) {
         const QImage& t = readAtTheEnd[size_t(k)];
