@@ -644,6 +644,10 @@ void TestExport::fullDiskIsNamedForEveryThumbnail() {
         QByteArray at;
         ~Unmount() { ::umount(at.constData()); }
     } unmount{where};
+    // A timer at each yield is an event that may run a handler, so every save asked for before it is written
+    // first: the thumbnails are then written one after another, and which of them finds the disk full follows
+    // from their sizes alone, not from how two writes at once interleave on a busy machine.
+    YieldProbe probe(fx, "Thumbs");
     runExport(main);
 
     // 80 % of 640 x 480 takes 590 kB; the other two fit.
