@@ -5,6 +5,7 @@
 #include "frmAbout.h"
 #include "testworkers.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1079,6 +1080,7 @@ void TestExport::closeBoxEndsTheProgram() {
 void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("Abort, then No") << "abort";
+    QTest::newRow("Abort pressed through the accessibility interface, then No") << "abort, accessible";
     QTest::newRow("the close box") << "close";
     QTest::newRow("F1") << "help";
 }
@@ -1128,6 +1130,12 @@ void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
         if (action == "abort") {
             fx.answerNext({vbNo});
             QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
+        } else if (action == "abort, accessible") {
+            // As a screen reader presses it: the button is pressed at once and let go a moment later.
+            fx.answerNext({vbNo});
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Testing::Widget(w.cmdAbort));
+            QVERIFY(button && button->actionInterface());
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else if (action == "close") {
             Testing::Widget(w)->close();
         } else {
@@ -1154,7 +1162,7 @@ void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
     QCOMPARE(boxesWhenActed, size_t(0));
     QCOMPARE(helpWhenActed, 0);
     QVERIFY(!fx.ended() || action == "close");
-    if (action == "abort") {
+    if (action.startsWith("abort")) {
         const auto boxes = messagesOtherThanWelcome(fx);
         QVERIFY(!boxes.empty());
         QCOMPARE(QString::fromStdString(boxes[0].prompt), kAbortQuestion);
