@@ -8,7 +8,7 @@ using namespace forms;
 namespace {
 const char* const kCredits = "Thanx for using our thumbnailer! Watch this URL for more free stuff from the friendly "
                              "folks at Brelvanta.\r\n\r\nPellorin\r\nBrelvanta";
-// The project's one address, the same as the package's homepage and its AppStream metadata's.
+// The project's one address, the same as the package's homepage and the AppStream description's.
 const char* const kWebAddress = "https://quavrel.org/thumbnailer/";
 } // namespace
 
