@@ -33,7 +33,7 @@ bool everyWindowHidden() {
     return true;
 }
 
-// The project's address, as the package and the software centres' description give it.
+// The project's address, as the package and its AppStream metadata for software centres give it.
 const char* const kAddress = "https://quavrel.org/thumbnailer/";
 
 QString MetainfoHomepage() {

@@ -5,6 +5,7 @@
 #include "frmAbout.h"
 #include "testworkers.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -645,6 +646,10 @@ void TestExport::fullDiskIsNamedForEveryThumbnail() {
         QByteArray at;
         ~Unmount() { ::umount(at.constData()); }
     } unmount{where};
+    // A timer at each yield is an event that may run a handler, so every save asked for before it is written
+    // first: the thumbnails are then written one after another, and which of them finds the disk full follows
+    // from their sizes alone, not from how two writes at once interleave on a busy machine.
+    YieldProbe probe(fx, "Thumbs");
     runExport(main);
 
     // 80 % of 640 x 480 takes 590 kB; the other two fit.
@@ -1090,6 +1095,7 @@ void TestExport::closeBoxEndsTheProgram() {
 void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("Abort, then No") << "abort";
+    QTest::newRow("Abort pressed through the accessibility interface, then No") << "abort, accessible";
     QTest::newRow("the close box") << "close";
     QTest::newRow("F1") << "help";
 }
@@ -1139,6 +1145,12 @@ void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
         if (action == "abort") {
             fx.answerNext({vbNo});
             QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
+        } else if (action == "abort, accessible") {
+            // As a screen reader presses it: the button is pressed at once and let go a moment later.
+            fx.answerNext({vbNo});
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Testing::Widget(w.cmdAbort));
+            QVERIFY(button && button->actionInterface());
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         } else if (action == "close") {
             Testing::Widget(w)->close();
         } else {
@@ -1165,7 +1177,7 @@ void TestExport::whileAPictureTakesLongTheWindowPaintsAndTheUserWaits() {
     QCOMPARE(boxesWhenActed, size_t(0));
     QCOMPARE(helpWhenActed, 0);
     QVERIFY(!fx.ended() || action == "close");
-    if (action == "abort") {
+    if (action.startsWith("abort")) {
         const auto boxes = messagesOtherThanWelcome(fx);
         QVERIFY(!boxes.empty());
         QCOMPARE(QString::fromStdString(boxes[0].prompt), kAbortQuestion);
