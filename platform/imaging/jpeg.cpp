@@ -92,8 +92,7 @@ Failure TwelveBit() {
 // header, before libjpeg is asked: 12 bits in a frame libjpeg would decode (sequential or progressive DCT, Huffman
 // or arithmetic) is a 12-bit JPEG. Anything else (no frame header, stray bytes, lossless or hierarchical frames) is
 // left to libjpeg, which gives its own reason. `read(at, out, n)` reads n bytes at `at`, false past the end.
-template <typename Read>
-Failure PrecisionRefusal(Read read) {
+template <typename Read> Failure PrecisionRefusal(Read read) {
     uchar b[5];
     if (!read(0, b, 2) || b[0] != 0xff || b[1] != 0xd8)
         return {};
@@ -508,6 +507,54 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
     result.image = Orient(stretched, orientation);
     result.extent = result.image.size();
     return result;
+}
+
+namespace {
+// Reads the header of a JPEG stream held in memory; false with the failure in `failure`.
+bool OpenData(Job& job, const uchar* data, qint64 length, Failure* failure) {
+    job.info.err = jpeg_std_error(&job.err);
+    job.err.error_exit = OnFatal;
+    job.err.emit_message = OnMessage;
+    job.info.client_data = &job;
+    if (setjmp(job.jump)) {
+        *failure = FatalReason(job);
+        return false;
+    }
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
+    jpeg_mem_src(&job.info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&job.info, TRUE);
+    return true;
+}
+} // namespace
+
+Failure ReadJpegData(const uchar* data, qint64 length, QImage* image) {
+    if (Failure refused = PrecisionRefusal([&](qint64 at, uchar* out, qint64 n) {
+            if (at < 0 || n > length - at)
+                return false;
+            std::memcpy(out, data + at, size_t(n));
+            return true;
+        }))
+        return refused;
+    auto job = std::make_unique<Job>();
+    Failure failure;
+    if (!OpenData(*job, data, length, &failure))
+        return failure;
+    if ((failure = CheckSize(job->info)))
+        return failure;
+    if ((failure = SizeRefusal(job->info.image_width, job->info.image_height)))
+        return failure;
+    if (!Start(*job, 8))
+        return FatalReason(*job);
+    QImage out(int(job->info.output_width), int(job->info.output_height), QImage::Format_RGB32);
+    if (out.isNull())
+        return NoMemoryToLoad();
+    std::unique_ptr<uchar[]> cmykRow;
+    if (!ReadAll(*job, out, cmykRow))
+        return FatalReason(*job);
+    *image = std::move(out);
+    return {};
 }
 
 } // namespace imaging::detail

@@ -921,10 +921,9 @@ void ImagingTest::refusedVariants_data() {
     QTest::addColumn<QByteArray>("bytes2");
     QTest::addColumn<QString>("reason");
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    // Variants of BMP this program does not read (every other variant is read, see the BMP tests).
+    // Variants of BMP this program does not read (every other variant is read, see the BMP tests, which also refuse
+    // a JPEG or PNG inside that is damaged).
     QTest::newRow("OS/2 2.x, Huffman") << "bmp/pal1.bmp" << 14 << le32(64) << 30 << le32(3) << "Huffman";
-    QTest::newRow("JPEG inside") << "bmp/rgb24.bmp" << 30 << le32(4) << -1 << QByteArray() << "JPEG";
-    QTest::newRow("PNG inside") << "bmp/rgb24.bmp" << 30 << le32(5) << -1 << QByteArray() << "PNG";
     // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
     const QString twelveBit = QStringLiteral("A 12-bit JPEG cannot be read by this program.");
     QTest::newRow("12-bit JPEG") << "jpg/hopper.jpg" << 203 << QByteArray("\x0c", 1) << -1 << QByteArray() << twelveBit;
