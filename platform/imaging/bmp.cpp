@@ -5,6 +5,10 @@
 //
 // Pixels the file does not set (an RLE picture that ends early or skips with a delta) all get the first colour of
 // the palette, or black where there is none, whatever was decoded before.
+//
+// A BMP file may hold a whole JPEG or PNG file as its pixel data (compression 4 and 5, meant for printers): the
+// stream is read by the JPEG reader (libjpeg) and Qt's PNG reader, and shown as it is stored, whatever the sign of
+// the height; its size must be the header's.
 #include "internal.h"
 
 #include <cstring>
@@ -12,7 +16,7 @@
 namespace imaging::detail {
 namespace {
 
-enum class Coding { Rgb, Rle8, Rle4, Rle24, Bitfields };
+enum class Coding { Rgb, Rle8, Rle4, Rle24, Bitfields, Jpeg, Png };
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
 
@@ -68,6 +72,7 @@ struct Header {
     uint32_t masks[4] = {}; // red, green, blue, alpha
     qint64 maskBytes = 0;   // bit masks stored after the header
     uint32_t colorsUsed = 0;
+    uint32_t imageBytes = 0; // the pixel data's size as the header gives it, 0 when it does not
 };
 
 bool ContiguousOrZero(uint32_t m) {
@@ -108,6 +113,7 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
         rawHeight = LeS32(f + 8);
         x.bpp = Le16(f + 14);
         compression = Le32(f + 16);
+        x.imageBytes = Le32(f + 20);
         x.colorsUsed = Le32(f + 32);
     }
     if (inIcon)
@@ -117,10 +123,17 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
 
     if (x.os2 && compression == kBitfields && x.bpp == 1)
         return Unsupported(QStringLiteral("An OS/2 2.x bitmap with Huffman compression"));
+    if (!x.core && !x.os2 && (compression == kJpeg || compression == kPng)) {
+        // The stream gives its own pixel format: the bit count may be 0.
+        x.coding = compression == kJpeg ? Coding::Jpeg : Coding::Png;
+        if (inIcon)
+            return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
+        if (x.width <= 0 || x.height == 0)
+            return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(x.width).arg(rawHeight));
+        return SizeRefusal(x.width, x.height);
+    }
     if (compression == kJpeg && !(x.os2 && x.bpp == 24))
-        return Unsupported(QStringLiteral("A BMP file holding a JPEG picture"));
-    if (compression == kPng)
-        return Unsupported(QStringLiteral("A BMP file holding a PNG picture"));
+        return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
     if (x.bpp != 1 && x.bpp != 2 && x.bpp != 4 && x.bpp != 8 && x.bpp != 16 && x.bpp != 24 && x.bpp != 32)
         return Damaged(QStringLiteral("its header gives %1 bits per pixel").arg(x.bpp));
     if (x.width <= 0 || x.height == 0)
@@ -344,6 +357,24 @@ Failure ReadPalette(const Header& x, const uchar* at, qint64 available, qint64 r
     return {};
 }
 
+// The JPEG or PNG stream that is the pixel data: at the file's data offset (right after the header where the file
+// gives none), as long as the header's image size, or up to the end where it gives none.
+Failure ReadStream(const Header& x, const uchar* d, qint64 length, qint64 bitsAt, QImage* image) {
+    const qint64 start = bitsAt >= x.size ? bitsAt : x.size;
+    const qint64 bytes = x.imageBytes ? qint64(x.imageBytes) : length - start;
+    if (start >= length || bytes > length - start)
+        return CutShort();
+    QImage out;
+    Failure error =
+        x.coding == Coding::Jpeg
+            ? ReadJpegData(d + start, bytes, &out)
+            : ReadWithQt(QByteArray::fromRawData(reinterpret_cast<const char*>(d + start), bytes), "png", &out);
+    if (error)
+        return error;
+    *image = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return {};
+}
+
 // Header, palette and pixels of a device-independent bitmap at d (length bytes). `bitsAt`: where the pixels start,
 // counted from d, or -1 when they follow the palette directly.
 Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize* size, QImage* image, Header* header) {
@@ -355,6 +386,8 @@ Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
         *size = QSize(int(x.width), int(x.height));
     if (!image)
         return {};
+    if (x.coding == Coding::Jpeg || x.coding == Coding::Png)
+        return ReadStream(x, d, length, bitsAt, image);
     const qint64 paletteAt = x.size + x.maskBytes;
     QList<QRgb> palette;
     error = ReadPalette(x, d + paletteAt, length - paletteAt, bitsAt >= 0 ? bitsAt - paletteAt : -1, &palette);

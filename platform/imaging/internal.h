@@ -65,10 +65,15 @@ inline int32_t LeS32(const uchar* p) {
 Decoded InspectJpeg(int fd);
 Decoded DecodeJpeg(int fd, QSize needed);
 Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into = nullptr);
+// A JPEG stream held in memory (inside a BMP file), decoded whole at its own size as it is stored (no EXIF
+// rotation) into a Format_RGB32 image; why it is refused, or no failure.
+Failure ReadJpegData(const uchar* data, qint64 length, QImage* image);
 
 // BMP, GIF and icon files, read whole into `data` by the caller: BMP files and the bitmap images of icons by
 // bmp.cpp, GIF files and the PNG images of icons through Qt's readers.
 Decoded InspectQt(Kind kind, const QByteArray& data);
+// One picture read through Qt's reader for `format` ("png"); a warning Qt only logs counts as damage.
+Failure ReadWithQt(const QByteArray& data, const char* format, QImage* image);
 Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background);
 
 // BMP files, read here for every variant Windows reads (bmp.cpp). Each returns why the file is refused, or no

@@ -82,11 +82,57 @@ qint64 MaxJpegPixels() {
     return 63 * MaxPixels();
 }
 
+// libjpeg-turbo 2.1 reads 8 bits per sample only; its 12-bit decoder is a separate build of the library, which
+// Debian does not ship.
+Failure TwelveBit() {
+    return Unsupported(QStringLiteral("A 12-bit JPEG"));
+}
+
+// The frame header's precision, found by walking the markers from the start of the file up to the first frame
+// header, before libjpeg is asked: 12 bits in a frame libjpeg would decode (sequential or progressive DCT, Huffman
+// or arithmetic) is a 12-bit JPEG. Anything else (no frame header, stray bytes, lossless or hierarchical frames) is
+// left to libjpeg, which gives its own reason. `read(at, out, n)` reads n bytes at `at`, false past the end.
+template <typename Read> Failure PrecisionRefusal(Read read) {
+    uchar b[5];
+    if (!read(0, b, 2) || b[0] != 0xff || b[1] != 0xd8)
+        return {};
+    qint64 at = 2;
+    while (read(at, b, 2) && b[0] == 0xff) {
+        const int marker = b[1];
+        if (marker == 0xff) { // a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) { // markers without a length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xda || !read(at, b, 5))
+            return {};
+        const int length = (b[2] << 8) | b[3];
+        if (length < 2)
+            return {};
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            const bool dct = marker == 0xc0 || marker == 0xc1 || marker == 0xc2 || marker == 0xc9 || marker == 0xca;
+            return dct && b[4] == 12 ? TwelveBit() : Failure();
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+Failure PrecisionRefusal(int fd) {
+    return PrecisionRefusal([fd](qint64 at, uchar* out, qint64 n) { return pread(fd, out, size_t(n), at) == n; });
+}
+
 Failure FatalReason(const Job& job) {
     if (job.damaged)
         return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
     switch (job.fatalCode) {
     case JERR_BAD_PRECISION:
+        if (job.info.data_precision == 12)
+            return TwelveBit();
         return Unsupported(QStringLiteral("A JPEG picture with 12 (or other than 8) bits per sample"));
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
@@ -165,6 +211,10 @@ QImage Orient(const QImage& image, int orientation) {
 
 // Opens the file and reads the header; false with the failure in `result` on failure.
 bool Open(Job& job, int fd, Decoded* result) {
+    if (Failure refused = PrecisionRefusal(fd)) {
+        result->Refuse(refused);
+        return false;
+    }
     // A stream of its own over the descriptor, from the start of the file; the caller keeps its descriptor.
     const int own = lseek(fd, 0, SEEK_SET) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     job.file = own >= 0 ? fdopen(own, "rb") : nullptr;
@@ -457,6 +507,54 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
     result.image = Orient(stretched, orientation);
     result.extent = result.image.size();
     return result;
+}
+
+namespace {
+// Reads the header of a JPEG stream held in memory; false with the failure in `failure`.
+bool OpenData(Job& job, const uchar* data, qint64 length, Failure* failure) {
+    job.info.err = jpeg_std_error(&job.err);
+    job.err.error_exit = OnFatal;
+    job.err.emit_message = OnMessage;
+    job.info.client_data = &job;
+    if (setjmp(job.jump)) {
+        *failure = FatalReason(job);
+        return false;
+    }
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
+    jpeg_mem_src(&job.info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&job.info, TRUE);
+    return true;
+}
+} // namespace
+
+Failure ReadJpegData(const uchar* data, qint64 length, QImage* image) {
+    if (Failure refused = PrecisionRefusal([&](qint64 at, uchar* out, qint64 n) {
+            if (at < 0 || n > length - at)
+                return false;
+            std::memcpy(out, data + at, size_t(n));
+            return true;
+        }))
+        return refused;
+    auto job = std::make_unique<Job>();
+    Failure failure;
+    if (!OpenData(*job, data, length, &failure))
+        return failure;
+    if ((failure = CheckSize(job->info)))
+        return failure;
+    if ((failure = SizeRefusal(job->info.image_width, job->info.image_height)))
+        return failure;
+    if (!Start(*job, 8))
+        return FatalReason(*job);
+    QImage out(int(job->info.output_width), int(job->info.output_height), QImage::Format_RGB32);
+    if (out.isNull())
+        return NoMemoryToLoad();
+    std::unique_ptr<uchar[]> cmykRow;
+    if (!ReadAll(*job, out, cmykRow))
+        return FatalReason(*job);
+    *image = std::move(out);
+    return {};
 }
 
 } // namespace imaging::detail

@@ -242,6 +242,10 @@ void ClearOutside(QImage* image, QRect frame) {
 
 } // namespace
 
+Failure ReadWithQt(const QByteArray& data, const char* format, QImage* image) {
+    return QtRead(data, format, image);
+}
+
 Decoded InspectQt(Kind kind, const QByteArray& data) {
     Decoded result;
     QSize size;

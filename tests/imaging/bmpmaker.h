@@ -1,6 +1,7 @@
 // Makes BMP files of every variant from a picture of known pixels, the way the encoders that write them do.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -20,8 +21,9 @@ enum class Rle {
 
 struct Spec {
     int header = 40;      // 12 (OS/2 1.x), 16 to 64 (OS/2 2.x), 40, 52, 56, 108, 124
-    int bpp = 24;         // 1, 2, 4, 8, 16, 24, 32
-    int compression = 0;  // as stored: 0 none, 1 RLE8, 2 RLE4, 3 bit fields (OS/2 2.x: Huffman), 4 (OS/2: RLE24), 6
+    int bpp = 24;         // 1, 2, 4, 8, 16, 24, 32; with a JPEG or PNG inside also 0
+    int compression = 0;  // as stored: 0 none, 1 RLE8, 2 RLE4, 3 bit fields (OS/2 2.x: Huffman), 4 JPEG (OS/2:
+                          // RLE24), 5 PNG, 6 bit fields with alpha
     int paletteSize = -1; // entries stored; -1: 2 to the power of bpp
     bool topDown = false;
     uint32_t masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha, for bit fields
@@ -143,8 +145,53 @@ inline QByteArray Compress(const QList<QList<uint32_t>>& rows, int bpp, Rle rle)
     return out;
 }
 
+// A BMP file whose pixel data is a JPEG (compression 4) or PNG (5) file Qt makes of a w x h picture, the image
+// size in the header the stream's length; with 32 bits, the PNG's picture has alpha.
+inline Made MakeWithStream(const Spec& spec, int w, int h) {
+    const QList<QRgb> palette = Palette(64);
+    const QList<int> indices = Indices(w, h, 64);
+    const bool alpha = spec.compression == 5 && spec.bpp == 32;
+    QImage picture(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = indices[y * w + x];
+            picture.setPixel(
+                x, y, qRgba(qRed(palette[i]), qGreen(palette[i]), qBlue(palette[i]), alpha ? (i * 40) & 255 : 255));
+        }
+    QByteArray stream;
+    QBuffer buffer(&stream);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = spec.compression == 5;
+    if (!(png ? picture : picture.convertToFormat(QImage::Format_RGB32)).save(&buffer, png ? "PNG" : "JPEG", 90))
+        return {};
+    Made made;
+    // A JPEG is lossy: the picture it holds is what libjpeg, under Qt's reader too, decodes from it.
+    made.expected = png ? picture : QImage::fromData(stream, "JPEG").convertToFormat(QImage::Format_ARGB32);
+    const int offset = 14 + spec.header;
+    QByteArray info(124, '\0');
+    Put32(info, 0, uint32_t(spec.header));
+    Put32(info, 4, uint32_t(w));
+    Put32(info, 8, uint32_t(spec.topDown ? -h : h));
+    Put16(info, 12, 1);
+    Put16(info, 14, uint32_t(spec.bpp));
+    Put32(info, 16, uint32_t(spec.compression));
+    Put32(info, 20, uint32_t(stream.size()));
+    QByteArray& f = made.file;
+    f = QByteArray(14, '\0');
+    f[0] = 'B';
+    f[1] = 'M';
+    Put32(f, 2, uint32_t(offset + stream.size()));
+    Put32(f, 10, uint32_t(offset));
+    f += info.left(spec.header) + stream;
+    return made;
+}
+
 // A BMP file of w x h pixels made to `spec`, and the picture it holds.
 inline Made Make(const Spec& spec, int w, int h) {
+    const bool os2 = spec.header != 12 && spec.header != 40 && spec.header != 52 && spec.header != 56 &&
+                     spec.header != 108 && spec.header != 124;
+    if (spec.compression == 5 || (spec.compression == 4 && !(os2 && spec.bpp == 24)))
+        return MakeWithStream(spec, w, h);
     const bool core = spec.header == 12;
     const bool indexed = spec.bpp <= 8;
     const int full = indexed ? (1 << spec.bpp) : 0;

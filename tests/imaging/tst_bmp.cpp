@@ -134,6 +134,8 @@ private slots:
     void readsEveryVariant();
     void damagedRleIsRefused_data();
     void damagedRleIsRefused();
+    void damagedStreamIsRefused_data();
+    void damagedStreamIsRefused();
     void pixelsNotSetAreTheFirstColour_data();
     void pixelsNotSetAreTheFirstColour();
     void iconWithoutItsMaskIsOpaqueAndTheSameEachTime();
@@ -200,6 +202,13 @@ void BmpTest::readsEveryVariant_data() {
         QTest::addRow("RLE%d, no end of bitmap", bpp) << Variant(40, bpp, c, Rle::NoEndOfBitmap) << odd << false;
         QTest::addRow("RLE%d, 20 colours", bpp) << WithPalette(Variant(40, bpp, c), bpp == 8 ? 20 : 9) << odd << true;
     }
+    // A JPEG or PNG file as the pixel data, as the BMP test suites and printer drivers write them.
+    QTest::newRow("JPEG inside, 24 bits") << Variant(40, 24, 4) << odd << false;
+    QTest::newRow("JPEG inside, bit count 0") << Variant(40, 0, 4) << even << false;
+    QTest::newRow("JPEG inside, V5 header, top-down") << TopDown(Variant(124, 24, 4)) << odd << false;
+    QTest::newRow("PNG inside, 24 bits") << Variant(40, 24, 5) << odd << false;
+    QTest::newRow("PNG inside, bit count 0") << Variant(40, 0, 5) << even << false;
+    QTest::newRow("PNG inside, V4 header, alpha") << Variant(108, 32, 5) << odd << false;
 }
 
 // Each variant gives exactly the picture it was made from.
@@ -208,6 +217,7 @@ void BmpTest::readsEveryVariant() {
     QFETCH(QSize, size);
     QFETCH(bool, qtReads);
     const bmpmaker::Made made = bmpmaker::Make(spec, size.width(), size.height());
+    QVERIFY(!made.file.isEmpty());
     QTemporaryDir dir;
     const QString path = Write(dir, QStringLiteral("v.bmp"), made.file);
     const Decoded inspected = imaging::Inspect(path, kDpi, kDpi);
@@ -217,7 +227,8 @@ void BmpTest::readsEveryVariant() {
     QVERIFY2(d.ok(), qPrintable(d.error));
     QCOMPARE(d.image.size(), size);
     // One step of rounding where alpha lays the picture on the background.
-    QVERIFY(MaxDifference(d.image, OnBackground(made.expected)) <= (spec.masks[3] ? 1 : 0));
+    const bool alpha = spec.masks[3] || (spec.compression == 5 && spec.bpp == 32);
+    QVERIFY(MaxDifference(d.image, OnBackground(made.expected)) <= (alpha ? 1 : 0));
     if (qtReads) {
         QImage qt;
         QImageReader reader(path, "bmp");
@@ -250,6 +261,46 @@ void BmpTest::damagedRleIsRefused() {
     made.file = made.file.left(offset) + data;
     QTemporaryDir dir;
     const Decoded d = Decode(Write(dir, QStringLiteral("d.bmp"), made.file), QSize(), kBackground, kDpi, kDpi);
+    QVERIFY(!d.ok());
+    QVERIFY(d.image.isNull());
+    QVERIFY2(d.failure == FailureKind::Damaged, qPrintable(d.error));
+    QVERIFY2(d.error.contains(reason), qPrintable(d.error));
+}
+
+void BmpTest::damagedStreamIsRefused_data() {
+    QTest::addColumn<int>("compression"); // 4 JPEG, 5 PNG, of a 37 x 23 picture
+    QTest::addColumn<int>("keep");        // bytes of the stream left in the file
+    QTest::addColumn<bool>("sizeGiven");  // the header's image size stays the stream's length (else 0)
+    QTest::addColumn<int>("width");       // the header's width
+    QTest::addColumn<QString>("reason");
+    for (int c : {4, 5}) {
+        const char* kind = c == 4 ? "JPEG" : "PNG";
+        const char* unreadable = c == 4 ? "ends early" : "image data"; // libjpeg's reason, Qt's
+        QTest::addRow("%s cut short, its size given", kind) << c << 200 << true << 37 << "ends before";
+        QTest::addRow("%s cut short, no size given", kind) << c << 200 << false << 37 << unreadable;
+        QTest::addRow("%s only 8 bytes", kind) << c << 8 << false << 37 << unreadable;
+        QTest::addRow("%s of another size than the header's", kind) << c << -1 << true << 36 << "header declares";
+    }
+}
+
+// A JPEG or PNG inside that is cut short or does not fit the header: damage, never a picture partly grey.
+void BmpTest::damagedStreamIsRefused() {
+    QFETCH(int, compression);
+    QFETCH(int, keep);
+    QFETCH(bool, sizeGiven);
+    QFETCH(int, width);
+    QFETCH(QString, reason);
+    bmpmaker::Made made = bmpmaker::Make(Variant(40, 24, compression), 37, 23);
+    QVERIFY(made.file.size() > 14 + 40 + 400);
+    if (keep >= 0)
+        made.file.truncate(14 + 40 + keep);
+    if (!sizeGiven)
+        bmpmaker::Put32(made.file, 14 + 20, 0);
+    bmpmaker::Put32(made.file, 14 + 4, uint32_t(width));
+    QTemporaryDir dir;
+    const QString path = Write(dir, QStringLiteral("s.bmp"), made.file);
+    QVERIFY(imaging::Inspect(path, kDpi, kDpi).ok()); // the header alone is sound
+    const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!d.ok());
     QVERIFY(d.image.isNull());
     QVERIFY2(d.failure == FailureKind::Damaged, qPrintable(d.error));

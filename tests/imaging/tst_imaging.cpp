@@ -914,19 +914,27 @@ void ImagingTest::truncatedFiles() {
 }
 
 void ImagingTest::refusedVariants_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("file"); // empty: `bytes` is the whole file
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("offset2");
     QTest::addColumn<QByteArray>("bytes2");
     QTest::addColumn<QString>("reason");
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    // Variants of BMP this program does not read (every other variant is read, see the BMP tests).
+    // Variants of BMP this program does not read (every other variant is read, see the BMP tests, which also refuse
+    // a JPEG or PNG inside that is damaged).
     QTest::newRow("OS/2 2.x, Huffman") << "bmp/pal1.bmp" << 14 << le32(64) << 30 << le32(3) << "Huffman";
-    QTest::newRow("JPEG inside") << "bmp/rgb24.bmp" << 30 << le32(4) << -1 << QByteArray() << "JPEG";
-    QTest::newRow("PNG inside") << "bmp/rgb24.bmp" << 30 << le32(5) << -1 << QByteArray() << "PNG";
     // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
-    QTest::newRow("12-bit JPEG") << "jpg/hopper.jpg" << 203 << QByteArray("\x0c", 1) << -1 << QByteArray() << "12";
+    const QString twelveBit = QStringLiteral("A 12-bit JPEG cannot be read by this program.");
+    QTest::newRow("12-bit JPEG") << "jpg/hopper.jpg" << 203 << QByteArray("\x0c", 1) << -1 << QByteArray() << twelveBit;
+    // Start of image, a frame header of 8 x 8 pixels at 12 bits, one component, and the end of image: no scan, which
+    // libjpeg would call damage; the frame header alone says what the picture is.
+    for (const char* frame : {"\xc0", "\xc1"}) {
+        const QByteArray header = QByteArray("\xff\xd8\xff", 3) + frame +
+                                  QByteArray("\x00\x0b\x0c\x00\x08\x00\x08\x01\x01\x11\x00\xff\xd9", 13);
+        QTest::addRow("12-bit frame header alone, SOF%d", frame[0] & 15)
+            << QString() << -1 << header << -1 << QByteArray() << twelveBit;
+    }
     QTest::newRow("lossless JPEG") << "jpg/hopper.jpg" << 200 << QByteArray("\xc3", 1) << -1 << QByteArray()
                                    << "lossless";
 }
@@ -938,14 +946,20 @@ void ImagingTest::refusedVariants() {
     QFETCH(int, offset2);
     QFETCH(QByteArray, bytes2);
     QFETCH(QString, reason);
-    QByteArray data;
-    READ_TEST_DATA("images/" + file, data);
-    data.replace(offset, bytes.size(), bytes);
+    QByteArray data = bytes;
+    if (!file.isEmpty()) {
+        READ_TEST_DATA("images/" + file, data);
+        data.replace(offset, bytes.size(), bytes);
+    }
     if (offset2 >= 0)
         data.replace(offset2, bytes2.size(), bytes2);
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QFileInfo(file).fileName(), data);
+    const QString path = WriteFile(dir, file.isEmpty() ? QStringLiteral("made.jpg") : QFileInfo(file).fileName(), data);
     QVERIFY(QtRead(path).isNull());
+    // The header tells: Inspect refuses it for the same reason.
+    const Decoded inspected = imaging::Inspect(path, kDpi, kDpi);
+    QVERIFY2(inspected.failure == FailureKind::Unsupported, qPrintable(inspected.error));
+    QVERIFY2(inspected.error.contains(reason), qPrintable(inspected.error));
     const Decoded decoded = Decode(path, QSize(), kBackground, kDpi, kDpi);
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.failure == FailureKind::Unsupported, qPrintable(decoded.error));
