@@ -8,7 +8,12 @@
 // - a record larger than the header's largest record, which Windows never reads;
 // - a RESTOREDC with nothing saved, and more than 1024 nested SAVEDCs;
 // - a DELETEOBJECT of an object still selected: Windows refuses it, libwmf frees the place, and the next object
-//   made there is then read as the selected one (a font read as a brush), which can crash the drawing.
+//   made there is then read as the selected one (a font read as a brush), which can crash the drawing;
+// - a CREATEREGION whose scans libwmf cannot read (an odd count, opening and closing counts that differ, scans
+//   past the record's end): Windows fails that region only, libwmf stops. The record becomes, at the same size,
+//   a CREATEPENINDIRECT of a null pen in the same place of the object table, and the records that use that region
+//   (selecting it, filling, framing, inverting or painting it) are skipped; a region Windows could not read is
+//   empty, so they draw nothing there either.
 // The copy fixes the header's counts and rewrites those records so that libwmf plays the rest as Windows does.
 #include "wmfrecords.h"
 
@@ -35,6 +40,9 @@ constexpr int kSelectObject = 0x012d;
 constexpr int kDeleteObject = 0x01f0;
 constexpr int kSelectPalette = 0x0234;
 constexpr int kSelectClipRegion = 0x012c;
+constexpr int kCreateRegion = 0x06ff;
+constexpr int kCreatePen = 0x02fa;
+constexpr int kNullPen = 5; // PS_NULL
 // A function number no version of Windows defines: libwmf skips such a record, and so the record is removed
 // without moving the ones after it.
 constexpr int kSkipped = 0x00ff;
@@ -79,7 +87,7 @@ bool IsDrawing(int function) {
 }
 
 // The kinds of object a drawing state holds, and the others; 0 for records that create none.
-enum ObjectKind { kNoObject = 0, kPen, kBrush, kFont, kOtherObject };
+enum ObjectKind { kNoObject = 0, kPen, kBrush, kFont, kOtherObject, kUnreadRegion };
 
 // Records that take a place in the object table, as libwmf counts them, and what they make.
 ObjectKind CreatesObject(int function) {
@@ -108,6 +116,43 @@ struct Selection {
 
 uint16_t Word(const QByteArray& b, qint64 at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+// Whether libwmf 0.2.12 reads the scans of a CREATEREGION whose `params` words start at byte `at`, as it walks
+// them: the scan count is word 5, the first scan starts at word 11, each scan is its count of coordinates, its top
+// and bottom, the coordinates and the count again.
+bool RegionReadable(const QByteArray& b, qint64 at, qint64 params) {
+    if (params < 6)
+        return false;
+    const int scans = Word(b, at + 10);
+    qint64 end = 10;
+    for (int scan = 0; scan < scans; ++scan) {
+        const qint64 start = end + 1;
+        if (start >= params)
+            return false;
+        const int count = Word(b, at + 2 * start);
+        if (count & 1)
+            return false;
+        end = start + count + 3;
+        if (end >= params || Word(b, at + 2 * end) != count)
+            return false;
+    }
+    return true;
+}
+
+// Records that use a region object by its place in the table, in their first parameter.
+bool UsesRegion(int function) {
+    switch (function) {
+    case kSelectClipRegion:
+    case kSelectObject:
+    case 0x0228: // FILLREGION
+    case 0x0429: // FRAMEREGION
+    case 0x012a: // INVERTREGION
+    case 0x012b: // PAINTREGION
+        return true;
+    default:
+        return false;
+    }
 }
 
 void PutWord(QByteArray& b, qint64 at, uint16_t v) {
@@ -246,7 +291,7 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     std::vector<Selection> savedStates;
     bool deletesSkipped = false;
     int saved = 0, droppedSaves = 0;
-    bool optionsCleared = false, dcFixed = false;
+    bool optionsCleared = false, dcFixed = false, regionsReplaced = false;
     auto note = [&](const QString& text) {
         if (!out->workarounds.contains(text))
             out->workarounds << text;
@@ -274,7 +319,15 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
             layout.mapMode = Word(file, at);
         drawn = drawn || IsDrawing(function);
 
-        if (const ObjectKind kind = CreatesObject(function)) {
+        if (ObjectKind kind = CreatesObject(function)) {
+            // A null pen fills the region's place, and at the same size: 5 words of pen, the rest zeros.
+            if (function == kCreateRegion && params >= 5 && !RegionReadable(file, at, params)) {
+                kind = kUnreadRegion;
+                PutWord(copy, p + 4, kCreatePen);
+                copy.replace(at, params * 2, QByteArray(params * 2, '\0'));
+                PutWord(copy, at, kNullPen);
+                regionsReplaced = true;
+            }
             const auto free = std::find(used.begin(), used.end(), kNoObject);
             const qint64 slot = free - used.begin();
             if (free == used.end())
@@ -282,13 +335,13 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
             else
                 *free = kind;
             neededObjects = std::max(neededObjects, slot + 1);
-        } else if ((function == kSelectObject || function == kDeleteObject || function == kSelectPalette ||
-                    function == kSelectClipRegion) &&
-                   params >= 1) {
+        } else if ((function == kDeleteObject || function == kSelectPalette || UsesRegion(function)) && params >= 1) {
             const qint64 index = Word(file, at);
             neededObjects = std::max(neededObjects, index + 1);
             const ObjectKind kind = index < qint64(used.size()) ? used[std::size_t(index)] : kNoObject;
-            if (function == kSelectObject && kind >= kPen && kind <= kFont) {
+            if (kind == kUnreadRegion && function != kDeleteObject) {
+                skip();
+            } else if (function == kSelectObject && kind >= kPen && kind <= kFont) {
                 current.of[kind] = index;
             } else if (function == kDeleteObject && kind != kNoObject) {
                 const bool held =
@@ -337,6 +390,8 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
         note(QStringLiteral("saved states beyond what libwmf holds skipped"));
     if (deletesSkipped)
         note(QStringLiteral("deletes of selected objects skipped"));
+    if (regionsReplaced)
+        note(QStringLiteral("regions libwmf cannot read replaced by null pens"));
     // libwmf allocates the object table and the largest record from the header; Windows counts on neither.
     if (neededObjects > declaredObjects) {
         PutWord(copy, header + 10, uint16_t(std::min<qint64>(neededObjects, 0xffff)));

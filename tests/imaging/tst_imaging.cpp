@@ -294,6 +294,8 @@ private slots:
     void metafilesLibwmfRefusedArePlayed_data();
     void metafilesLibwmfRefusedArePlayed();
     void metafileRecordThatCannotBePlayedIsNamed();
+    void metafileRegionsDoNotStopTheDrawing_data();
+    void metafileRegionsDoNotStopTheDrawing();
     void metafileDrawsVectorsAtNeededSize();
     void metafileTextNeedsFonts();
     void decodeStretchedMatchesTwoSteps_data();
@@ -1171,6 +1173,51 @@ void ImagingTest::metafileRecordThatCannotBePlayedIsNamed() {
     QVERIFY(!d.ok());
     QCOMPARE(d.failure, FailureKind::Damaged);
     QCOMPARE(d.error, QStringLiteral("The file is damaged: its record 3 (RECTANGLE) cannot be played."));
+}
+
+void ImagingTest::metafileRegionsDoNotStopTheDrawing_data() {
+    using namespace wmfmaker;
+    QTest::addColumn<QByteArray>("region");
+    QTest::addColumn<QByteArray>("use"); // what is done with the region (object 1), after it is made
+    const QByteArray region = Region(0, 0, 1000, 1000);
+    // The words of the region, as some programs write them, at which libwmf stops.
+    auto changed = [&](int param, int value) {
+        QByteArray r = region;
+        qToLittleEndian<quint16>(quint16(value), r.data() + 6 + 2 * param);
+        return r;
+    };
+    const QByteArray mismatched = changed(16, 4); // the closing count of its scan differs from the opening one
+    QTest::newRow("as Windows writes it") << region << QByteArray();
+    QTest::newRow("scan counts that differ") << mismatched << QByteArray();
+    QTest::newRow("odd scan count") << changed(11, 3) << QByteArray();
+    QTest::newRow("more scans than it holds") << changed(5, 3) << QByteArray();
+    QTest::newRow("filled") << mismatched << Record(0x0228, Words({1, 0}));
+    QTest::newRow("framed") << mismatched << Record(0x0429, Words({1, 0, 1, 1}));
+    QTest::newRow("painted") << mismatched << Record(0x012b, Words({1}));
+    QTest::newRow("inverted") << mismatched << Record(0x012a, Words({1}));
+    QTest::newRow("deleted, its place taken by the next brush") << mismatched << Record(0x01f0, Words({1}));
+    QTest::newRow("right region filled") << region << Record(0x0228, Words({1, 0}));
+}
+
+// libwmf stops at a region it cannot read, where Windows draws the rest: a rectangle before the region and one
+// after it are both drawn. The region is the whole frame, so that what Windows does with a region it reads, or
+// with the empty one it makes of a region it cannot read, leaves the two rectangles' colours as they are.
+void ImagingTest::metafileRegionsDoNotStopTheDrawing() {
+    using namespace wmfmaker;
+    QFETCH(QByteArray, region);
+    QFETCH(QByteArray, use);
+    QList<QByteArray> records{SolidBrush(255, 0, 0), Record(0x012d, Words({0})), Rectangle(100, 100, 400, 400), region};
+    if (!use.isEmpty())
+        records << use;
+    const int blue = use == Record(0x01f0, Words({1})) ? 1 : 2;
+    records << SolidBrush(0, 0, 255) << Record(0x012d, Words({blue})) << Rectangle(600, 600, 900, 900);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("region.wmf"), Placeable(1000, 1000, 1000, records));
+    const Decoded d = Decode(path, QSize(400, 400), Qt::white, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QCOMPARE(d.image.size(), QSize(400, 400));
+    QCOMPARE(QColor(d.image.pixel(100, 100)), QColor(Qt::red));
+    QCOMPARE(QColor(d.image.pixel(300, 300)), QColor(Qt::blue));
 }
 
 void ImagingTest::metafileDrawsVectorsAtNeededSize() {

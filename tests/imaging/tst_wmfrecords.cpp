@@ -40,6 +40,8 @@ private slots:
     void largestRecordFollowsTheRecords();
     void textOptionsWithoutARectangleAreCleared();
     void unbalancedSavedStatesAreSkipped();
+    void unreadableRegionsBecomeNullPens_data();
+    void unreadableRegionsBecomeNullPens();
     void recordsAreNamedByPlace();
     void layoutBeforeTheFirstDrawing();
 };
@@ -198,6 +200,57 @@ void WmfRecordsTest::unbalancedSavedStatesAreSkipped() {
     QCOMPARE(skipped, 1 + 2 * 100);
     QCOMPARE(FunctionAt(checked.playable, checked.records[0].offset), 0x00ff);
     QCOMPARE(checked.playable.size(), file.size());
+}
+
+void WmfRecordsTest::unreadableRegionsBecomeNullPens_data() {
+    QTest::addColumn<QByteArray>("region");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray region = Region(0, 0, 500, 500);
+    auto changed = [&](int param, int value) {
+        QByteArray r = region;
+        qToLittleEndian<quint16>(quint16(value), r.data() + 6 + 2 * param);
+        return r;
+    };
+    QTest::newRow("as Windows writes it") << region << false;
+    QTest::newRow("no scans") << changed(5, 0) << false;
+    QTest::newRow("scan counts that differ") << changed(16, 4) << true;
+    QTest::newRow("odd scan count") << changed(11, 3) << true;
+    QTest::newRow("more scans than it holds") << changed(5, 2) << true;
+    QTest::newRow("scan longer than the record") << changed(11, 40) << true;
+}
+
+// A region libwmf cannot read becomes a null pen in its place, at its size, and what uses the region is skipped;
+// a region it reads is left as it is. Region 1 sits between brush 0 and brush 2.
+void WmfRecordsTest::unreadableRegionsBecomeNullPens() {
+    QFETCH(QByteArray, region);
+    QFETCH(bool, replaced);
+    const QByteArray brush = Record(0x02fc, Words({0, 0xff, 0, 0}));
+    const QList<QByteArray> uses{Record(0x012c, Words({1})),    Record(0x012d, Words({1})),
+                                 Record(0x0228, Words({1, 0})), Record(0x0429, Words({1, 0, 1, 1})),
+                                 Record(0x012a, Words({1})),    Record(0x012b, Words({1}))};
+    QList<QByteArray> records{brush, region};
+    records << uses << Record(0x012d, Words({0})) << Record(0x01f0, Words({1})) << brush;
+    Header header;
+    header.objects = 2;
+    const QByteArray file = Placeable(1000, 1000, 1000, records, header);
+    CheckedMetafile checked;
+    QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
+    QCOMPARE(checked.playable.size(), file.size());
+    QCOMPARE(HeaderLargest(checked.playable), HeaderLargest(file));
+    QCOMPARE(HeaderObjects(checked.playable), 2); // the last brush takes the place the region's delete freed
+    const auto& r = checked.records;
+    const QByteArray made = checked.playable.mid(r[1].offset, region.size());
+    if (replaced) {
+        QCOMPARE(made, Record(0x02fa, Words({5, 0, 0, 0, 0}) + QByteArray(region.size() - 16, '\0')));
+        QVERIFY(checked.workarounds.contains("regions libwmf cannot read replaced by null pens"));
+    } else {
+        QCOMPARE(checked.playable, file);
+    }
+    for (qsizetype i = 0; i < uses.size(); ++i)
+        QCOMPARE(FunctionAt(checked.playable, r[std::size_t(2 + i)].offset),
+                 replaced ? 0x00ff : FunctionAt(file, r[std::size_t(2 + i)].offset));
+    QCOMPARE(FunctionAt(checked.playable, r[std::size_t(2 + uses.size())].offset), 0x012d); // brush 0 selected
+    QCOMPARE(FunctionAt(checked.playable, r[std::size_t(3 + uses.size())].offset), 0x01f0); // the place freed
 }
 
 void WmfRecordsTest::recordsAreNamedByPlace() {

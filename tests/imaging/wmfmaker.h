@@ -68,6 +68,23 @@ inline QByteArray Font(int height, const QByteArray& face) {
     return Record(0x02fb, Words({-height, 0, 0, 0, 400, 0, 0, 0, 0}) + name);
 }
 
+// A solid brush of one colour (CREATEBRUSHINDIRECT).
+inline QByteArray SolidBrush(int red, int green, int blue) {
+    return Record(0x02fc, Words({0, red | (green << 8), blue, 0}));
+}
+
+// RECTANGLE from (left, top) to (right, bottom).
+inline QByteArray Rectangle(int left, int top, int right, int bottom) {
+    return Record(0x041b, Words({bottom, right, top, left}));
+}
+
+// CREATEREGION of one rectangle, one scan of one pair, as Windows writes it.
+inline QByteArray Region(int left, int top, int right, int bottom) {
+    const QByteArray scan = Words({2, top, bottom, left, right, 2});
+    const int bytes = 22 + int(scan.size());
+    return Record(0x06ff, Words({0, 6, 0x02f6, 0, bytes, 1, 2, left, top, right, bottom}) + scan);
+}
+
 struct Header {
     int objects = -1; // -1: what the records need
     int largest = -1; // -1: the largest record
@@ -82,7 +99,7 @@ inline QByteArray Placeable(int w, int h, int unitsPerInch, const QList<QByteArr
         body += r;
         largest = std::max(largest, int(qFromLittleEndian<quint32>(r.constData())));
         const int f = qFromLittleEndian<quint16>(r.constData() + 4);
-        if (f == 0x02fb || f == 0x02fa || f == 0x02fc || f == 0x0142)
+        if (f == 0x02fb || f == 0x02fa || f == 0x02fc || f == 0x0142 || f == 0x06ff)
             ++objects;
     }
     body += Record(0);
