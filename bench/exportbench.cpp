@@ -150,19 +150,12 @@ double MB(long long bytes) {
     return bytes > 0 ? bytes / 1048576.0 : NAN;
 }
 
-// Runs a command line through the shell and gives its wall time in seconds (NAN when it fails), and with `sample`
-// the peak of the sum of PSS over the shell and what it starts.
-Run TimeShell(const QString& command, const QStringList& env = {}, bool sample = false) {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env)
-        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
-    // vipsthumbnail warns about odd EXIF fields of some photos, thousands of lines over a run.
-    p.setStandardErrorFile(QProcess::nullDevice());
+// Starts the program and gives its wall time in seconds (NAN when it fails), and with `sample` the peak of the sum of
+// PSS over it and what it starts.
+Run Timed(QProcess& p, const QString& program, const QStringList& args, bool sample) {
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    p.start(program, args);
     std::unique_ptr<PssSampler> sampler;
     if (sample && p.waitForStarted(-1))
         sampler = std::make_unique<PssSampler>(std::vector<pid_t>{pid_t(p.processId())});
@@ -176,6 +169,19 @@ Run TimeShell(const QString& command, const QStringList& env = {}, bool sample =
     if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         run.seconds = NAN;
     return run;
+}
+
+// Runs a command line through the shell and gives its wall time in seconds (NAN when it fails), and with `sample`
+// the peak of the sum of PSS over the shell and what it starts.
+Run TimeShell(const QString& command, const QStringList& env = {}, bool sample = false) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+    // vipsthumbnail warns about odd EXIF fields of some photos, thousands of lines over a run.
+    p.setStandardErrorFile(QProcess::nullDevice());
+    return Timed(p, QStringLiteral("sh"), {QStringLiteral("-c"), command}, sample);
 }
 
 QString Quoted(const QString& s) {
@@ -320,22 +326,7 @@ Run CliRun(const QString& cli, const QStringList& files, const QString& out, int
     QStringList args{QStringLiteral("--scale"), QString::number(percent), QStringLiteral("--jobs"), QString::number(n),
                      QStringLiteral("--quiet"), QStringLiteral("--output"), out};
     args << files;
-    QElapsedTimer t;
-    t.start();
-    p.start(cli, args);
-    std::unique_ptr<PssSampler> sampler;
-    if (sample && p.waitForStarted(-1))
-        sampler = std::make_unique<PssSampler>(std::vector<pid_t>{pid_t(p.processId())});
-    const bool finished = p.waitForFinished(-1);
-    Run run;
-    run.seconds = t.nsecsElapsed() / 1e9;
-    if (sampler) {
-        run.peakMB = MB(sampler->Stop());
-        run.rootPeakMB = MB(sampler->RootPeak());
-    }
-    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        run.seconds = NAN;
-    return run;
+    return Timed(p, cli, args, sample);
 }
 
 int Scaling(const QString& self, const QString& photos, int rounds) {

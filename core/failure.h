@@ -38,3 +38,9 @@ struct Failure {
     // True when something went wrong.
     explicit operator bool() const { return kind != FailureKind::None; }
 };
+
+// "The file cannot be opened: <why>.": `why` is the system's words for its error, or what the file is instead of one
+// that can be read ("it is a folder"), without a full stop.
+inline Failure CannotOpen(const std::string& why) {
+    return Failure{FailureKind::CannotOpen, "The file cannot be opened: " + why + "."};
+}

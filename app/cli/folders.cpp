@@ -1,9 +1,8 @@
 #include "folders.h"
 
+#include "files/listing_p.h"
 #include "hostnames.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,14 +15,8 @@
 namespace cli {
 
 void SortForUser(std::vector<std::string>& names) {
-    // As the wizard's file list sorts: the C locale collates by code point, and a user of it still expects the
-    // order of a dictionary.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    // As the wizard's file list sorts; the names are kept as bytes and sorted as they are shown.
+    const QCollator collator = files::detail::userCollator();
     struct Keyed {
         QCollatorSortKey key;
         QString shown;

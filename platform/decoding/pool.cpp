@@ -605,17 +605,17 @@ public:
     explicit PictureFile(const QString& hostPath) {
         fd_ = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
-            failure_ = errno == EMFILE || errno == ENFILE ? FailureKind::Internal : FailureKind::CannotOpen;
-            reason_ = errno == EMFILE || errno == ENFILE
-                          ? NoResource(errno, QStringLiteral("the picture"))
-                          : QStringLiteral("The file cannot be opened: %1.").arg(Strerror(errno));
+            if (errno == EMFILE || errno == ENFILE) {
+                failure_ = FailureKind::Internal;
+                reason_ = NoResource(errno, QStringLiteral("the picture"));
+            } else {
+                Refuse(CannotOpen(Strerror(errno).toStdString()));
+            }
             return;
         }
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            failure_ = FailureKind::CannotOpen;
-            reason_ = S_ISDIR(st.st_mode) ? QStringLiteral("The file cannot be opened: it is a folder.")
-                                          : QStringLiteral("The file cannot be opened: it is not a regular file.");
+            Refuse(CannotOpen(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"));
             close(fd_);
             fd_ = -1;
             return;
@@ -632,6 +632,10 @@ public:
     Outcome Refusal() const { return Failed(failure_, reason_); }
 
 private:
+    void Refuse(const Failure& why) {
+        failure_ = why.kind;
+        reason_ = QString::fromStdString(why.sentence);
+    }
     int fd_ = -1;
     FailureKind failure_ = FailureKind::None;
     QString reason_;
@@ -667,7 +671,7 @@ struct Pool::Impl {
     void Finish(Job& job, Outcome outcome);
     void Serve(Worker& worker);
     Outcome Decode(Worker& worker, const Request& request);
-    Try DecodeOnce(Worker& worker, const Request& request, int fd);
+    Try DecodeOnce(Worker& worker, const Request& request, int fd, const QString& name);
     Try Ended(Worker& worker, Worker::Got got);
     // A worker that said what it was not asked is not believed any further.
     static Try Unbelievable() { return {Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed)), true}; }
@@ -714,20 +718,21 @@ Outcome Pool::Impl::Decode(Worker& worker, const Request& request) {
     const PictureFile file(request.hostPath);
     if (file.fd() < 0)
         return file.Refusal();
-    worker.setPicture(QFileInfo(request.hostPath).fileName());
+    const QString name = QFileInfo(request.hostPath).fileName();
+    worker.setPicture(name);
     // A worker whose end says nothing of the picture (it crashed, was killed, sat still past its time, or answered
     // what it was not asked) is replaced, and the picture is tried once more in a fresh one before it is blamed.
-    Try first = DecodeOnce(worker, request, file.fd());
+    Try first = DecodeOnce(worker, request, file.fd(), name);
     if (!first.again)
         return first.outcome;
     worker.Stop();
-    Try second = DecodeOnce(worker, request, file.fd());
+    Try second = DecodeOnce(worker, request, file.fd(), name);
     if (second.again)
         worker.Stop();
     return second.outcome;
 }
 
-Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, int fd) {
+Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, int fd, const QString& name) {
     QString reason;
     const uint32_t number = ++jobNumbers;
     Writer job(Type::Job);
@@ -736,7 +741,7 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
         .U32(request.background.rgb())
         .F64(request.dpiX)
         .F64(request.dpiY)
-        .Text(QFileInfo(request.hostPath).fileName());
+        .Text(name);
     // A worker that ended while it had nothing to do, or that spoke unasked meanwhile, is replaced before the
     // picture is blamed on it.
     bool sent = false;

@@ -86,16 +86,13 @@ bool CapsClear() {
 // Drops every capability of the process for good. Root first gives up the bounding set and locks the securebits so
 // that uid 0 means nothing any more, then becomes "nobody"; an ordinary user only clears what it may hold.
 bool DropPrivileges(QString* reason) {
-    // With CAP_SETPCAP (root, or the owner of a fresh user namespace) the bounding set and the securebits can be
-    // set; without it there is nothing they would guard.
-    if (prctl(PR_CAPBSET_READ, CAP_SETPCAP) == 1 && prctl(PR_CAPBSET_READ, 0) >= 0) {
-        for (int cap = 0; prctl(PR_CAPBSET_READ, cap) >= 0; ++cap)
-            prctl(PR_CAPBSET_DROP, cap);
-        const unsigned long bits = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP_LOCKED |
-                                   SECBIT_KEEP_CAPS_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
-                                   SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED;
-        prctl(PR_SET_SECUREBITS, bits); // refused without CAP_SETPCAP in this namespace; the caps go below anyway
-    }
+    // The bounding set and the securebits can be set only with CAP_SETPCAP (root, or the owner of a fresh user
+    // namespace); without it the calls are refused, and there is nothing they would guard.
+    for (int cap = 0; prctl(PR_CAPBSET_READ, cap) >= 0; ++cap)
+        prctl(PR_CAPBSET_DROP, cap);
+    prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP_LOCKED |
+                                 SECBIT_KEEP_CAPS_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
+                                 SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED);
     prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
     if (geteuid() == 0 || getuid() == 0) {
         uid_t uid = 0;

@@ -127,7 +127,7 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
 
 } // namespace
 
-void sortForUser(QStringList& names) {
+QCollator userCollator() {
     // The C locale collates by code point (photo10 before photo2, Élan after zeta); a user of it
     // still expects the order of a dictionary.
     QLocale locale;
@@ -136,6 +136,11 @@ void sortForUser(QStringList& names) {
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
+    return collator;
+}
+
+void sortForUser(QStringList& names) {
+    const QCollator collator = userCollator();
     // Keys once per name: a folder may hold tens of thousands of files. Names equal to the
     // collator (a.jpg and A.jpg) still get one fixed order.
     struct Keyed {

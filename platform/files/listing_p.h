@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QCollator>
 #include <QString>
 #include <QStringList>
 
 // What the folder and file lists read from a host folder.
 namespace files::detail {
 
-// Sorts names the way a user expects: case-insensitive, numbers by value (photo2 before photo10).
+// The order a user expects of names: case-insensitive, numbers by value (photo2 before photo10), in the user's
+// language (a dictionary's order in the C locale). For the lists and the command line alike.
+QCollator userCollator();
+
+// Sorts names the way a user expects, by userCollator().
 void sortForUser(QStringList& names);
 
 // The visible sub-folders of a host folder, sorted; empty when it cannot be read.

@@ -71,8 +71,7 @@ Failure KindError(Kind kind) {
 // QFile reads over the caller's descriptor, from the start of the file, and leaves the descriptor open.
 bool Classify(int fd, QFile& file, Kind* kind, Decoded* result) {
     if (lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        result->Refuse(Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.")
-                                                            .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        result->Refuse(OpenFailure(errno));
         return false;
     }
     *kind = Sniff(file.peek(512));
@@ -96,8 +95,7 @@ public:
     // The descriptor, or -1 with the reason in `result`.
     int Fd(Decoded* result) const {
         if (fd_ < 0)
-            result->Refuse(Refused(FailureKind::CannotOpen, QStringLiteral("The file cannot be opened: %1.")
-                                                                .arg(QString::fromLocal8Bit(std::strerror(errno_)))));
+            result->Refuse(OpenFailure(errno_));
         return fd_;
     }
 

@@ -32,6 +32,8 @@ bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide)
 
 // A failure of `kind` with the sentence for the user.
 Failure Refused(FailureKind kind, const QString& sentence);
+// A file that cannot be opened, with the system's words for `error`.
+Failure OpenFailure(int error);
 // "The picture is too large to load": its size, and the limits of a picture decoded at its own size (MaxPixels()
 // and kMaxSide a side), which are what the check refuses.
 Failure TooLarge(qint64 width, qint64 height);

@@ -221,9 +221,7 @@ bool Open(Job& job, int fd, Decoded* result) {
     if (!job.file) {
         if (own >= 0)
             close(own);
-        result->Refuse(Refused(
-            FailureKind::CannotOpen,
-            QStringLiteral("The file cannot be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        result->Refuse(OpenFailure(errno));
         return false;
     }
     job.info.err = jpeg_std_error(&job.err);

@@ -4,6 +4,8 @@
 
 #include <QImageReader>
 
+#include <cstring>
+
 namespace imaging::detail {
 
 qint64 MaxImageBytes() {
@@ -16,6 +18,10 @@ qint64 MaxPixels() {
 
 Failure Refused(FailureKind kind, const QString& sentence) {
     return Failure{kind, sentence.toStdString()};
+}
+
+Failure OpenFailure(int error) {
+    return CannotOpen(QString::fromLocal8Bit(std::strerror(error)).toStdString());
 }
 
 Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {

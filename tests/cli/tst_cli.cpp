@@ -58,6 +58,17 @@ struct Ran {
     QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
 };
 
+// What a started run left, once it ended (two minutes at the most).
+Ran Finished(QProcess& p) {
+    Ran r;
+    r.finished = p.waitForFinished(120000);
+    r.status = p.exitStatus();
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 // `asNobody`: run it as the unprivileged user nobody (the caller is root), through util-linux's setpriv.
 Ran RunProgram(const QStringList& args, const QString& workDir, bool asNobody = false) {
     QProcess p;
@@ -68,13 +79,7 @@ Ran RunProgram(const QStringList& args, const QString& workDir, bool asNobody = 
                 QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath()} + args);
     else
         p.start(ProgramPath(), args);
-    Ran r;
-    r.finished = p.waitForFinished(120000);
-    r.status = p.exitStatus();
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return Finished(p);
 }
 
 // QProcess carries arguments as text, and these are bytes that are not UTF-8: the child it forks becomes the
@@ -95,13 +100,7 @@ Ran RunProgramWithBytes(const QList<QByteArray>& args, const QString& workDir) {
         ::_exit(127);
     });
     p.start(ProgramPath(), {});
-    Ran r;
-    r.finished = p.waitForFinished(120000);
-    r.status = p.exitStatus();
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return Finished(p);
 }
 
 // The names in a folder as the file system holds them, sorted; the folder is named by its bytes.
@@ -168,13 +167,7 @@ public:
         p.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
                                                        programs_ + QStringLiteral("/quavrel-thumbnails")} +
                                                args);
-        Ran r;
-        r.finished = p.waitForFinished(120000);
-        r.status = p.exitStatus();
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return Finished(p);
     }
 
 private:
