@@ -628,25 +628,58 @@ void ImagingTest::picturesAtTheLimitsStillLoad() {
 }
 
 void ImagingTest::reducedScaleChoice_data() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("needed");
     QTest::addColumn<QSize>("decoded");
     QTest::addColumn<QSizeF>("extent");
+    const QString flower = QStringLiteral("jpg/flower.jpg"), wizard = QStringLiteral("jpg/wizard.jpg");
     // flower.jpg is 480 x 360: the smallest M/8 that is at least three times the need on both axes.
-    QTest::newRow("10 %") << QSize(48, 36) << QSize(180, 135) << QSizeF(180, 135);
-    QTest::newRow("one axis decides") << QSize(20, 60) << QSize(240, 180) << QSizeF(240, 180);
-    QTest::newRow("50 % needs all") << QSize(240, 180) << QSize(480, 360) << QSizeF(480, 360);
-    QTest::newRow("enlarged") << QSize(960, 720) << QSize(480, 360) << QSizeF(480, 360);
+    QTest::newRow("10 %") << flower << QSize(48, 36) << QSize(180, 135) << QSizeF(180, 135);
+    QTest::newRow("one axis decides") << flower << QSize(20, 60) << QSize(240, 180) << QSizeF(240, 180);
+    QTest::newRow("50 % needs all") << flower << QSize(240, 180) << QSize(480, 360) << QSizeF(480, 360);
+    QTest::newRow("enlarged") << flower << QSize(960, 720) << QSize(480, 360) << QSizeF(480, 360);
+    // The width decides, on both sides of each scale's bound, with a height that a lower scale would serve: the
+    // wide flower.jpg takes M/8 up to 20 * M pixels wide, the tall wizard.jpg (264 x 351) up to 11 * M.
+    QTest::newRow("wide, 20 wide at 1/8") << flower << QSize(20, 1) << QSize(60, 45) << QSizeF(60, 45);
+    QTest::newRow("wide, 21 wide at 2/8") << flower << QSize(21, 1) << QSize(120, 90) << QSizeF(120, 90);
+    QTest::newRow("wide, 40 wide at 2/8") << flower << QSize(40, 15) << QSize(120, 90) << QSizeF(120, 90);
+    QTest::newRow("wide, 41 wide at 3/8") << flower << QSize(41, 15) << QSize(180, 135) << QSizeF(180, 135);
+    QTest::newRow("wide, 60 wide at 3/8") << flower << QSize(60, 30) << QSize(180, 135) << QSizeF(180, 135);
+    QTest::newRow("wide, 61 wide at 4/8") << flower << QSize(61, 30) << QSize(240, 180) << QSizeF(240, 180);
+    QTest::newRow("wide, 80 wide at 4/8") << flower << QSize(80, 45) << QSize(240, 180) << QSizeF(240, 180);
+    QTest::newRow("wide, 81 wide at 5/8") << flower << QSize(81, 45) << QSize(300, 225) << QSizeF(300, 225);
+    QTest::newRow("wide, 100 wide at 5/8") << flower << QSize(100, 60) << QSize(300, 225) << QSizeF(300, 225);
+    QTest::newRow("wide, 101 wide at 6/8") << flower << QSize(101, 60) << QSize(360, 270) << QSizeF(360, 270);
+    QTest::newRow("wide, 120 wide at 6/8") << flower << QSize(120, 75) << QSize(360, 270) << QSizeF(360, 270);
+    QTest::newRow("wide, 121 wide at 7/8") << flower << QSize(121, 75) << QSize(420, 315) << QSizeF(420, 315);
+    QTest::newRow("wide, 140 wide at 7/8") << flower << QSize(140, 90) << QSize(420, 315) << QSizeF(420, 315);
+    QTest::newRow("wide, 141 wide at 8/8") << flower << QSize(141, 90) << QSize(480, 360) << QSizeF(480, 360);
+    QTest::newRow("tall, 11 wide at 1/8") << wizard << QSize(11, 1) << QSize(33, 44) << QSizeF(33, 43.875);
+    QTest::newRow("tall, 12 wide at 2/8") << wizard << QSize(12, 1) << QSize(66, 88) << QSizeF(66, 87.75);
+    QTest::newRow("tall, 22 wide at 2/8") << wizard << QSize(22, 14) << QSize(66, 88) << QSizeF(66, 87.75);
+    QTest::newRow("tall, 23 wide at 3/8") << wizard << QSize(23, 14) << QSize(99, 132) << QSizeF(99, 131.625);
+    QTest::newRow("tall, 33 wide at 3/8") << wizard << QSize(33, 29) << QSize(99, 132) << QSizeF(99, 131.625);
+    QTest::newRow("tall, 34 wide at 4/8") << wizard << QSize(34, 29) << QSize(132, 176) << QSizeF(132, 175.5);
+    QTest::newRow("tall, 44 wide at 4/8") << wizard << QSize(44, 43) << QSize(132, 176) << QSizeF(132, 175.5);
+    QTest::newRow("tall, 45 wide at 5/8") << wizard << QSize(45, 43) << QSize(165, 220) << QSizeF(165, 219.375);
+    QTest::newRow("tall, 55 wide at 5/8") << wizard << QSize(55, 58) << QSize(165, 220) << QSizeF(165, 219.375);
+    QTest::newRow("tall, 56 wide at 6/8") << wizard << QSize(56, 58) << QSize(198, 264) << QSizeF(198, 263.25);
+    QTest::newRow("tall, 66 wide at 6/8") << wizard << QSize(66, 73) << QSize(198, 264) << QSizeF(198, 263.25);
+    QTest::newRow("tall, 67 wide at 7/8") << wizard << QSize(67, 73) << QSize(231, 308) << QSizeF(231, 307.125);
+    QTest::newRow("tall, 77 wide at 7/8") << wizard << QSize(77, 87) << QSize(231, 308) << QSizeF(231, 307.125);
+    QTest::newRow("tall, 78 wide at 8/8") << wizard << QSize(78, 87) << QSize(264, 351) << QSizeF(264, 351);
 }
 
 void ImagingTest::reducedScaleChoice() {
+    QFETCH(QString, file);
     QFETCH(QSize, needed);
     QFETCH(QSize, decoded);
     QFETCH(QSizeF, extent);
-    const Decoded d = Decode(Fixture(QStringLiteral("jpg/flower.jpg")), needed, kBackground, kDpi, kDpi);
+    const Decoded d = Decode(Fixture(file), needed, kBackground, kDpi, kDpi);
     QVERIFY2(d.ok(), qPrintable(d.error));
     QCOMPARE(d.image.size(), decoded);
     QCOMPARE(d.extent, extent);
-    QCOMPARE(d.info.ownSize, QSize(480, 360));
+    QCOMPARE(d.info.ownSize, QImageReader(Fixture(file)).size());
 
     // testorig.jpg is 227 x 149: at 5/8 the last column and row cover part of a pixel.
     const Decoded odd = Decode(Fixture(QStringLiteral("jpg/testorig.jpg")), QSize(40, 26), kBackground, kDpi, kDpi);
