@@ -526,6 +526,18 @@ void ImagingTest::tooLargeReasonStatesTheRule_data() {
     QTest::newRow("JPEG of 65535 x 10") << "jpg" << QSize(65535, 10) << false;
     QTest::newRow("BMP of 8000 x 4000") << "bmp" << QSize(8000, 4000) << true;
     QTest::newRow("BMP of 8000 x 5000") << "bmp" << QSize(8000, 5000) << false;
+    // Exactly the most pixels a picture decoded at its own size may have (128 MB of four-byte pixels: 2^25), and
+    // one pixel more (2^25 + 1 = 12153 x 2761), for each reader that holds the picture so.
+    QTest::newRow("BMP of 8192 x 4096, the most pixels") << "bmp" << QSize(8192, 4096) << true;
+    QTest::newRow("BMP of 12153 x 2761, one pixel more") << "bmp" << QSize(12153, 2761) << false;
+    QTest::newRow("GIF of 8192 x 4096, the most pixels") << "gif" << QSize(8192, 4096) << true;
+    QTest::newRow("GIF of 12153 x 2761, one pixel more") << "gif" << QSize(12153, 2761) << false;
+    QTest::newRow("metafile of 8192 x 4096, the most pixels") << "wmf" << QSize(8192, 4096) << true;
+    QTest::newRow("metafile of 12153 x 2761, one pixel more") << "wmf" << QSize(12153, 2761) << false;
+    // A JPEG's own limit, 63 times as many (its eighth must fit), and the fewest pixels past it that JPEG's sides
+    // of up to 65500 can make: four more.
+    QTest::newRow("JPEG of 64512 x 32768, the most pixels") << "jpg" << QSize(64512, 32768) << true;
+    QTest::newRow("JPEG of 40924 x 51655, four pixels more") << "jpg" << QSize(40924, 51655) << false;
     // Few pixels, but a side past 65535: the side alone refuses it.
     QTest::newRow("BMP of 65535 x 2") << "bmp" << QSize(65535, 2) << true;
     QTest::newRow("BMP of 65536 x 2") << "bmp" << QSize(65536, 2) << false;
@@ -1547,6 +1559,9 @@ void ImagingTest::stretchRefusesSidesPastTheLimits_data() {
     QTest::newRow("onto 65536 high") << QSize(3, 2) << QSize(2, 65536) << thumbnail + "2 x 65536";
     QTest::newRow("onto more pixels than a canvas holds")
         << QSize(3, 2) << QSize(8000, 5000) << thumbnail + "8000 x 5000";
+    QTest::newRow("onto one pixel more than a canvas holds")
+        << QSize(3, 2) << QSize(12153, 2761) << thumbnail + "12153 x 2761 pixels, and this program makes thumbnails of "
+                                                            "up to 33 million pixels and 65535 pixels a side.";
 }
 
 // The filter is never set up for a side past the limits, the source's or the destination's: Stretch gives no
@@ -1591,6 +1606,9 @@ void ImagingTest::decodeStretchedRefusesACanvasPastTheLimits_data() {
     QTest::newRow("65536 x 2") << QSize(65536, 2) << false;
     QTest::newRow("2 x 65536") << QSize(2, 65536) << false;
     QTest::newRow("8000 x 5000") << QSize(8000, 5000) << false;
+    // Exactly the most pixels a canvas may have (those of a picture held at its own size, 2^25), and one more.
+    QTest::newRow("8192 x 4096, the most pixels") << QSize(8192, 4096) << true;
+    QTest::newRow("12153 x 2761, one pixel more") << QSize(12153, 2761) << false;
 }
 
 // A thumbnail past the canvas limits is refused before the file is read, for every kind of picture, whether the
