@@ -45,6 +45,8 @@ void SetModalWatchdog(int ms, std::function<void(const std::string& window)> exp
 void SetWaitHook(std::function<void()> hook);
 // Whether the program's thread is in such a wait now.
 bool Waiting();
+// Runs `hook` at the start of each DoEvents, before it takes anything the user did. Reset takes it away.
+void SetYieldHook(std::function<void()> hook);
 // The command line's files as the host names them, for App::CommandArguments (the program takes its own).
 void SetCommandArguments(std::vector<std::string> hostPaths);
 // Shows the texts in the language of `locale` ("de_DE", "C"), as the user's locale chooses it at start-up; windows

@@ -427,9 +427,13 @@ public:
 private:
     bool settled_ = false;
 };
+// Told of each DoEvents (Testing::SetYieldHook).
+std::function<void()> yieldHook;
 } // namespace
 
 void DoEvents() {
+    if (yieldHook)
+        yieldHook();
     checkEnded();
     // First what the user did while the program waited (a press that came through the accessibility bus, say).
     runHeldHandlers();
@@ -652,6 +656,9 @@ void SetWaitHook(std::function<void()> hook) {
 bool Waiting() {
     return state().holding > 0;
 }
+void SetYieldHook(std::function<void()> hook) {
+    yieldHook = std::move(hook);
+}
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
     state().helpLauncher = std::move(launcher);
 }
@@ -680,6 +687,7 @@ void Reset() {
     s.ended = false;
     s.held.clear();
     s.waitHook = nullptr;
+    yieldHook = nullptr;
     s.messages.clear();
     s.timeScale = 1.0;
     s.commandArguments.clear();

@@ -151,6 +151,8 @@ class TestExport : public QObject {
 private slots:
     void eachYieldShowsThePictureItsThumbnailAndTheProgress();
     void finishedStateAfterOnePicture();
+    void eachEntryYieldsOnceBeforeItsFileIsWritten_data();
+    void eachEntryYieldsOnceBeforeItsFileIsWritten();
     void thumbnailHasTheExactSizeAndTheWholePicture_data();
     void thumbnailHasTheExactSizeAndTheWholePicture();
     void driveRootAsDestination();
@@ -265,6 +267,69 @@ void TestExport::finishedStateAfterOnePicture() {
     QCOMPARE(Testing::Widget(w.picThumbnail)->accessibleName(), QString("Thumbnail"));
     QVERIFY(messagesOtherThanWelcome(fx).empty());
     QCOMPARE(filesIn(fx, "Thumbs"), QStringList({"thumbnail_beach.bmp"}));
+}
+
+void TestExport::eachEntryYieldsOnceBeforeItsFileIsWritten_data() {
+    // The pictures of C:\Photos in the run's order; one named "bad..." is an empty file, which cannot be read.
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("three pictures of three kinds") << QStringList{"beach.bmp", "hopper.jpg", "porsche.gif"};
+    QTest::newRow("an unreadable picture between two")
+        << QStringList{"first.bmp", "bad.jpg", "hopper.jpg", "porsche.gif"};
+    QTest::newRow("unreadable first and last") << QStringList{"bad1.jpg", "beach.bmp", "bad2.gif"};
+}
+
+// The run yields once for each entry, whatever becomes of the picture, and never again for it: at the yield of
+// entry k the progress reads "k of n", and the disk holds the thumbnails of the entries before it, not its own.
+void TestExport::eachEntryYieldsOnceBeforeItsFileIsWritten() {
+    QFETCH(QStringList, pictures);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QStringList made; // the thumbnails of the entries before each yield
+    std::vector<QStringList> expected;
+    for (const QString& name : pictures) {
+        made.sort();
+        expected.push_back(made);
+        const QString path = "Photos/" + name;
+        if (name.startsWith("bad")) {
+            QDir().mkpath(fx.hostPath("Photos"));
+            QFile empty(fx.hostPath(path));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else if (name == "hopper.jpg" || name == "porsche.gif") {
+            QVERIFY(fx.copyFixture((name == "hopper.jpg" ? "images/jpg/" : "images/gif/") + name, path));
+        } else {
+            QVERIFY(writePicture(fx, path, cornerPicture(64, 48)));
+        }
+        if (!name.startsWith("bad"))
+            made << "thumbnail_" + QFileInfo(name).completeBaseName() + ".bmp";
+    }
+    made.sort();
+    selectPictures(main, fx, "Photos", pictures);
+    chooseScale(main, "50%");
+    chooseDestination(main, fx, "Thumbs");
+
+    struct Yield {
+        QString progress;
+        QStringList onDisk;
+    };
+    std::vector<Yield> yields;
+    Testing::SetYieldHook([&] {
+        frmExport* w = loadedExportWindow();
+        // The thumbnails asked for so far, written as they are before anything done at this yield is handled.
+        FinishSavingPictures();
+        yields.push_back(Yield{w ? QString::fromStdString(w->lblBar.Caption()) : QString(), filesIn(fx, "Thumbs")});
+    });
+    pressNext(main);
+    Testing::SetYieldHook(nullptr);
+
+    QVERIFY(!fx.ended());
+    const int n = int(pictures.size());
+    QCOMPARE(int(yields.size()), n);
+    for (int k = 0; k < n; ++k) {
+        QVERIFY2(yields[size_t(k)].progress.startsWith(QString("%1 of %2 (").arg(k + 1).arg(n)),
+                 qPrintable(yields[size_t(k)].progress));
+        QCOMPARE(yields[size_t(k)].onDisk, expected[size_t(k)]);
+    }
+    QCOMPARE(filesIn(fx, "Thumbs"), made);
 }
 
 void TestExport::thumbnailHasTheExactSizeAndTheWholePicture_data() {
