@@ -501,19 +501,29 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
     DownPortable(rows, w, count, x, width, bgr, out);
 }
 
-bool HaveAvx2() {
+bool CpuHasAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+bool CpuHasAvx512() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vnni") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
+// The AVX-512 loops fall back on the AVX2 ones where they cannot take the weights.
+bool HaveAvx2() {
     const FixedReduce m = mode.load(std::memory_order_relaxed);
-    return have && (m == FixedReduce::Vector || m == FixedReduce::Avx2);
+    return CpuHasAvx2() && (m == FixedReduce::Vector || m == FixedReduce::Avx512 || m == FixedReduce::Avx2);
 }
 #endif
 
 bool UseAvx512() {
 #ifdef IMAGING_X86
-    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vnni") &&
-                             __builtin_cpu_supports("avx512vbmi");
-    return have && mode.load(std::memory_order_relaxed) == FixedReduce::Vector;
+    const FixedReduce m = mode.load(std::memory_order_relaxed);
+    return CpuHasAvx512() && (m == FixedReduce::Vector || m == FixedReduce::Avx512);
 #else
     return false;
 #endif
@@ -547,6 +557,16 @@ void SetFixedReduce(FixedReduce m) {
 
 FixedReduce FixedReduceMode() {
     return mode.load(std::memory_order_relaxed);
+}
+
+bool ProcessorHasLoops(FixedReduce m) {
+#ifdef IMAGING_X86
+    if (m == FixedReduce::Avx512)
+        return CpuHasAvx512();
+    if (m == FixedReduce::Avx2)
+        return CpuHasAvx2();
+#endif
+    return m != FixedReduce::Avx512 && m != FixedReduce::Avx2;
 }
 
 bool ReduceFixedSuits(int width, QSizeF extent, QSize dst) {

@@ -60,11 +60,13 @@ Taps ReduceTaps(double extent, int size, int to);
 bool ReduceFixedSuits(int width, QSizeF extent, QSize dst);
 // The reduce of a sequential source in fixed point (reducefixed.cpp), onto `out` (Format_RGB32 or Format_BGR888).
 bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure);
-// For tests: how a reduce that suits ReduceFixed is made: the widest vector loops the processor has, the AVX2 ones
-// even where there are wider, the portable ones (all give the same bytes), or not at all, leaving it to the
-// floating-point filter.
-enum class FixedReduce { Vector, Avx2, Portable, Off };
+// For tests: how a reduce that suits ReduceFixed is made: the widest vector loops the processor has, the AVX-512
+// ones, the AVX2 ones even where there are wider, the portable ones (all give the same bytes), or not at all, leaving
+// it to the floating-point filter. Loops the processor lacks give way to the next narrower ones it has.
+enum class FixedReduce { Vector, Avx512, Avx2, Portable, Off };
 void SetFixedReduce(FixedReduce mode);
 FixedReduce FixedReduceMode();
+// Whether the processor has the loops of `mode` (the portable ones, and none, it always has).
+bool ProcessorHasLoops(FixedReduce mode);
 
 } // namespace imaging::detail

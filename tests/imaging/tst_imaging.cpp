@@ -311,6 +311,8 @@ private slots:
     void streamedReduceMatchesWholeReduce_data();
     void streamedReduceMatchesWholeReduce();
     void streamedReduceKeepsFlatAreasAndLayouts();
+    void everyVectorLevelGivesThePortableBytes_data();
+    void everyVectorLevelGivesThePortableBytes();
     void saveBmpLayout_data();
     void saveBmpLayout();
     void saveBmpWritesEitherLayoutAlike_data();
@@ -1519,6 +1521,83 @@ void ImagingTest::streamedReduceKeepsFlatAreasAndLayouts() {
         QCOMPARE(bgr.convertToFormat(QImage::Format_RGB32), rgb32);
     }
     imaging::detail::SetFixedReduce(FixedReduce::Vector);
+}
+
+void ImagingTest::everyVectorLevelGivesThePortableBytes_data() {
+    QTest::addColumn<int>("level"); // an imaging::detail::FixedReduce
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSizeF>("extent");
+    QTest::addColumn<QSize>("dst");
+    struct Case {
+        const char* name;
+        QSize source;
+        QSizeF extent;
+        QSize dst;
+    };
+    std::vector<Case> cases = {
+        // Two, three, four groups of taps across (the kernel kept in registers), then more than the registers hold.
+        {"barely smaller, weights near one", QSize(101, 67), QSizeF(101, 67), QSize(100, 66)},
+        {"by 1.5, odd sides", QSize(255, 171), QSizeF(255, 171), QSize(170, 114)},
+        {"by two, one kernel for every pixel", QSize(66, 34), QSizeF(66, 34), QSize(33, 17)},
+        {"by 2.5, four groups across", QSize(40, 25), QSizeF(40, 25), QSize(16, 10)},
+        {"by three, more taps than the registers", QSize(51, 27), QSizeF(51, 27), QSize(17, 9)},
+        {"by five, the kernel's pixels far apart", QSize(85, 45), QSizeF(85, 45), QSize(17, 9)},
+        {"by nine", QSize(153, 63), QSizeF(153, 63), QSize(17, 7)},
+        {"partial pixels of a scaled decode", QSize(151, 100), QSizeF(150.5, 99.25), QSize(40, 26)},
+        {"uneven steps", QSize(377, 233), QSizeF(377, 233), QSize(101, 67)},
+    };
+    // Output widths on both sides of eight pixels (AVX2 down) and sixteen (AVX-512 down) and of their multiples,
+    // each odd one past a group of four across: halved from an even width (one kernel for every pixel) and from the
+    // odd width after it. Seven is the narrowest a fixed reduce takes.
+    cases.push_back(Case{nullptr, QSize(8, 21), QSizeF(8, 21), QSize(7, 10)});
+    for (const int w : {8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 49})
+        for (const int from : {2 * w, 2 * w + 1})
+            cases.push_back(Case{nullptr, QSize(from, 21), QSizeF(from, 21), QSize(w, 10)});
+    for (const auto& [level, name] : {std::pair{imaging::detail::FixedReduce::Avx2, "AVX2"},
+                                      std::pair{imaging::detail::FixedReduce::Avx512, "AVX-512"}})
+        for (const Case& c : cases) {
+            const QByteArray what = c.name ? QByteArray(c.name)
+                                           : QStringLiteral("%1 wide from %2").arg(c.dst.width()).arg(c.source.width()).toUtf8();
+            QTest::addRow("%s, %s", name, what.constData()) << int(level) << c.source << c.extent << c.dst;
+        }
+}
+
+// The vector loops of the fixed-point reduce, each level the processor has, give the portable loops' bytes for both
+// layouts of the thumbnail's rows, on noise that takes every level and the clamps at both ends. A level the
+// processor lacks is skipped, never left to pass on the narrower loops it would fall back on.
+void ImagingTest::everyVectorLevelGivesThePortableBytes() {
+    using imaging::detail::FixedReduce;
+    QFETCH(int, level);
+    QFETCH(QSize, source);
+    QFETCH(QSizeF, extent);
+    QFETCH(QSize, dst);
+    const auto mode = FixedReduce(level);
+    if (!imaging::detail::ProcessorHasLoops(mode))
+        QSKIP(mode == FixedReduce::Avx512 ? "this processor has no AVX-512" : "this processor has no AVX2");
+    QVERIFY(imaging::detail::ReduceFixedSuits(source.width(), extent, dst));
+    const QImage picture = RandomImage(source, quint32(source.width() * 7 + dst.width()));
+    struct Restore {
+        ~Restore() { imaging::detail::SetFixedReduce(FixedReduce::Vector); }
+    } restore;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_BGR888}) {
+        imaging::detail::SetFixedReduce(FixedReduce::Portable);
+        const QImage portable = StreamedReduce(picture, extent, dst, format);
+        imaging::detail::SetFixedReduce(mode);
+        const QImage vector = StreamedReduce(picture, extent, dst, format);
+        QVERIFY(!portable.isNull() && !vector.isNull());
+        const qsizetype rowBytes = qsizetype(dst.width()) * (format == QImage::Format_BGR888 ? 3 : 4);
+        for (int y = 0; y < dst.height(); ++y) {
+            const char* a = reinterpret_cast<const char*>(vector.constScanLine(y));
+            const char* b = reinterpret_cast<const char*>(portable.constScanLine(y));
+            const qsizetype at = std::mismatch(a, a + rowBytes, b).first - a;
+            QVERIFY2(at == rowBytes, qPrintable(QStringLiteral("%1: byte %2 of row %3 is %4, the portable loops' %5")
+                                                    .arg(format == QImage::Format_BGR888 ? "BGR888" : "RGB32")
+                                                    .arg(at)
+                                                    .arg(y)
+                                                    .arg(uchar(a[at]))
+                                                    .arg(uchar(b[at]))));
+        }
+    }
 }
 
 void ImagingTest::stretchExtentAndEdgeCases() {
