@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include <sys/types.h>
+
+struct iovec;
+
 namespace imaging::detail {
 
 enum class Kind { Empty, Jpeg, Bmp, Gif, Ico, Wmf, Emf, Png, Text, Unknown };
@@ -98,6 +102,17 @@ QSizeF ExtentOf(const QImage& image);
 // Why a stretch of a `from`-sized source onto `to` is not made, asked before the filter is set up: TooLarge for a
 // source with a side above kMaxSide, or a destination CanvasRefusal refuses; no failure when it can be made.
 Failure StretchRefusal(QSize from, QSize to);
+
+// The calls by which the BMP writer makes, writes, flushes and closes a thumbnail's file: the system's own. A test
+// replaces one to fail as a failing disk does (-1 with errno set), and sets them back to SystemWriterCalls().
+struct WriterCalls {
+    int (*openUnnamed)(int dirFd); // an unnamed file in the folder (O_TMPFILE), for writing
+    ssize_t (*writev)(int fd, const iovec* iov, int count);
+    int (*fdatasync)(int fd);
+    int (*close)(int fd); // of the file written
+};
+WriterCalls SystemWriterCalls();
+WriterCalls& BmpWriterCalls();
 
 // Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst. A null image when the source
 // is null, dst is empty or StretchRefusal refuses the sizes (`failure`, when given, then says why).

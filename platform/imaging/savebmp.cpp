@@ -25,6 +25,19 @@
 #include <unistd.h>
 
 namespace imaging {
+
+namespace detail {
+WriterCalls SystemWriterCalls() {
+    return WriterCalls{[](int dirFd) { return ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); },
+                       ::writev, ::fdatasync, ::close};
+}
+
+WriterCalls& BmpWriterCalls() {
+    static WriterCalls calls = SystemWriterCalls();
+    return calls;
+}
+} // namespace detail
+
 namespace {
 
 void Put16(uchar*& p, uint32_t v) {
@@ -90,7 +103,7 @@ Failure SystemFailure(int code, const Names& names) {
 // set. A write that takes nothing and reports nothing is a full disk. The iovecs are used up on the way.
 bool WriteAll(int fd, iovec* iov, int count) {
     while (count > 0) {
-        const ssize_t n = ::writev(fd, iov, count);
+        const ssize_t n = detail::BmpWriterCalls().writev(fd, iov, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -130,7 +143,7 @@ QByteArray FreshName() {
 // so that a later run can tell it from one in progress and remove it (RemoveLeftovers).
 int CreateTemporary(int dirFd, QByteArray* name) {
     name->clear();
-    const int unnamed = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int unnamed = detail::BmpWriterCalls().openUnnamed(dirFd);
     if (unnamed >= 0)
         return unnamed;
     const int refused = errno;
@@ -290,6 +303,16 @@ bool PendingBmp::Commit(Failure* failure) {
             return false;
         }
     }
+    // Closed while the file has only its hidden name: a close that fails (the disk is not well) fails the save
+    // before the file replaces the old thumbnail, as a failed close of a named temporary file does.
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && detail::BmpWriterCalls().close(fd) != 0 && errno != EINTR) {
+        if (failure)
+            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_, shownName_});
+        Drop();
+        return false;
+    }
     // rename replaces what carries the name, a link included, and never follows it.
     if (::renameat(dirFd_, temporary_.constData(), dirFd_, name_.constData()) != 0) {
         if (failure)
@@ -302,14 +325,6 @@ bool PendingBmp::Commit(Failure* failure) {
     ::close(dirFd_);
     dirFd_ = -1;
     temporary_.clear();
-    const int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        // The data was flushed before: a close that fails now loses nothing, but says the disk is not well.
-        if (failure)
-            *failure = SystemFailure(errno, Names{shownFolder_, shownFile_, shownName_});
-        return false;
-    }
     return true;
 }
 
@@ -426,12 +441,12 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     // The data must be on the disk before the name points to it, or a crash could leave an empty file where the old
     // thumbnail was; a failed flush or close is a failed save. The file's times need not be flushed with it. An
     // unnamed file stays open until it is linked in; a named one is closed now (its lock goes with it).
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && detail::BmpWriterCalls().fdatasync(fd) == 0;
     int code = ok ? 0 : errno;
     int keptFd = fd;
     if (!temporary.isEmpty()) {
         keptFd = -1;
-        if (::close(fd) != 0 && ok) {
+        if (detail::BmpWriterCalls().close(fd) != 0 && ok) {
             ok = false;
             code = errno;
         }
