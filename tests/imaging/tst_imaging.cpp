@@ -1,6 +1,7 @@
 // The picture engine against the fixture pictures, crafted files for what the fixtures do not hold, and pictures
 // with known pixels for the stretch filter and the BMP writer.
 #include "imaging.h"
+#include "internal.h"
 #include "stretchrows.h"
 #include "testdata.h"
 #include "wmfmaker.h"
@@ -27,6 +28,7 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 extern "C" {
@@ -326,6 +328,8 @@ private slots:
     void aRunStaysInTheFolderItOpened_data();
     void aRunStaysInTheFolderItOpened();
     void saveBmpDiskFullKeepsOldFile();
+    void saveBmpFailingLateLeavesNothing_data();
+    void saveBmpFailingLateLeavesNothing();
     void saveBmpNeverWritesThroughALink_data();
     void saveBmpNeverWritesThroughALink();
     void saveBmpOnAFullDiskSaysSo_data();
@@ -2001,6 +2005,131 @@ void ImagingTest::saveBmpDiskFullKeepsOldFile() {
     QVERIFY2(error.kind == FailureKind::DiskFull, error.sentence.c_str());
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
+}
+
+namespace {
+// A disk on which one of the writer's calls fails, with `error` (saveBmpFailingLateLeavesNothing).
+namespace failingdisk {
+enum Call { Write, WritePartWay, Flush, Close };
+Call call = Write;
+int error = 0;
+bool unnamedFiles = true; // whether the file system makes unnamed files
+bool unnamedMade = false; // whether the save wrote one
+bool failed = false;      // whether the call failed
+int writes = 0;           // the writes of the save so far
+
+imaging::detail::WriterCalls Calls() {
+    imaging::detail::WriterCalls calls = imaging::detail::SystemWriterCalls();
+    calls.openUnnamed = [](int dirFd) {
+        if (!unnamedFiles) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        const int fd = imaging::detail::SystemWriterCalls().openUnnamed(dirFd);
+        unnamedMade = fd >= 0;
+        return fd;
+    };
+    calls.writev = [](int fd, const iovec* iov, int count) -> ssize_t {
+        if (call == WritePartWay && writes++ == 0)
+            return ::write(fd, iov[0].iov_base, iov[0].iov_len); // the header alone; the rest fails
+        if (call == Write || call == WritePartWay) {
+            failed = true;
+            errno = error;
+            return -1;
+        }
+        return ::writev(fd, iov, count);
+    };
+    calls.fdatasync = [](int fd) {
+        if (call != Flush)
+            return ::fdatasync(fd);
+        failed = true;
+        errno = error;
+        return -1;
+    };
+    calls.close = [](int fd) {
+        if (call != Close)
+            return ::close(fd);
+        ::close(fd); // as Linux does: the descriptor is gone whatever close says
+        failed = true;
+        errno = error;
+        return -1;
+    };
+    return calls;
+}
+} // namespace failingdisk
+} // namespace
+
+void ImagingTest::saveBmpFailingLateLeavesNothing_data() {
+    QTest::addColumn<int>("call"); // a failingdisk::Call
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("unnamed"); // the file is written unnamed (O_TMPFILE), or under a hidden name
+    QTest::addColumn<bool>("old");     // a thumbnail of the name is there from an earlier run
+    QTest::addColumn<FailureKind>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString io = QStringLiteral("The disk could not be written to (an input or output error).");
+    const QString full = QStringLiteral("The disk is full.");
+    struct Fault {
+        const char* name;
+        failingdisk::Call call;
+        int error;
+        FailureKind kind;
+        QString reason;
+    };
+    const Fault faults[] = {
+        {"write: input or output error", failingdisk::Write, EIO, FailureKind::WriteError, io},
+        {"write after the header: disk full", failingdisk::WritePartWay, ENOSPC, FailureKind::DiskFull, full},
+        {"flush: input or output error", failingdisk::Flush, EIO, FailureKind::WriteError, io},
+        {"flush: disk full", failingdisk::Flush, ENOSPC, FailureKind::DiskFull, full},
+        {"close: input or output error", failingdisk::Close, EIO, FailureKind::WriteError, io},
+        {"close: over quota", failingdisk::Close, EDQUOT, FailureKind::DiskFull, full},
+    };
+    for (const Fault& f : faults)
+        for (const bool unnamed : {true, false})
+            for (const bool old : {true, false})
+                QTest::addRow("%s, %s file, %s", f.name, unnamed ? "unnamed" : "named",
+                              old ? "over an old thumbnail" : "no old thumbnail")
+                    << int(f.call) << f.error << unnamed << old << f.kind << f.reason;
+}
+
+// A write, a flush or a close of the thumbnail's file that fails fails the save with its reason, and leaves the
+// folder as it was: no thumbnail, whole or in part, no temporary file, the old thumbnail of the name unchanged.
+void ImagingTest::saveBmpFailingLateLeavesNothing() {
+    QFETCH(int, call);
+    QFETCH(int, error);
+    QFETCH(bool, unnamed);
+    QFETCH(bool, old);
+    QFETCH(FailureKind, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thumbnail_a.bmp"));
+    QByteArray before;
+    if (old) {
+        QVERIFY(SaveBmp24(RandomImage(QSize(8, 8), 5), path, kDpi, kDpi, nullptr));
+        before = ReadFile(path);
+    }
+    failingdisk::call = failingdisk::Call(call);
+    failingdisk::error = error;
+    failingdisk::unnamedFiles = unnamed;
+    failingdisk::unnamedMade = failingdisk::failed = false;
+    failingdisk::writes = 0;
+    struct Restore {
+        ~Restore() { imaging::detail::BmpWriterCalls() = imaging::detail::SystemWriterCalls(); }
+    } restore;
+    imaging::detail::BmpWriterCalls() = failingdisk::Calls();
+    Failure why;
+    const bool saved = SaveBmp24(RandomImage(QSize(64, 64), 6), path, kDpi, kDpi, &why, QStringLiteral("C:\\Thumbs"));
+    if (unnamed && !failingdisk::unnamedMade)
+        QSKIP("The file system of the temporary folder makes no unnamed files; the named rows cover the writer.");
+    QVERIFY(failingdisk::failed);
+    QVERIFY(!saved);
+    QCOMPARE(why.kind, kind);
+    QCOMPARE(QString::fromStdString(why.sentence), reason);
+    if (old) {
+        QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_a.bmp")});
+        QCOMPARE(ReadFile(path), before);
+    } else {
+        QCOMPARE(FilesIn(QDir(dir.path())), QStringList());
+    }
 }
 
 void ImagingTest::saveBmpNeverWritesThroughALink_data() {
