@@ -219,7 +219,8 @@ struct Counts {
     int done = 0, written = 0, skipped = 0, failed = 0;
 };
 
-// The pool of `helpers` helpers for a run that reads `toRead` pictures; none for a run that reads nothing.
+// The pool of `helpers` helpers for a run that reads `toRead` pictures, its helpers started; none for a run that
+// reads nothing.
 void StartHelpers(std::optional<decoding::Pool>& pool, const Options& options, int helpers, std::size_t toRead) {
     decoding::Pool::Options poolOptions;
     poolOptions.workers = helpers;
@@ -231,9 +232,12 @@ void StartHelpers(std::optional<decoding::Pool>& pool, const Options& options, i
         };
     else
         poolOptions.messages = [](const QString&) {};
-    // No helper is started for a run that reads nothing.
-    if (toRead > 0)
+    // No helper is started for a run that reads nothing. The others start now, all at once, while the run opens
+    // the destination's folders and the first pictures, rather than each with the first picture it is given.
+    if (toRead > 0) {
         pool.emplace(poolOptions);
+        pool->WarmUp(helpers);
+    }
 }
 
 // Each picture in the order given: with --update its old thumbnail's header read first, then the picture decoded,

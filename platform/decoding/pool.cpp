@@ -1,8 +1,8 @@
 // The pool (pool.h): one thread of this process per helper process. The thread takes the next request in the
 // order they were submitted, opens the picture, and has its helper read it (client.h speaks to the helper,
 // helperprocess.h starts and ends it); when the helper's end says nothing of the picture, the picture is tried once
-// more in a fresh helper. A helper is started with the first request its thread takes. Callers wait for a job, for
-// any job, or take back one not yet begun.
+// more in a fresh helper. A helper is started with the first request its thread takes, or before when the program
+// warms the pool up. Callers wait for a job, for any job, or take back one not yet begun.
 #include "pool.h"
 
 #include "client.h"
@@ -107,6 +107,10 @@ struct Pool::Impl {
     std::condition_variable work;
     std::deque<std::shared_ptr<Job>> queue;
     bool stopping = false;
+    // Warming up: how many threads are yet to start their helper before any request comes, and how many threads
+    // have begun (started their helper, for a request or to warm up), which the warming up counts.
+    int warmUps = 0;
+    int begun = 0;
     std::vector<std::unique_ptr<HelperProcess>> workers;
     std::vector<std::thread> threads;
     std::unique_ptr<Client> client;
@@ -153,18 +157,32 @@ void Pool::Impl::Finish(Job& job, Outcome outcome) {
 
 void Pool::Impl::Serve(HelperProcess& worker) {
     // The worker is started with the first request this thread takes, so that a few pictures start as many workers
-    // and no more.
+    // and no more; or before it, when the pool is warmed up and this thread's turn has come.
+    bool begunHere = false;
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::unique_lock lock(mutex);
-            work.wait(lock, [&] { return stopping || !queue.empty(); });
+            work.wait(lock, [&] { return stopping || !queue.empty() || (warmUps > 0 && !begunHere); });
             if (stopping)
                 break;
-            job = std::move(queue.front());
-            queue.pop_front();
+            if (!begunHere) {
+                // A thread that begins with a request answers the warming up too.
+                begunHere = true;
+                ++begun;
+                warmUps = std::max(0, warmUps - 1);
+            }
+            if (!queue.empty()) {
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
         }
-        Finish(*job, Decode(worker, job->request));
+        if (job) {
+            Finish(*job, Decode(worker, job->request));
+        } else if (!worker.Running()) {
+            QString reason; // a helper that cannot be started says why with its first request
+            worker.Start(&reason);
+        }
     }
     worker.Stop();
 }
@@ -263,6 +281,15 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
 
 Outcome Pool::Run(Request request) {
     return Wait(Submit(std::move(request)));
+}
+
+void Pool::WarmUp(int workers) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        const int wanted = std::clamp(workers, 0, impl_->count);
+        impl_->warmUps = std::max(impl_->warmUps, wanted - impl_->begun);
+    }
+    impl_->work.notify_all();
 }
 
 int Pool::Workers() const {
