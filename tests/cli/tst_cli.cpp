@@ -486,7 +486,7 @@ void TestCli::anyPercentage() {
 
 void TestCli::sizeInUnits_data() {
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("unit"); // empty: no --unit
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("keep");
@@ -549,6 +549,16 @@ void TestCli::sizeInUnits_data() {
     QTest::newRow("kept, a 1-pixel side raised") << QSize(1000, 1) << "pixels"
                                                  << "100"
                                                  << "100" << true << QSize(100, 1);
+    // Without --unit: pixels, the default that --help gives, as in the README's icons of at most 64 x 64 pixels.
+    QTest::newRow("no unit: pixels") << p << ""
+                                     << "100"
+                                     << "50" << false << QSize(100, 50);
+    QTest::newRow("no unit, a fraction") << p << ""
+                                         << "66.5"
+                                         << "33.4" << false << QSize(67, 33);
+    QTest::newRow("no unit, kept, 800 x 600 into 64 x 64") << QSize(800, 600) << ""
+                                                           << "64"
+                                                           << "64" << true << QSize(64, 48);
 }
 
 // The same numbers in the same unit give what the wizard's canvas takes from its size boxes.
@@ -565,14 +575,18 @@ void TestCli::sizeInUnits() {
         {"inches", MeasurementUnit::Inches},  {"centimeters", MeasurementUnit::Centimeters},
         {"cm", MeasurementUnit::Centimeters}, {"millimeters", MeasurementUnit::Millimeters}};
     const TwipsPerPixel tpp{15, 15};
-    const auto w = UnitToTwips(LeadingNumber(width.toStdString()), units.at(unit), SizeAxis::Width, tpp);
-    const auto h = UnitToTwips(LeadingNumber(height.toStdString()), units.at(unit), SizeAxis::Height, tpp);
+    // No unit given: pixels, the default of --help and the README.
+    const MeasurementUnit given = unit.isEmpty() ? MeasurementUnit::Pixels : units.at(unit);
+    const auto w = UnitToTwips(LeadingNumber(width.toStdString()), given, SizeAxis::Width, tpp);
+    const auto h = UnitToTwips(LeadingNumber(height.toStdString()), given, SizeAxis::Height, tpp);
     QVERIFY(w && h);
     const CanvasPixels wizard = CanvasSize(SizeInputs{picture.width(), picture.height(), false, "", *w, *h, tpp, keep});
     QVERIFY(wizard.ok());
     QCOMPARE(QSize(wizard.width, wizard.height), expected);
 
-    QStringList args{"--width", width, "--height", height, "--unit", unit};
+    QStringList args{"--width", width, "--height", height};
+    if (!unit.isEmpty())
+        args << "--unit" << unit;
     if (keep)
         args << "--keep-proportions";
     QCOMPARE(thumbnailOf(picture, args), expected);
