@@ -286,6 +286,135 @@ bool FitsInPixelLimit(QSize size, uint32_t layout) {
            bytes <= MaxPixelBytes();
 }
 
+// Sends the job to the helper, started first when it does not run; nullopt once it is sent, or how the try ended.
+// A helper that ended while it had nothing to do, or that spoke unasked meanwhile, is replaced before the picture is
+// blamed on it.
+std::optional<Try> SendJob(HelperProcess& helper, const Request& request, uint32_t number, int fd,
+                           const QString& name) {
+    Writer job(Type::Job);
+    job.U32(number)
+        .U32(request.sizer ? 1 : 0)
+        .U32(request.background.rgb())
+        .F64(request.dpiX)
+        .F64(request.dpiY)
+        .Text(name);
+    QString reason;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (helper.Running() && Unasked(helper))
+            helper.Stop();
+        if (!helper.Running() && !helper.Start(&reason))
+            return Try{Failed(FailureKind::Internal, reason)};
+        if (Send(helper, job, fd))
+            return std::nullopt;
+        helper.Stop();
+    }
+    return Try{Failed(FailureKind::Internal,
+                      QStringLiteral("The pictures cannot be read: the decoding program does not take requests."))};
+}
+
+// The size the sizer chooses for the picture's own size, or nullopt with why not in `refusal` (and TooLarge in
+// `failure` for a thumbnail past the limit). The sizer's time is not the helper's.
+std::optional<QSize> WantedSize(const Request& request, QSize ownSize, uint32_t layout, Budget& budget,
+                                QString* refusal, FailureKind* failure) {
+    const auto asked = Clock::now();
+    std::optional<QSize> size = request.sizer(ownSize, refusal);
+    budget.wallEnd += Clock::now() - asked;
+    if (size && (size->width() < 1 || size->height() < 1)) {
+        size.reset();
+        *refusal = QStringLiteral("The thumbnail would have no pixels.");
+    }
+    if (size && !FitsInPixelLimit(*size, layout)) {
+        *refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
+                       .arg(size->width())
+                       .arg(size->height());
+        size.reset();
+        *failure = FailureKind::TooLarge;
+    }
+    return size;
+}
+
+// Where the helper is to put the pixels: a shared buffer, or memory of this process's own when the pixels come on
+// the socket. Neither when no memory can be had, and then why in `refusal` and `failure`.
+struct Canvas {
+    PixelBuffer* buffer = nullptr;
+    QImage image;
+    bool made() const { return buffer || !image.isNull(); }
+};
+
+Canvas MakeCanvas(BufferStore& buffers, bool inlinePixels, QSize size, uint32_t layout, QString* refusal,
+                  FailureKind* failure) {
+    const size_t bytes = RowBytes(size.width(), layout) * size_t(size.height());
+    Canvas canvas;
+    int bufferError = 0;
+    if (!inlinePixels)
+        canvas.buffer = buffers.Take(bytes, &bufferError);
+    // Shared memory counts against the limit of a file's size (ulimit -f); past it the pixels come on the socket,
+    // into memory of this process's own, and the thumbnail's own write gives the reason if it is too large.
+    if (!canvas.buffer && (inlinePixels || bufferError == EFBIG)) {
+        canvas.image = QImage(size, ImageFormat(layout));
+        if (canvas.image.isNull() || size_t(canvas.image.sizeInBytes()) != bytes)
+            bufferError = ENOMEM;
+    }
+    if (!canvas.made()) {
+        *failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal : FailureKind::OutOfMemory;
+        *refusal = bufferError == ENOMEM || bufferError == 0
+                       ? QStringLiteral("There is not enough memory for the thumbnail.")
+                       : NoResource(bufferError, QStringLiteral("the thumbnail"));
+    }
+    return canvas;
+}
+
+// Asks the helper, which has said the picture's kind and own size (`outcome`), for its pixels at the size chosen, and
+// receives them; or tells it that none are wanted after all.
+Try ReceivePixels(HelperProcess& helper, const Request& request, uint32_t number, Budget& budget, Outcome outcome,
+                  BufferStore& buffers, const std::function<bool()>& ending) {
+    const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
+    QString refusal;
+    std::optional<QSize> size = WantedSize(request, outcome.ownSize, layout, budget, &refusal, &outcome.failure);
+    Canvas canvas;
+    if (size &&
+        !(canvas = MakeCanvas(buffers, helper.inlinePixels(), *size, layout, &refusal, &outcome.failure)).made())
+        size.reset();
+    if (!size) {
+        if (!Send(helper, Writer(Type::Size).U32(number).I32(0).I32(0).U32(0).U32(0)))
+            helper.Stop();
+        if (outcome.failure == FailureKind::None && !refusal.isEmpty())
+            outcome.failure = FailureKind::NoSize;
+        outcome.reason = refusal;
+        return {outcome};
+    }
+    // The image over the buffer gives the buffer back whichever way this ends.
+    const bool shared = canvas.buffer != nullptr;
+    QImage image = shared ? buffers.Image(canvas.buffer, *size, layout) : std::move(canvas.image);
+    if (!Send(helper,
+              Writer(Type::Size)
+                  .U32(number)
+                  .I32(size->width())
+                  .I32(size->height())
+                  .U32(layout)
+                  .U32(shared ? canvas.buffer->id : 0),
+              shared ? canvas.buffer->fd : -1))
+        return Ended(helper, Got::Closed, ending);
+    QByteArray body;
+    if (const Got got = Receive(helper, &body, budget); got != Got::Ok)
+        return Ended(helper, got, ending);
+    PixelsReply pixels;
+    if (!ParsePixels(body, number, *size, shared, &pixels))
+        return Unbelievable();
+    if (pixels.failure != FailureKind::None) {
+        outcome.failure = pixels.failure;
+        outcome.reason = pixels.reason;
+        return {outcome};
+    }
+    if (pixels.where == Where::Inline) {
+        const size_t bytes = RowBytes(size->width(), layout) * size_t(size->height());
+        if (const Got r = ReadExactly(helper, image.bits(), bytes, budget); r != Got::Ok)
+            return Ended(helper, r, ending);
+    }
+    outcome.image = std::move(image);
+    return {outcome};
+}
+
 } // namespace
 
 Client::Client(int timeLimitMs, int wallLimitMs, std::size_t buffersKept, std::function<bool()> ending)
@@ -295,30 +424,9 @@ Client::Client(int timeLimitMs, int wallLimitMs, std::size_t buffersKept, std::f
 Client::~Client() = default;
 
 Try Client::DecodeOnce(HelperProcess& helper, const Request& request, int fd, const QString& name) {
-    QString reason;
     const uint32_t number = ++jobNumbers_;
-    Writer job(Type::Job);
-    job.U32(number)
-        .U32(request.sizer ? 1 : 0)
-        .U32(request.background.rgb())
-        .F64(request.dpiX)
-        .F64(request.dpiY)
-        .Text(name);
-    // A worker that ended while it had nothing to do, or that spoke unasked meanwhile, is replaced before the
-    // picture is blamed on it.
-    bool sent = false;
-    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (helper.Running() && Unasked(helper))
-            helper.Stop();
-        if (!helper.Running() && !helper.Start(&reason))
-            return {Failed(FailureKind::Internal, reason)};
-        sent = Send(helper, job, fd);
-        if (!sent)
-            helper.Stop();
-    }
-    if (!sent)
-        return {Failed(FailureKind::Internal, QStringLiteral("The pictures cannot be read: the decoding program does "
-                                                             "not take requests."))};
+    if (std::optional<Try> unsent = SendJob(helper, request, number, fd, name))
+        return *unsent;
     Budget budget;
     budget.cpuLimit = std::max(1, timeLimitMs_) / 1000.0;
     budget.cpuAtStart = helper.CpuSeconds();
@@ -338,79 +446,7 @@ Try Client::DecodeOnce(HelperProcess& helper, const Request& request, int fd, co
     outcome.ownSize = info.ownSize;
     if (!request.sizer)
         return {outcome};
-
-    QString refusal;
-    const auto asked = Clock::now();
-    std::optional<QSize> size = request.sizer(outcome.ownSize, &refusal);
-    budget.wallEnd += Clock::now() - asked; // the sizer's time is not the worker's
-    if (size && (size->width() < 1 || size->height() < 1)) {
-        size.reset();
-        refusal = QStringLiteral("The thumbnail would have no pixels.");
-    }
-    const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
-    if (size && !FitsInPixelLimit(*size, layout)) {
-        refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
-                      .arg(size->width())
-                      .arg(size->height());
-        size.reset();
-        outcome.failure = FailureKind::TooLarge;
-    }
-    const size_t bytes = size ? RowBytes(size->width(), layout) * size_t(size->height()) : 0;
-    int bufferError = 0;
-    PixelBuffer* buffer = size && !helper.inlinePixels() ? buffers_->Take(bytes, &bufferError) : nullptr;
-    // Shared memory counts against the limit of a file's size (ulimit -f); past it the pixels come on the socket,
-    // into memory of this process's own, and the thumbnail's own write gives the reason if it is too large.
-    QImage image;
-    if (size && !buffer && (helper.inlinePixels() || bufferError == EFBIG)) {
-        image = QImage(*size, ImageFormat(layout));
-        if (image.isNull() || size_t(image.sizeInBytes()) != bytes)
-            bufferError = ENOMEM;
-    }
-    if (size && !buffer && image.isNull()) {
-        size.reset();
-        outcome.failure =
-            bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal : FailureKind::OutOfMemory;
-        refusal = bufferError == ENOMEM || bufferError == 0
-                      ? QStringLiteral("There is not enough memory for the thumbnail.")
-                      : NoResource(bufferError, QStringLiteral("the thumbnail"));
-    }
-    if (!size) {
-        if (!Send(helper, Writer(Type::Size).U32(number).I32(0).I32(0).U32(0).U32(0)))
-            helper.Stop();
-        if (outcome.failure == FailureKind::None && !refusal.isEmpty())
-            outcome.failure = FailureKind::NoSize;
-        outcome.reason = refusal;
-        return {outcome};
-    }
-    // The image over the buffer gives the buffer back whichever way this ends.
-    const bool shared = buffer != nullptr;
-    if (shared)
-        image = buffers_->Image(buffer, *size, layout);
-    if (!Send(helper,
-              Writer(Type::Size)
-                  .U32(number)
-                  .I32(size->width())
-                  .I32(size->height())
-                  .U32(layout)
-                  .U32(shared ? buffer->id : 0),
-              shared ? buffer->fd : -1))
-        return Ended(helper, Got::Closed, ending_);
-    if (const Got got = Receive(helper, &body, budget); got != Got::Ok)
-        return Ended(helper, got, ending_);
-    PixelsReply pixels;
-    if (!ParsePixels(body, number, *size, shared, &pixels))
-        return Unbelievable();
-    if (pixels.failure != FailureKind::None) {
-        outcome.failure = pixels.failure;
-        outcome.reason = pixels.reason;
-        return {outcome};
-    }
-    if (pixels.where == Where::Inline) {
-        if (const Got r = ReadExactly(helper, image.bits(), bytes, budget); r != Got::Ok)
-            return Ended(helper, r, ending_);
-    }
-    outcome.image = std::move(image);
-    return {outcome};
+    return ReceivePixels(helper, request, number, budget, std::move(outcome), *buffers_, ending_);
 }
 
 } // namespace decoding

@@ -96,7 +96,10 @@ HelperProcess::HelperProcess(const QString& program, qint64 memoryLimit, bool in
     : program_(QFile::encodeName(program)), memoryLimit_(memoryLimit), inline_(inlinePixels),
       messages_(std::move(messages)) {}
 
-bool HelperProcess::Start(QString* reason) {
+// The socket and the pipe of a helper about to start: this program's ends kept, the helper's ends given out as
+// `socketEnd` and `errorsEnd`, numbered above the standard descriptors and its socket's so that no dup2 lands on its
+// own source or on another's.
+bool HelperProcess::OpenChannels(int* socketEnd, int* errorsEnd, QString* reason) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         *reason = NoResource(errno, QStringLiteral("the socket to the decoding program"));
@@ -112,7 +115,6 @@ bool HelperProcess::Start(QString* reason) {
     }
     errors_ = errors[0];
     fcntl(errors_, F_SETFL, O_NONBLOCK);
-    // Through numbers above the targets, so that no dup2 lands on its own source or on another's.
     const int socketHigh = fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
     const int errorsHigh = fcntl(errors[1], F_DUPFD_CLOEXEC, 10);
     const int duplicated = errno;
@@ -127,6 +129,15 @@ bool HelperProcess::Start(QString* reason) {
         Stop();
         return false;
     }
+    *socketEnd = socketHigh;
+    *errorsEnd = errorsHigh;
+    return true;
+}
+
+bool HelperProcess::Start(QString* reason) {
+    int socketHigh = -1, errorsHigh = -1;
+    if (!OpenChannels(&socketHigh, &errorsHigh, reason))
+        return false;
     std::vector<QByteArray> args = {program_, "--worker", "--memory-limit=" + QByteArray::number(memoryLimit_)};
     std::vector<char*> argv;
     for (QByteArray& a : args)

@@ -62,6 +62,7 @@ private:
     static constexpr int kLinesPerPicture = 20;
     static constexpr qsizetype kLongestLine = 1000;
 
+    bool OpenChannels(int* socketEnd, int* errorsEnd, QString* reason);
     void setPid(pid_t pid);
     bool ReadMessages();
     void FlushMessages();
