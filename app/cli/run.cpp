@@ -232,8 +232,8 @@ void StartHelpers(std::optional<decoding::Pool>& pool, const Options& options, i
         };
     else
         poolOptions.messages = [](const QString&) {};
-    // No helper is started for a run that reads nothing. The others start now, all at once, while the run opens
-    // the destination's folders and the first pictures, rather than each with the first picture it is given.
+    // No helper is started for a run that reads nothing. The others start now, all at once, while the run reports
+    // what it found and opens its first pictures, rather than each with the first picture it is given.
     if (toRead > 0) {
         pool.emplace(poolOptions);
         pool->WarmUp(helpers);
