@@ -67,6 +67,242 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+// What the options say before they are checked against each other.
+struct Given {
+    std::optional<std::string> width, height, scale;
+    MeasurementUnit unit = MeasurementUnit::Pixels;
+    bool help = false, version = false, quiet = false, verbose = false;
+};
+
+// How one option was read: not one of this family; read; or with a value that is wrong, and why.
+struct Read {
+    bool taken = false;
+    std::optional<std::string> error;
+};
+Read Taken() {
+    return Read{true, std::nullopt};
+}
+Read Wrong(std::string error) {
+    return Read{true, std::move(error)};
+}
+
+const option kLong[] = {
+    {"scale", required_argument, nullptr, 's'},
+    {"width", required_argument, nullptr, 'W'},
+    {"height", required_argument, nullptr, 'H'},
+    {"unit", required_argument, nullptr, 'u'},
+    {"keep-proportions", no_argument, nullptr, 'k'},
+    {"output", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"dpi", required_argument, nullptr, kDpi},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"update", no_argument, nullptr, kUpdate},
+    {"files-from", required_argument, nullptr, 'T'},
+    {"null", no_argument, nullptr, '0'},
+    {"manifest", required_argument, nullptr, kManifest},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The size: --scale, --width, --height, --unit, --keep-proportions and --dpi.
+Read SizeOption(int c, const std::string& value, Given& given, Options& o) {
+    switch (c) {
+    case 's':
+        given.scale = value;
+        return Taken();
+    case 'W':
+        given.width = value;
+        return Taken();
+    case 'H':
+        given.height = value;
+        return Taken();
+    case 'u':
+        if (const auto u = UnitFromOption(value)) {
+            given.unit = *u;
+            return Taken();
+        }
+        //: The unit names are the values the option takes: they stay in English.
+        return Wrong(Fill(Translate("quavrel-thumbnails",
+                                    "invalid unit %1: choose pixels, twips, inches, centimeters or millimeters"),
+                          {Quoted(value)}));
+    case 'k':
+        o.keepProportions = true;
+        return Taken();
+    case kDpi: {
+        const double dpi = IsPlainNumber(value) ? LeadingNumber(value) : 0;
+        if (!(dpi >= 1 && dpi <= 9600))
+            return Wrong(
+                Fill(Translate("quavrel-thumbnails", "invalid resolution %1: give dots per inch from 1 to 9600"),
+                     {Quoted(value)}));
+        o.dpi = dpi;
+        return Taken();
+    }
+    }
+    return {};
+}
+
+// Where the thumbnails go and how the run goes: --output, --jobs, --manifest, --quiet and --verbose.
+Read OutputOption(int c, const std::string& value, Given& given, Options& o) {
+    switch (c) {
+    case 'o':
+        if (value.empty())
+            return Wrong(Translate("quavrel-thumbnails", "the output folder is empty"));
+        o.output = value;
+        return Taken();
+    case 'j': {
+        const bool digits = !value.empty() && value.size() <= 4 &&
+                            std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        const int jobs = digits ? std::stoi(value) : 0;
+        if (jobs < 1 || jobs > 1024)
+            return Wrong(
+                Fill(Translate("quavrel-thumbnails", "invalid number of jobs %1: give a whole number from 1 to 1024"),
+                     {Quoted(value)}));
+        o.jobs = jobs;
+        return Taken();
+    }
+    case kManifest:
+        if (value.empty())
+            return Wrong(Translate("quavrel-thumbnails", "the manifest's name is empty"));
+        o.manifest = value;
+        return Taken();
+    case 'q':
+        given.quiet = true;
+        return Taken();
+    case 'v':
+        given.verbose = true;
+        return Taken();
+    }
+    return {};
+}
+
+// Which pictures: --recursive, --update, --files-from and --null.
+Read PicturesOption(int c, const std::string& value, Options& o) {
+    switch (c) {
+    case 'r':
+        o.recursive = true;
+        return Taken();
+    case kUpdate:
+        o.update = true;
+        return Taken();
+    case 'T':
+        if (value.empty())
+            return Wrong(Translate("quavrel-thumbnails", "the list of pictures is empty"));
+        o.filesFrom = value;
+        return Taken();
+    case '0':
+        o.nullSeparated = true;
+        return Taken();
+    }
+    return {};
+}
+
+// --help and --version.
+Read InformationOption(int c, Given& given) {
+    switch (c) {
+    case 'h':
+        given.help = true;
+        return Taken();
+    case 'V':
+        given.version = true;
+        return Taken();
+    }
+    return {};
+}
+
+// Reads the options in turn (getopt_long on `args`, the program's name first and a null last) until the first wrong
+// one; gives why it is wrong ("" when getopt has said so), or nullopt when all were read. optind then points at the
+// first argument that is not an option.
+std::optional<std::string> ReadOptions(std::vector<char*>& args, Given& given, Options& o) {
+    optind = 0; // a full restart of getopt's scan, so the reader can be called more than once
+    opterr = 1;
+    for (;;) {
+        const int c = getopt_long(int(args.size()) - 1, args.data(), "s:W:H:u:ko:j:rT:0qvhV", kLong, nullptr);
+        if (c == -1)
+            return std::nullopt;
+        const std::string value = optarg ? optarg : "";
+        Read read = SizeOption(c, value, given, o);
+        if (!read.taken)
+            read = OutputOption(c, value, given, o);
+        if (!read.taken)
+            read = PicturesOption(c, value, o);
+        if (!read.taken)
+            read = InformationOption(c, given);
+        if (!read.taken) // getopt has said what is wrong
+            return std::string();
+        if (read.error)
+            return read.error;
+    }
+}
+
+// The options that cannot go together, and how much is printed.
+std::optional<std::string> CheckVerbosity(const Given& given, Options& o) {
+    if (given.quiet && given.verbose)
+        return Translate("quavrel-thumbnails", "--quiet and --verbose cannot be used together");
+    if (o.nullSeparated && !o.filesFrom)
+        return Translate("quavrel-thumbnails", "--null is for the names of --files-from");
+    if (given.verbose && o.manifest == "-")
+        return Translate("quavrel-thumbnails",
+                         "--manifest=- and --verbose cannot be used together: both write to standard output");
+    o.verbosity = given.quiet ? Verbosity::Quiet : given.verbose ? Verbosity::Verbose : Verbosity::Normal;
+    return std::nullopt;
+}
+
+// --scale: a whole percentage, with or without its sign.
+std::optional<std::string> CheckScale(const std::string& scale, Options& o) {
+    std::string text = scale;
+    if (!text.empty() && text.back() == '%')
+        text.pop_back();
+    const bool digits = !text.empty() && text.size() <= 3 &&
+                        std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    const int percent = digits ? std::stoi(text) : 0;
+    if (percent < 1 || percent > 100)
+        return Fill(Translate("quavrel-thumbnails", "invalid percentage %1: give a whole number from 1 to 100"),
+                    {Quoted(scale)});
+    o.scalePercent = percent;
+    return std::nullopt;
+}
+
+// --width and --height, in the unit given, as whole twips.
+std::optional<std::string> CheckWidthAndHeight(const Given& given, Options& o) {
+    if (!given.width || !given.height)
+        return Translate("quavrel-thumbnails", "give both --width and --height");
+    const TwipsPerPixel tpp = o.twipsPerPixel();
+    // Converted as the size boxes convert what is typed into them.
+    const auto toTwips = [&](const std::string& text, SizeAxis axis) -> std::optional<int32_t> {
+        if (!IsPlainNumber(text))
+            return std::nullopt;
+        const auto twips = UnitToTwips(LeadingNumber(text), given.unit, axis, tpp);
+        return twips && *twips > 0 ? twips : std::nullopt;
+    };
+    const auto w = toTwips(*given.width, SizeAxis::Width);
+    if (!w)
+        return Fill(Translate("quavrel-thumbnails", "invalid width %1: give a number above 0 (at least one "
+                                                    "twip, at most 2147483647 twips)"),
+                    {Quoted(*given.width)});
+    const auto h = toTwips(*given.height, SizeAxis::Height);
+    if (!h)
+        return Fill(Translate("quavrel-thumbnails", "invalid height %1: give a number above 0 (at least one "
+                                                    "twip, at most 2147483647 twips)"),
+                    {Quoted(*given.height)});
+    o.widthTwips = *w;
+    o.heightTwips = *h;
+    return std::nullopt;
+}
+
+// The size: a percentage, or a width and a height.
+std::optional<std::string> CheckSize(const Given& given, Options& o) {
+    if (given.scale && (given.width || given.height || o.keepProportions))
+        return Translate("quavrel-thumbnails", "--scale cannot be used with --width, --height or --keep-proportions");
+    if (given.scale)
+        return CheckScale(*given.scale, o);
+    if (given.width || given.height)
+        return CheckWidthAndHeight(given, o);
+    return Translate("quavrel-thumbnails", "no size given: use --scale, or --width and --height");
+}
+
 } // namespace
 
 TwipsPerPixel Options::twipsPerPixel() const {
@@ -76,26 +312,6 @@ TwipsPerPixel Options::twipsPerPixel() const {
 }
 
 Parsed ParseArguments(int argc, char** argv) {
-    static const option kLong[] = {
-        {"scale", required_argument, nullptr, 's'},
-        {"width", required_argument, nullptr, 'W'},
-        {"height", required_argument, nullptr, 'H'},
-        {"unit", required_argument, nullptr, 'u'},
-        {"keep-proportions", no_argument, nullptr, 'k'},
-        {"output", required_argument, nullptr, 'o'},
-        {"jobs", required_argument, nullptr, 'j'},
-        {"dpi", required_argument, nullptr, kDpi},
-        {"recursive", no_argument, nullptr, 'r'},
-        {"update", no_argument, nullptr, kUpdate},
-        {"files-from", required_argument, nullptr, 'T'},
-        {"null", no_argument, nullptr, '0'},
-        {"manifest", required_argument, nullptr, kManifest},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"verbose", no_argument, nullptr, 'v'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
     // getopt names the program by argv[0] in its messages; they name it as the user calls it.
     std::vector<char*> args(argv, argv + argc);
     std::string name = kProgram;
@@ -107,162 +323,19 @@ Parsed ParseArguments(int argc, char** argv) {
 
     Parsed parsed;
     Options& o = parsed.options;
-    std::optional<std::string> width, height, scale;
-    MeasurementUnit unit = MeasurementUnit::Pixels;
-    bool help = false, version = false, quiet = false, verbose = false;
-
-    optind = 0; // a full restart of getopt's scan, so the reader can be called more than once
-    opterr = 1;
-    for (;;) {
-        const int c = getopt_long(int(args.size()) - 1, args.data(), "s:W:H:u:ko:j:rT:0qvhV", kLong, nullptr);
-        if (c == -1)
-            break;
-        const std::string value = optarg ? optarg : "";
-        switch (c) {
-        case 's':
-            scale = value;
-            break;
-        case 'W':
-            width = value;
-            break;
-        case 'H':
-            height = value;
-            break;
-        case 'u':
-            if (const auto u = UnitFromOption(value)) {
-                unit = *u;
-            } else {
-                //: The unit names are the values the option takes: they stay in English.
-                return Usage(
-                    Fill(Translate("quavrel-thumbnails",
-                                   "invalid unit %1: choose pixels, twips, inches, centimeters or millimeters"),
-                         {Quoted(value)}));
-            }
-            break;
-        case 'k':
-            o.keepProportions = true;
-            break;
-        case 'o':
-            if (value.empty())
-                return Usage(Translate("quavrel-thumbnails", "the output folder is empty"));
-            o.output = value;
-            break;
-        case 'j': {
-            const bool digits = !value.empty() && value.size() <= 4 &&
-                                std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-            const int jobs = digits ? std::stoi(value) : 0;
-            if (jobs < 1 || jobs > 1024)
-                return Usage(Fill(
-                    Translate("quavrel-thumbnails", "invalid number of jobs %1: give a whole number from 1 to 1024"),
-                    {Quoted(value)}));
-            o.jobs = jobs;
-            break;
-        }
-        case kDpi: {
-            const double dpi = IsPlainNumber(value) ? LeadingNumber(value) : 0;
-            if (!(dpi >= 1 && dpi <= 9600))
-                return Usage(
-                    Fill(Translate("quavrel-thumbnails", "invalid resolution %1: give dots per inch from 1 to 9600"),
-                         {Quoted(value)}));
-            o.dpi = dpi;
-            break;
-        }
-        case 'r':
-            o.recursive = true;
-            break;
-        case kUpdate:
-            o.update = true;
-            break;
-        case 'T':
-            if (value.empty())
-                return Usage(Translate("quavrel-thumbnails", "the list of pictures is empty"));
-            o.filesFrom = value;
-            break;
-        case '0':
-            o.nullSeparated = true;
-            break;
-        case kManifest:
-            if (value.empty())
-                return Usage(Translate("quavrel-thumbnails", "the manifest's name is empty"));
-            o.manifest = value;
-            break;
-        case 'q':
-            quiet = true;
-            break;
-        case 'v':
-            verbose = true;
-            break;
-        case 'h':
-            help = true;
-            break;
-        case 'V':
-            version = true;
-            break;
-        default: // getopt has said what is wrong
-            return Usage("");
-        }
-    }
-    if (help) {
-        parsed.kind = Parsed::Help;
-        return parsed;
-    }
-    if (version) {
-        parsed.kind = Parsed::Version;
+    Given given;
+    if (const auto wrong = ReadOptions(args, given, o))
+        return Usage(*wrong);
+    if (given.help || given.version) {
+        parsed.kind = given.help ? Parsed::Help : Parsed::Version;
         return parsed;
     }
     for (int i = optind; i < int(args.size()) - 1; ++i)
         o.inputs.emplace_back(args[size_t(i)]);
-
-    if (quiet && verbose)
-        return Usage(Translate("quavrel-thumbnails", "--quiet and --verbose cannot be used together"));
-    if (o.nullSeparated && !o.filesFrom)
-        return Usage(Translate("quavrel-thumbnails", "--null is for the names of --files-from"));
-    if (verbose && o.manifest == "-")
-        return Usage(Translate("quavrel-thumbnails",
-                               "--manifest=- and --verbose cannot be used together: both write to standard output"));
-    o.verbosity = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
-
-    if (scale && (width || height || o.keepProportions))
-        return Usage(
-            Translate("quavrel-thumbnails", "--scale cannot be used with --width, --height or --keep-proportions"));
-    if (scale) {
-        std::string text = *scale;
-        if (!text.empty() && text.back() == '%')
-            text.pop_back();
-        const bool digits = !text.empty() && text.size() <= 3 &&
-                            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        const int percent = digits ? std::stoi(text) : 0;
-        if (percent < 1 || percent > 100)
-            return Usage(
-                Fill(Translate("quavrel-thumbnails", "invalid percentage %1: give a whole number from 1 to 100"),
-                     {Quoted(*scale)}));
-        o.scalePercent = percent;
-    } else if (width || height) {
-        if (!width || !height)
-            return Usage(Translate("quavrel-thumbnails", "give both --width and --height"));
-        const TwipsPerPixel tpp = o.twipsPerPixel();
-        // Converted as the size boxes convert what is typed into them.
-        const auto toTwips = [&](const std::string& text, SizeAxis axis) -> std::optional<int32_t> {
-            if (!IsPlainNumber(text))
-                return std::nullopt;
-            const auto twips = UnitToTwips(LeadingNumber(text), unit, axis, tpp);
-            return twips && *twips > 0 ? twips : std::nullopt;
-        };
-        const auto w = toTwips(*width, SizeAxis::Width);
-        if (!w)
-            return Usage(Fill(Translate("quavrel-thumbnails", "invalid width %1: give a number above 0 (at least one "
-                                                              "twip, at most 2147483647 twips)"),
-                              {Quoted(*width)}));
-        const auto h = toTwips(*height, SizeAxis::Height);
-        if (!h)
-            return Usage(Fill(Translate("quavrel-thumbnails", "invalid height %1: give a number above 0 (at least one "
-                                                              "twip, at most 2147483647 twips)"),
-                              {Quoted(*height)}));
-        o.widthTwips = *w;
-        o.heightTwips = *h;
-    } else {
-        return Usage(Translate("quavrel-thumbnails", "no size given: use --scale, or --width and --height"));
-    }
+    if (const auto wrong = CheckVerbosity(given, o))
+        return Usage(*wrong);
+    if (const auto wrong = CheckSize(given, o))
+        return Usage(*wrong);
     if (o.inputs.empty() && !o.filesFrom)
         return Usage(Translate("quavrel-thumbnails", "no pictures given"));
     return parsed;

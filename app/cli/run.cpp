@@ -214,66 +214,16 @@ void AllowManyOpenFolders() {
     }
 }
 
-} // namespace
+// What a run has done so far.
+struct Counts {
+    int done = 0, written = 0, skipped = 0, failed = 0;
+};
 
-int Run(const Options& options) {
-    stopSignal = 0;
-    CatchStopSignals();
-    if (options.recursive)
-        AllowManyOpenFolders();
-    Console console(options.verbosity, 0);
-
-    std::vector<std::string> names = options.inputs;
-    if (options.filesFrom)
-        if (const auto why = ReadList(*options.filesFrom, options.nullSeparated, names)) {
-            if (stopSignal) // Ctrl+C while the list was awaited
-                return 128 + stopSignal;
-            console.Failure(*options.filesFrom == "-" ? Translate("quavrel-thumbnails", "standard input")
-                                                      : *options.filesFrom,
-                            *why);
-            return 1;
-        }
-    // A list with no names is nothing to do, as for xargs.
-    if (names.empty())
-        return 0;
-
-    // The destination is checked once, before any picture is read: a folder that cannot be used is one line.
-    const OutputFolder output = OpenOutputFolder(options.output);
-    if (output.fd < 0) {
-        console.Failure(options.output, output.reason);
-        return 1;
-    }
-    const std::unique_ptr<const OutputFolder, void (*)(const OutputFolder*)> closeOutput(
-        &output, [](const OutputFolder* folder) { ::close(folder->fd); });
-    if (const auto why = CannotWriteInto(output.fd)) {
-        console.Failure(options.output, *why);
-        return 1;
-    }
-    Manifest manifest(options.manifest);
-    if (!manifest.openError().empty()) {
-        console.Failure(*options.manifest, manifest.openError());
-        return 1;
-    }
-
-    // The output folder is opened once for the whole run: a folder swapped for a link meanwhile changes nothing.
-    const imaging::KeepFolders keepFolders;
-    struct stat outputStat {};
-    ::fstat(output.fd, &outputStat);
-    Collected collected = Collect(names, options.recursive, FileId{outputStat.st_dev, outputStat.st_ino});
-    std::vector<Picture>& pictures = collected.pictures;
-    RefuseClashes(pictures, output.fd, options.output);
-
-    for (const auto& [path, reason] : collected.failures)
-        console.Failure(path, reason);
-    int failed = 0;
-    for (const std::string& file : collected.ownThumbnails)
-        console.LeftOut(file, "a thumbnail of the destination");
-    console.SetTotal(int(pictures.size()));
-
-    const std::size_t toRead = std::size_t(
-        std::count_if(pictures.begin(), pictures.end(), [](const Picture& p) { return p.refusal.empty(); }));
+// The pool of `helpers` helpers for a run that reads `toRead` pictures, its helpers started; none for a run that
+// reads nothing.
+void StartHelpers(std::optional<decoding::Pool>& pool, const Options& options, int helpers, std::size_t toRead) {
     decoding::Pool::Options poolOptions;
-    poolOptions.workers = HelpersFor(options.jobs, toRead);
+    poolOptions.workers = helpers;
     // What the readers print inside the workers is for --verbose only, never the terminal's otherwise.
     if (options.verbosity == Verbosity::Verbose)
         poolOptions.messages = [](const QString& line) {
@@ -282,38 +232,28 @@ int Run(const Options& options) {
         };
     else
         poolOptions.messages = [](const QString&) {};
-    // No helper is started for a run that reads nothing.
-    std::optional<decoding::Pool> pool;
-    if (toRead > 0)
+    // No helper is started for a run that reads nothing. The others start now, all at once, while the run reports
+    // what it found and opens its first pictures, rather than each with the first picture it is given.
+    if (toRead > 0) {
         pool.emplace(poolOptions);
-    // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
-    // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
-    // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
-    // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB.
-    const std::size_t window = std::size_t(poolOptions.workers) * 2;
-    const std::size_t waiting = window;
-    const Options chosen = options;
-    // The size chosen for a picture of this own size; with `keep`, no pixels when the old thumbnail has that size.
-    const auto sizerKeeping = [chosen](std::optional<QSize> keep) -> decoding::Sizer {
-        return [chosen, keep](QSize own, QString* refusal) -> std::optional<QSize> {
-            const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
-            if (!canvas.ok()) {
-                *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
-                return std::nullopt;
-            }
-            const QSize size(canvas.width, canvas.height);
-            if (keep && *keep == size)
-                return std::nullopt;
-            return size;
-        };
-    };
-    const decoding::Sizer sizer = sizerKeeping(std::nullopt);
+        pool->WarmUp(helpers);
+    }
+}
 
-    // Each picture in the order given: with --update its old thumbnail's header read first, then the picture
-    // decoded, written and reported. Files are written by one thread, in the order given, while the next pictures
-    // decode; the reports keep that order.
-    Destination destination(output.fd, options.output, Shown(options.output));
-    InOrderWriter writer;
+// Each picture in the order given: with --update its old thumbnail's header read first, then the picture decoded,
+// written and reported. Files are written by one thread, in the order given, while the next pictures decode; the
+// reports keep that order.
+class Batch {
+public:
+    Batch(const Options& options, const std::vector<Picture>& pictures, decoding::Pool* pool, int helpers, int outputFd,
+          Console& console, Manifest& manifest)
+        : options_(options), chosen_(options), pictures_(pictures), pool_(pool), window_(std::size_t(helpers) * 2),
+          console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
+
+    // Goes through the pictures until every one is reported, or a signal stops the run between pictures.
+    Counts Go();
+
+private:
     struct Step {
         std::size_t index;
         std::shared_ptr<Source> source;     // open while the picture or its old thumbnail is read
@@ -322,161 +262,289 @@ int Run(const Options& options) {
         std::optional<QSize> keep;          // the old thumbnail's size, when it may be kept
         std::shared_future<Result> result;  // valid once decoded
     };
-    std::deque<Step> steps;
-    // A picture (or old thumbnail) to a helper; none when the file cannot even be found, and then why.
-    const auto submit = [&](Step& step, const std::string& path, decoding::Sizer sizerToUse, std::string* refusal) {
-        step.source = std::make_shared<Source>(path);
-        if (*refusal = step.source->refusal(); !refusal->empty()) {
-            step.source.reset();
-            return std::shared_ptr<decoding::Job>();
-        }
-        decoding::Request request;
-        request.hostPath = step.source->hostPath();
-        request.sizer = std::move(sizerToUse);
-        request.background = Qt::white;
-        request.dpiX = request.dpiY = options.dpi;
-        // In the rows of the BMP file, so that writing it converts nothing.
-        request.layout = decoding::Layout::BmpRows;
-        return pool->Submit(std::move(request));
-    };
-    const auto decode = [&](Step& step) {
-        const Picture& picture = pictures[step.index];
-        std::string refusal;
-        step.job = submit(step, picture.path, step.keep ? sizerKeeping(step.keep) : sizer, &refusal);
-        if (!step.job)
-            step.result = Ready(Result{Result::Failed, refusal, {}});
-    };
-    // --update: a thumbnail newer than its picture may be kept; a helper reads its size.
-    const auto start = [&](Step& step) {
-        const Picture& picture = pictures[step.index];
-        if (!picture.refusal.empty()) {
-            step.result = Ready(Result{Result::Failed, picture.refusal, {}});
-            return;
-        }
-        if (options.update) {
-            const std::string thumbnail = JoinPath(options.output, picture.target());
-            struct stat own {
-            }, old{};
-            if (::stat(picture.path.c_str(), &own) == 0 && ::lstat(thumbnail.c_str(), &old) == 0 &&
-                S_ISREG(old.st_mode) &&
-                std::chrono::seconds(old.st_mtim.tv_sec) + std::chrono::nanoseconds(old.st_mtim.tv_nsec) >
-                    std::chrono::seconds(own.st_mtim.tv_sec) + std::chrono::nanoseconds(own.st_mtim.tv_nsec)) {
-                std::string refusal;
-                step.old = submit(step, thumbnail, {}, &refusal);
-                if (step.old)
-                    return;
-            }
-        }
-        decode(step);
-    };
-    const auto oldRead = [&](Step& step) {
-        const decoding::Outcome outcome = pool->Wait(step.old);
-        step.old.reset();
-        step.source.reset();
-        if (outcome.ok() && outcome.format == QLatin1String("bmp"))
-            step.keep = outcome.ownSize;
-        decode(step);
-    };
-    const auto handOn = [&](Step& step) {
-        const decoding::Outcome outcome = pool->Wait(step.job);
-        step.job.reset();
-        step.source.reset();
-        const Picture& picture = pictures[step.index];
-        if (!outcome.ok()) {
-            // The sizer's refusal is the size chosen, not the picture.
-            const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
-            step.result = Ready(
-                Result{Result::Failed, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}});
-            return;
-        }
-        if (outcome.image.isNull()) { // the sizer found the old thumbnail of the size chosen
-            step.result = Ready(Result{Result::Skipped, {}, step.keep.value_or(QSize())});
-            return;
-        }
-        step.result = writer.Post([&, image = outcome.image, folder = picture.folder, name = picture.name]() {
-            Failure why;
-            if (destination.Save(image, folder, name, options.dpi, &why))
-                return Result{Result::Written, {}, image.size()};
-            return Result{Result::Failed,
-                          FailureReason(ExportStep::Save, why, ShownText(name), Text(destination.Shown(folder))),
-                          {}};
-        });
-    };
-    const auto atWorkers = [&] {
-        return std::size_t(std::count_if(steps.begin(), steps.end(), [&](const Step& s) {
-            return (s.old && !pool->Done(s.old)) || (s.job && !s.result.valid() && !pool->Done(s.job));
-        }));
-    };
 
-    std::size_t next = 0;
-    int done = 0, written = 0, skipped = 0;
-    console.Progress(0);
-    while (next < pictures.size() || !steps.empty()) {
-        // In the order given: the pictures are written and reported in that order, so the first one is the one
-        // waited for (sending the largest of each batch first was measured slower).
-        for (std::size_t inFlight = pool ? atWorkers() : 0;
-             !stopSignal && next < pictures.size() && inFlight < window && steps.size() < window + waiting;
-             ++inFlight) {
-            steps.push_back(Step{next++, nullptr, nullptr, nullptr, std::nullopt, {}});
-            start(steps.back());
+    decoding::Sizer SizerKeeping(std::optional<QSize> keep) const;
+    std::shared_ptr<decoding::Job> Submit(Step& step, const std::string& path, decoding::Sizer sizer,
+                                          std::string* refusal);
+    void Decode(Step& step);
+    void Start(Step& step);
+    void OldRead(Step& step);
+    void HandOn(Step& step);
+    std::size_t AtWorkers() const;
+    void AskForMore();
+    bool MoveOn();
+    bool ReportFinished();
+    void Report(const Step& step);
+    void WaitForAny();
+
+    const Options& options_;
+    const Options chosen_; // a copy for the sizers, which run on the pool's threads
+    const std::vector<Picture>& pictures_;
+    decoding::Pool* pool_;
+    // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
+    // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
+    // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
+    // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB.
+    const std::size_t window_;
+    Console& console_;
+    Manifest& manifest_;
+    Destination destination_;
+    InOrderWriter writer_;
+    std::deque<Step> steps_;
+    std::size_t next_ = 0;
+    Counts counts_;
+};
+
+// The size chosen for a picture of this own size; with `keep`, no pixels when the old thumbnail has that size.
+decoding::Sizer Batch::SizerKeeping(std::optional<QSize> keep) const {
+    return [chosen = chosen_, keep](QSize own, QString* refusal) -> std::optional<QSize> {
+        const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
+        if (!canvas.ok()) {
+            *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
+            return std::nullopt;
         }
-        if (steps.empty())
-            break;
-        bool moved = false;
-        // Every old thumbnail read so far lets its picture go to a helper, in any order.
-        for (Step& step : steps)
-            if (step.old && pool->Done(step.old)) {
-                oldRead(step);
-                moved = true;
-            }
-        // Hand on, in order, every picture decoded so far; report, in order, every picture finished.
-        for (Step& step : steps) {
-            if (step.result.valid())
-                continue;
-            if (step.old || !pool->Done(step.job))
-                break;
-            handOn(step);
-            moved = true;
-        }
-        while (!steps.empty() && steps.front().result.valid() &&
-               steps.front().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            const Step step = std::move(steps.front());
-            steps.pop_front();
-            const Result& result = step.result.get();
-            const Picture& picture = pictures[step.index];
-            const std::string thumbnail = JoinPath(options.output, picture.target());
-            ++done;
-            switch (result.status) {
-            case Result::Written:
-                ++written;
-                console.Written(picture.path, thumbnail, result.size);
-                break;
-            case Result::Skipped:
-                ++skipped;
-                console.Written(picture.path, thumbnail, result.size, true);
-                break;
-            case Result::Failed:
-                ++failed;
-                console.Failure(picture.path, result.reason);
-                break;
-            }
-            manifest.Line(picture.path, thumbnail, StatusWord(result.status), result.size,
-                          result.status == Result::Skipped ? "up to date" : result.reason);
-            console.Progress(done);
-            moved = true;
-        }
-        if (moved)
-            continue;
-        // Nothing moved: wait for a helper to finish (the first picture still at one, or any other), or else for
-        // the first picture still being written.
-        const auto atHelper = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.result.valid(); });
-        if (atHelper != steps.end())
-            pool->WaitForThisOrAnother(atHelper->old ? atHelper->old : atHelper->job);
-        else
-            steps.front().result.wait();
+        const QSize size(canvas.width, canvas.height);
+        if (keep && *keep == size)
+            return std::nullopt;
+        return size;
+    };
+}
+
+// A picture (or old thumbnail) to a helper; none when the file cannot even be found, and then why.
+std::shared_ptr<decoding::Job> Batch::Submit(Step& step, const std::string& path, decoding::Sizer sizer,
+                                             std::string* refusal) {
+    step.source = std::make_shared<Source>(path);
+    if (*refusal = step.source->refusal(); !refusal->empty()) {
+        step.source.reset();
+        return std::shared_ptr<decoding::Job>();
     }
-    console.ClearBar();
+    decoding::Request request;
+    request.hostPath = step.source->hostPath();
+    request.sizer = std::move(sizer);
+    request.background = Qt::white;
+    request.dpiX = request.dpiY = options_.dpi;
+    // In the rows of the BMP file, so that writing it converts nothing.
+    request.layout = decoding::Layout::BmpRows;
+    return pool_->Submit(std::move(request));
+}
 
+void Batch::Decode(Step& step) {
+    const Picture& picture = pictures_[step.index];
+    std::string refusal;
+    step.job = Submit(step, picture.path, SizerKeeping(step.keep), &refusal);
+    if (!step.job)
+        step.result = Ready(Result{Result::Failed, refusal, {}});
+}
+
+// --update: a thumbnail newer than its picture may be kept; a helper reads its size.
+void Batch::Start(Step& step) {
+    const Picture& picture = pictures_[step.index];
+    if (!picture.refusal.empty()) {
+        step.result = Ready(Result{Result::Failed, picture.refusal, {}});
+        return;
+    }
+    if (options_.update) {
+        const std::string thumbnail = JoinPath(options_.output, picture.target());
+        struct stat own {
+        }, old{};
+        if (::stat(picture.path.c_str(), &own) == 0 && ::lstat(thumbnail.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+            std::chrono::seconds(old.st_mtim.tv_sec) + std::chrono::nanoseconds(old.st_mtim.tv_nsec) >
+                std::chrono::seconds(own.st_mtim.tv_sec) + std::chrono::nanoseconds(own.st_mtim.tv_nsec)) {
+            std::string refusal;
+            step.old = Submit(step, thumbnail, {}, &refusal);
+            if (step.old)
+                return;
+        }
+    }
+    Decode(step);
+}
+
+void Batch::OldRead(Step& step) {
+    const decoding::Outcome outcome = pool_->Wait(step.old);
+    step.old.reset();
+    step.source.reset();
+    if (outcome.ok() && outcome.format == QLatin1String("bmp"))
+        step.keep = outcome.ownSize;
+    Decode(step);
+}
+
+void Batch::HandOn(Step& step) {
+    const decoding::Outcome outcome = pool_->Wait(step.job);
+    step.job.reset();
+    step.source.reset();
+    const Picture& picture = pictures_[step.index];
+    if (!outcome.ok()) {
+        // The sizer's refusal is the size chosen, not the picture.
+        const ExportStep at = outcome.failure == FailureKind::NoSize ? ExportStep::Size : ExportStep::Read;
+        step.result = Ready(
+            Result{Result::Failed, FailureReason(at, Failure{outcome.failure, outcome.reason.toStdString()}), {}});
+        return;
+    }
+    if (outcome.image.isNull()) { // the sizer found the old thumbnail of the size chosen
+        step.result = Ready(Result{Result::Skipped, {}, step.keep.value_or(QSize())});
+        return;
+    }
+    step.result = writer_.Post([this, image = outcome.image, folder = picture.folder, name = picture.name]() {
+        Failure why;
+        if (destination_.Save(image, folder, name, options_.dpi, &why))
+            return Result{Result::Written, {}, image.size()};
+        return Result{Result::Failed,
+                      FailureReason(ExportStep::Save, why, ShownText(name), Text(destination_.Shown(folder))),
+                      {}};
+    });
+}
+
+std::size_t Batch::AtWorkers() const {
+    return std::size_t(std::count_if(steps_.begin(), steps_.end(), [&](const Step& s) {
+        return (s.old && !pool_->Done(s.old)) || (s.job && !s.result.valid() && !pool_->Done(s.job));
+    }));
+}
+
+// In the order given: the pictures are written and reported in that order, so the first one is the one waited for
+// (sending the largest of each batch first was measured slower).
+void Batch::AskForMore() {
+    const std::size_t waiting = window_;
+    for (std::size_t inFlight = pool_ ? AtWorkers() : 0;
+         !stopSignal && next_ < pictures_.size() && inFlight < window_ && steps_.size() < window_ + waiting;
+         ++inFlight) {
+        steps_.push_back(Step{next_++, nullptr, nullptr, nullptr, std::nullopt, {}});
+        Start(steps_.back());
+    }
+}
+
+// Every old thumbnail read so far lets its picture go to a helper, in any order; every picture decoded so far is
+// handed on, in order. False when nothing moved.
+bool Batch::MoveOn() {
+    bool moved = false;
+    for (Step& step : steps_)
+        if (step.old && pool_->Done(step.old)) {
+            OldRead(step);
+            moved = true;
+        }
+    for (Step& step : steps_) {
+        if (step.result.valid())
+            continue;
+        if (step.old || !pool_->Done(step.job))
+            break;
+        HandOn(step);
+        moved = true;
+    }
+    return moved;
+}
+
+// Reports, in order, every picture finished; false when there was none.
+bool Batch::ReportFinished() {
+    bool moved = false;
+    while (!steps_.empty() && steps_.front().result.valid() &&
+           steps_.front().result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        const Step step = std::move(steps_.front());
+        steps_.pop_front();
+        Report(step);
+        moved = true;
+    }
+    return moved;
+}
+
+void Batch::Report(const Step& step) {
+    const Result& result = step.result.get();
+    const Picture& picture = pictures_[step.index];
+    const std::string thumbnail = JoinPath(options_.output, picture.target());
+    ++counts_.done;
+    switch (result.status) {
+    case Result::Written:
+        ++counts_.written;
+        console_.Written(picture.path, thumbnail, result.size);
+        break;
+    case Result::Skipped:
+        ++counts_.skipped;
+        console_.Written(picture.path, thumbnail, result.size, true);
+        break;
+    case Result::Failed:
+        ++counts_.failed;
+        console_.Failure(picture.path, result.reason);
+        break;
+    }
+    manifest_.Line(picture.path, thumbnail, StatusWord(result.status), result.size,
+                   result.status == Result::Skipped ? "up to date" : result.reason);
+    console_.Progress(counts_.done);
+}
+
+// Nothing moved: waits for a helper to finish (the first picture still at one, or any other), or else for the first
+// picture still being written.
+void Batch::WaitForAny() {
+    const auto atHelper = std::find_if(steps_.begin(), steps_.end(), [](const Step& s) { return !s.result.valid(); });
+    if (atHelper != steps_.end())
+        pool_->WaitForThisOrAnother(atHelper->old ? atHelper->old : atHelper->job);
+    else
+        steps_.front().result.wait();
+}
+
+Counts Batch::Go() {
+    console_.Progress(0);
+    while (next_ < pictures_.size() || !steps_.empty()) {
+        AskForMore();
+        if (steps_.empty())
+            break;
+        const bool moved = MoveOn();
+        if (!ReportFinished() && !moved)
+            WaitForAny();
+    }
+    console_.ClearBar();
+    return counts_;
+}
+
+// The names of the run: those given and those of --files-from. A status when the run ends here.
+std::optional<int> ReadNames(const Options& options, Console& console, std::vector<std::string>& names) {
+    names = options.inputs;
+    if (!options.filesFrom)
+        return std::nullopt;
+    const auto why = ReadList(*options.filesFrom, options.nullSeparated, names);
+    if (!why)
+        return std::nullopt;
+    if (stopSignal) // Ctrl+C while the list was awaited
+        return 128 + stopSignal;
+    console.Failure(*options.filesFrom == "-" ? Translate("quavrel-thumbnails", "standard input") : *options.filesFrom,
+                    *why);
+    return 1;
+}
+
+// The destination is checked once, before any picture is read: a folder that cannot be used is one line. A status
+// when the run ends here.
+std::optional<int> CheckDestination(const Options& options, Console& console, const OutputFolder& output) {
+    if (output.fd < 0) {
+        console.Failure(options.output, output.reason);
+        return 1;
+    }
+    if (const auto why = CannotWriteInto(output.fd)) {
+        console.Failure(options.output, *why);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// The pictures of the names, found in the folders below the destination opened as `outputFd`; the folders that
+// gave none and the thumbnails of the destination left out are said at once.
+Collected CollectPictures(const std::vector<std::string>& names, const Options& options, int outputFd,
+                          Console& console) {
+    // The output folder is opened once for the whole run: a folder swapped for a link meanwhile changes nothing.
+    struct stat outputStat {};
+    ::fstat(outputFd, &outputStat);
+    Collected collected = Collect(names, options.recursive, FileId{outputStat.st_dev, outputStat.st_ino});
+    RefuseClashes(collected.pictures, outputFd, options.output);
+
+    for (const auto& [path, reason] : collected.failures)
+        console.Failure(path, reason);
+    for (const std::string& file : collected.ownThumbnails)
+        console.LeftOut(file, "a thumbnail of the destination");
+    console.SetTotal(int(collected.pictures.size()));
+    return collected;
+}
+
+// The end of the run: what went wrong with the manifest, the note of a run stopped by a signal, the last line, and
+// the exit status.
+int Conclude(const Options& options, Console& console, const Manifest& manifest, const Collected& collected,
+             const Counts& counts) {
+    const std::vector<Picture>& pictures = collected.pictures;
     // A folder that gave no pictures has been said; the run fails for it.
     int status = collected.failures.empty() ? 0 : 1;
     if (!manifest.writeError().empty()) {
@@ -486,21 +554,62 @@ int Run(const Options& options) {
     }
     // A signal that came when every picture was already done or at a helper stopped nothing: the run ends as it
     // would have.
-    if (stopSignal && std::size_t(done) < pictures.size()) {
+    if (stopSignal && std::size_t(counts.done) < pictures.size()) {
         std::string text =
-            Fill(Translate("quavrel-thumbnails", "stopped: %n of %1 thumbnails written", nullptr, written),
+            Fill(Translate("quavrel-thumbnails", "stopped: %n of %1 thumbnails written", nullptr, counts.written),
                  {std::to_string(pictures.size())});
-        if (skipped > 0)
-            text += Translate("quavrel-thumbnails", ", %n up to date", nullptr, skipped);
+        if (counts.skipped > 0)
+            text += Translate("quavrel-thumbnails", ", %n up to date", nullptr, counts.skipped);
         console.Note(text);
         return 128 + stopSignal;
     }
     // Failures and thumbnails kept are counted at the end; the thumbnails of the destination left out only with
     // --verbose, which names them.
     const bool verbose = options.verbosity == Verbosity::Verbose;
-    if (!pictures.empty() && (failed > 0 || skipped > 0 || (verbose && !collected.ownThumbnails.empty())))
-        console.Note(Summary(pictures.size(), written, skipped, failed, collected.ownThumbnails.size()));
-    return failed > 0 ? 1 : status;
+    if (!pictures.empty() && (counts.failed > 0 || counts.skipped > 0 || (verbose && !collected.ownThumbnails.empty())))
+        console.Note(
+            Summary(pictures.size(), counts.written, counts.skipped, counts.failed, collected.ownThumbnails.size()));
+    return counts.failed > 0 ? 1 : status;
+}
+
+} // namespace
+
+int Run(const Options& options) {
+    stopSignal = 0;
+    CatchStopSignals();
+    if (options.recursive)
+        AllowManyOpenFolders();
+    Console console(options.verbosity, 0);
+
+    std::vector<std::string> names;
+    if (const auto status = ReadNames(options, console, names))
+        return *status;
+    // A list with no names is nothing to do, as for xargs.
+    if (names.empty())
+        return 0;
+
+    const OutputFolder output = OpenOutputFolder(options.output);
+    const std::unique_ptr<const OutputFolder, void (*)(const OutputFolder*)> closeOutput(
+        output.fd >= 0 ? &output : nullptr, [](const OutputFolder* folder) { ::close(folder->fd); });
+    if (const auto status = CheckDestination(options, console, output))
+        return *status;
+    Manifest manifest(options.manifest);
+    if (!manifest.openError().empty()) {
+        console.Failure(*options.manifest, manifest.openError());
+        return 1;
+    }
+
+    const imaging::KeepFolders keepFolders;
+    const Collected collected = CollectPictures(names, options, output.fd, console);
+    const std::vector<Picture>& pictures = collected.pictures;
+    const std::size_t toRead = std::size_t(
+        std::count_if(pictures.begin(), pictures.end(), [](const Picture& p) { return p.refusal.empty(); }));
+    const int helpers = HelpersFor(options.jobs, toRead);
+    std::optional<decoding::Pool> pool;
+    StartHelpers(pool, options, helpers, toRead);
+    Batch batch(options, pictures, pool ? &*pool : nullptr, helpers, output.fd, console, manifest);
+    const Counts counts = batch.Go();
+    return Conclude(options, console, manifest, collected, counts);
 }
 
 bool FlushStandardOutput() {

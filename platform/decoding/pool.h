@@ -2,7 +2,7 @@
 // program of ours that gives up what it does not need before it reads a picture. A worker that crashes, hangs or
 // takes too much memory costs one picture; it is ended and replaced, and the pool goes on. A worker whose end says
 // nothing of the picture (killed from outside, sitting still past its time) gets the picture once more in a fresh
-// worker first. Workers start as requests come, one per request at the most.
+// worker first. Workers start as requests come, one per request at the most, or before when the pool is warmed up.
 //
 // Used by the forms run time (loading, previewing and stretching pictures) and by the command-line program. Qt Core
 // and Gui only: no widgets.
@@ -89,6 +89,12 @@ public:
     // Takes a job that no worker has begun off the queue; it is then done, failed with Internal. A job already
     // begun runs to its end. For requests made ahead that are no longer wanted.
     void Cancel(const std::shared_ptr<Job>& job);
+
+    // Starts workers now rather than with the first requests they take, so that their start-up overlaps what the
+    // caller does before it asks for pictures: as many as make `workers` started in all (those a request or an
+    // earlier call started count), never more than Workers(). Returns at once. A worker that cannot be started says
+    // why with the first request it takes.
+    void WarmUp(int workers);
 
     int Workers() const;
 

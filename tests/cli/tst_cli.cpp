@@ -390,6 +390,7 @@ private slots:
     void thumbnailNeverReplacesAPictureOfTheRun_data();
     void thumbnailNeverReplacesAPictureOfTheRun();
     void stickyFolderGivesTheRightReason();
+    void noMoreHelpersThanPictures_data();
     void noMoreHelpersThanPictures();
     void progressOnTerminalOnly_data();
     void progressOnTerminalOnly();
@@ -485,7 +486,7 @@ void TestCli::anyPercentage() {
 
 void TestCli::sizeInUnits_data() {
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("unit"); // empty: no --unit
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("keep");
@@ -548,6 +549,16 @@ void TestCli::sizeInUnits_data() {
     QTest::newRow("kept, a 1-pixel side raised") << QSize(1000, 1) << "pixels"
                                                  << "100"
                                                  << "100" << true << QSize(100, 1);
+    // Without --unit: pixels, the default that --help gives, as in the README's icons of at most 64 x 64 pixels.
+    QTest::newRow("no unit: pixels") << p << ""
+                                     << "100"
+                                     << "50" << false << QSize(100, 50);
+    QTest::newRow("no unit, a fraction") << p << ""
+                                         << "66.5"
+                                         << "33.4" << false << QSize(67, 33);
+    QTest::newRow("no unit, kept, 800 x 600 into 64 x 64") << QSize(800, 600) << ""
+                                                           << "64"
+                                                           << "64" << true << QSize(64, 48);
 }
 
 // The same numbers in the same unit give what the wizard's canvas takes from its size boxes.
@@ -564,14 +575,18 @@ void TestCli::sizeInUnits() {
         {"inches", MeasurementUnit::Inches},  {"centimeters", MeasurementUnit::Centimeters},
         {"cm", MeasurementUnit::Centimeters}, {"millimeters", MeasurementUnit::Millimeters}};
     const TwipsPerPixel tpp{15, 15};
-    const auto w = UnitToTwips(LeadingNumber(width.toStdString()), units.at(unit), SizeAxis::Width, tpp);
-    const auto h = UnitToTwips(LeadingNumber(height.toStdString()), units.at(unit), SizeAxis::Height, tpp);
+    // No unit given: pixels, the default of --help and the README.
+    const MeasurementUnit given = unit.isEmpty() ? MeasurementUnit::Pixels : units.at(unit);
+    const auto w = UnitToTwips(LeadingNumber(width.toStdString()), given, SizeAxis::Width, tpp);
+    const auto h = UnitToTwips(LeadingNumber(height.toStdString()), given, SizeAxis::Height, tpp);
     QVERIFY(w && h);
     const CanvasPixels wizard = CanvasSize(SizeInputs{picture.width(), picture.height(), false, "", *w, *h, tpp, keep});
     QVERIFY(wizard.ok());
     QCOMPARE(QSize(wizard.width, wizard.height), expected);
 
-    QStringList args{"--width", width, "--height", height, "--unit", unit};
+    QStringList args{"--width", width, "--height", height};
+    if (!unit.isEmpty())
+        args << "--unit" << unit;
     if (keep)
         args << "--keep-proportions";
     QCOMPARE(thumbnailOf(picture, args), expected);
@@ -1069,18 +1084,35 @@ void TestCli::stickyFolderGivesTheRightReason() {
              QStringList{"thumbnail_a.bmp"});
 }
 
-// The helper processes of a run, counted while it runs: --jobs 8 over two pictures starts two at most.
+void TestCli::noMoreHelpersThanPictures_data() {
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<QStringList>("jobs");
+    QTest::addColumn<int>("most"); // helpers at once
+    QTest::newRow("--jobs 8 over two pictures") << 2 << QStringList{"--jobs", "8"} << 2;
+    QTest::newRow("--jobs 2 over three pictures") << 3 << QStringList{"--jobs", "2"} << 2;
+    QTest::newRow("one per core over one picture") << 1 << QStringList{} << 1;
+}
+
+// The helper processes of a run, counted while it runs: its helpers start before the first picture is read, as
+// many as it needs at once and never more than there are pictures, nor more than --jobs.
 void TestCli::noMoreHelpersThanPictures() {
+    QFETCH(int, pictures);
+    QFETCH(QStringList, jobs);
+    QFETCH(int, most);
     QTemporaryDir dir;
+    QStringList names;
     QVERIFY(WriteImage(dir.filePath("a.jpg"), cornerPicture(3000, 2000)));
-    QVERIFY(QFile::copy(dir.filePath("a.jpg"), dir.filePath("b.jpg")));
+    for (int i = 0; i < pictures; ++i) {
+        names << QStringLiteral("%1.jpg").arg(QChar(u'a' + i));
+        QVERIFY(i == 0 || QFile::copy(dir.filePath("a.jpg"), dir.filePath(names.back())));
+    }
     QProcess p;
     p.setProcessEnvironment(NoDisplay());
     p.setWorkingDirectory(dir.path());
-    p.start(ProgramPath(), {"--scale", "50", "--jobs", "8", "a.jpg", "b.jpg"});
+    p.start(ProgramPath(), QStringList{"--scale", "50"} + jobs + names);
     QVERIFY(p.waitForStarted());
     const QString parent = QString::number(p.processId());
-    int most = 0;
+    int seen = 0;
     while (!p.waitForFinished(5)) {
         int helpers = 0;
         for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
@@ -1090,10 +1122,10 @@ void TestCli::noMoreHelpersThanPictures() {
             if (fields.size() > 1 && fields[1] == parent.toLatin1())
                 ++helpers;
         }
-        most = std::max(most, helpers);
+        seen = std::max(seen, helpers);
     }
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY2(most >= 1 && most <= 2, qPrintable(QString::number(most)));
+    QVERIFY2(seen >= 1 && seen <= most, qPrintable(QString::number(seen)));
 }
 
 void TestCli::progressOnTerminalOnly_data() {

@@ -363,6 +363,43 @@ private slots:
         QCOMPARE(childrenOf(getpid()).size(), size_t(1));
     }
 
+    // Warming up starts workers before any picture comes, as many as asked in all (those a picture started count),
+    // never more than the pool has; and they then read the pictures.
+    void warmingUpStartsAsManyWorkersAsAsked_data() {
+        QTest::addColumn<int>("workers"); // the pool's
+        QTest::addColumn<int>("before");  // pictures read before warming up
+        QTest::addColumn<int>("warm");    // workers asked for
+        QTest::addColumn<int>("started"); // workers running then
+        QTest::newRow("two of four") << 4 << 0 << 2 << 2;
+        QTest::newRow("all three") << 3 << 0 << 3 << 3;
+        QTest::newRow("more than the pool has") << 2 << 0 << 5 << 2;
+        QTest::newRow("none") << 4 << 0 << 0 << 0;
+        QTest::newRow("one asked, one of a picture running") << 4 << 1 << 1 << 1;
+        QTest::newRow("three asked, one of a picture running") << 4 << 1 << 3 << 3;
+    }
+    void warmingUpStartsAsManyWorkersAsAsked() {
+        QFETCH(int, workers);
+        QFETCH(int, before);
+        QFETCH(int, warm);
+        QFETCH(int, started);
+        const QString hopper = kImages + "/jpg/hopper.jpg";
+        Pool pool(options(realWorker(), workers));
+        QVERIFY(childrenOf(getpid()).empty());
+        for (int i = 0; i < before; ++i)
+            QVERIFY(pool.Run(request(hopper, fixedSize(QSize(10, 10)))).ok());
+        pool.WarmUp(warm);
+        pool.WarmUp(warm); // asked again: nothing more
+        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(getpid()).size(), size_t(started), 10000);
+        QTest::qWait(300); // none comes late
+        QCOMPARE(childrenOf(getpid()).size(), size_t(started));
+        std::vector<std::shared_ptr<decoding::Job>> jobs;
+        for (int i = 0; i < workers; ++i)
+            jobs.push_back(pool.Submit(request(hopper, fixedSize(QSize(10 + i, 10)))));
+        for (int i = 0; i < workers; ++i)
+            QCOMPARE(pool.Wait(jobs[size_t(i)]).image.size(), QSize(10 + i, 10));
+        QVERIFY(childrenOf(getpid()).size() <= size_t(workers));
+    }
+
     void theWorkerIsNotStartedByHand() {
         QProcess process;
         process.start(realWorker(), {});
