@@ -944,17 +944,24 @@ void TestExport::endingWithPicturesInFlight() {
         fx.answerNext({vbYes});
         QTest::mouseClick(Testing::Widget(w.cmdAbort), Qt::LeftButton);
     };
+    int yields = 0;
+    Testing::SetYieldHook([&] { ++yields; });
     pressNext(main);
+    Testing::SetYieldHook(nullptr);
 
     QVERIFY(fx.ended());
     // A signal comes from outside: the program's thread takes it at the next turn of its events, a yield or two
-    // after the one it came in; it then ends the run as the close box does.
+    // after the one it came in; it then ends the run as the close box does. The probe may not see that last yield
+    // (the window can be gone before its look), so the run's own yields tell where it ended.
     const int seen = int(probe.seen.size());
     if (how.startsWith("SIG")) {
-        QVERIFY2(seen >= entry && seen <= entry + 2, qPrintable(QString::number(seen)));
-        entry = seen;
+        QVERIFY2(yields >= entry && yields <= entry + 2, qPrintable(QString::number(yields)));
+        QVERIFY2(seen >= yields - 1 && seen <= yields, qPrintable(QString::number(seen)));
+        entry = yields;
+    } else {
+        QCOMPARE(seen, entry);
     }
-    QCOMPARE(seen, entry);
+    QCOMPARE(yields, entry);
     QCOMPARE(atTheEnd, thumbnails.mid(0, entry - 1));
     for (int k = 0; k < entry - 1; ++k) {
         const QImage& t = readAtTheEnd[size_t(k)];
