@@ -598,7 +598,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
         // What the box says can be selected and copied.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         if (!details.empty())
-            box.setDetailedText(qs(details).replace("\r\n", "\n"));
+            box.setDetailedText(files::Shown(qs(details)).replace("\r\n", "\n"));
         box.setIcon(IconOf(style));
         if (yesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -8,6 +8,8 @@
 
 #include "protocol.h"
 
+#include "files/hosttext.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -603,7 +605,7 @@ private:
 class PictureFile {
 public:
     explicit PictureFile(const QString& hostPath) {
-        fd_ = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd_ = open(files::HostBytes(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
             if (errno == EMFILE || errno == ENFILE) {
                 failure_ = FailureKind::Internal;

@@ -21,7 +21,8 @@ QString HostText(QByteArrayView bytes);
 QByteArray HostBytes(QStringView text);
 
 // The program's text as a UTF-8 string for the windows and core/, and back, losing nothing: a surrogate escape is
-// written as the three bytes of its surrogate. ProgramText also takes a host name's bytes as they are.
+// written as the three bytes of its surrogate. Any other byte that is not UTF-8 becomes its escape in ProgramText,
+// as in HostText.
 std::string ProgramString(QStringView text);
 QString ProgramText(std::string_view text);
 
