@@ -1,5 +1,7 @@
 #include "files/hosttext.h"
 
+#include <algorithm>
+
 // Qt's own conversions cannot serve here: QString::fromUtf8 turns bytes that are not UTF-8 into replacement
 // characters, and toUtf8 lone surrogates into question marks, so neither gives the name's bytes back.
 namespace files {
@@ -136,8 +138,11 @@ QString ProgramText(std::string_view text) {
     return Decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), true);
 }
 
-QString Shown(QStringView text) {
-    QString out = text.toString();
+QString Shown(const QString& text) {
+    // Most names hold no surrogate at all: they are given back as they are, without a copy.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        return text;
+    QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t u = out[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode()))

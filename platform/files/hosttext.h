@@ -27,6 +27,6 @@ std::string ProgramString(QStringView text);
 QString ProgramText(std::string_view text);
 
 // What a user is shown of a text: each escaped byte (any lone surrogate) as a replacement character.
-QString Shown(QStringView text);
+QString Shown(const QString& text);
 
 } // namespace files
