@@ -129,8 +129,7 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat st {};
-            if (type == DT_LNK ||
-                (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+            if (type == DT_LNK || (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
                 links = true;
             // A link to nothing is neither.
             if (fstatat(fd, entry->d_name, &st, 0) != 0)

@@ -216,7 +216,8 @@ void TestPaths::hostNamesKeepTheirBytes_data() {
     QTest::newRow("cut short at the end") << QByteArray("a\xf0\x9f\x93") << "a" + bad + bad + bad;
     QTest::newRow("a continuation byte alone") << QByteArray("\x80x") << bad + "x";
     QTest::newRow("overlong") << QByteArray("\xc0\xaf\xe0\x80\xaf") << bad + bad + bad + bad + bad;
-    QTest::newRow("a surrogate's bytes") << QByteArray("\xed\xa0\x80\xed\xb3\xbf") << QString(6, QChar::ReplacementCharacter);
+    QTest::newRow("a surrogate's bytes") << QByteArray("\xed\xa0\x80\xed\xb3\xbf")
+                                         << QString(6, QChar::ReplacementCharacter);
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QString(4, QChar::ReplacementCharacter);
 }
 

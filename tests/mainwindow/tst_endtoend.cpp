@@ -243,7 +243,8 @@ void TestWholeRun::namesThatAreNotUtf8() {
     look.setInterval(0);
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (Form* f : LoadedForms())
-            if (auto* w = dynamic_cast<frmExport*>(f); w && progress.isEmpty() && w->lblBar.Caption() == "1 of 1 (100 %)")
+            if (auto* w = dynamic_cast<frmExport*>(f);
+                w && progress.isEmpty() && w->lblBar.Caption() == "1 of 1 (100 %)")
                 progress << qobject_cast<QGroupBox*>(Testing::Widget(w->fraProgress))->title()
                          << qobject_cast<QGroupBox*>(Testing::Widget(w->fraThumbnail))->title()
                          << qobject_cast<QLabel*>(Testing::Widget(w->Label1))->text();
