@@ -1,6 +1,7 @@
 // Inside the forms run time: Qt is allowed here.
 #pragma once
 
+#include "files/hosttext.h"
 #include "forms.h"
 #include "forms_testing.h"
 
@@ -98,11 +99,13 @@ inline void checkEnded() {
         throw ProgramEnded{};
 }
 
+// The windows' UTF-8 strings as Qt text and back. A name that is not UTF-8 goes through both unchanged
+// (files/hosttext.h); a widget is given files::Shown of it (shown() below does that).
 inline QString qs(const std::string& s) {
-    return QString::fromStdString(s);
+    return files::ProgramText(s);
 }
 inline std::string ss(const QString& s) {
-    return s.toStdString();
+    return files::ProgramString(s);
 }
 
 QColor qcolor(const Color& c, const QWidget* w);

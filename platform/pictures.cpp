@@ -554,7 +554,7 @@ bool TakePictureSave(PictureWidget* w, const std::string& path, PictureSave* sav
     save->image = img;
     save->hostPath = *host;
     // The sentence names the folder the way the user knows it.
-    const auto shown = toSystemPath(QFileInfo(*host).absolutePath());
+    const auto shown = toSystemPath(host->left(std::max<qsizetype>(host->lastIndexOf(u'/'), 1)));
     save->shownFolder = shown ? qs(*shown) : QString();
     save->dpiX = screenDpiX();
     save->dpiY = screenDpiY();

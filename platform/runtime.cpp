@@ -23,11 +23,13 @@
 #include <atomic>
 #include <csignal>
 #include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace forms {
@@ -379,9 +381,10 @@ void CloseWindowsOnEndRequests() {
 int RunProgram(int& argc, char** argv, const std::function<void()>& loadStartWindow) {
     QApplication app(argc, argv);
     InitRuntime();
-    // What is left after Qt took its own options.
-    const QStringList arguments = QCoreApplication::arguments();
-    state().commandArguments.assign(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end());
+    // What is left after Qt took its own options, each by its bytes: a file's name need not be UTF-8.
+    state().commandArguments.clear();
+    for (int i = 1; i < argc; ++i)
+        state().commandArguments.push_back(files::HostText(argv[i]));
     fire(loadStartWindow);
     int code = 0;
     if (!Ended())
@@ -484,10 +487,16 @@ std::string App::DataPath(const std::string& fileName) {
 std::vector<std::string> App::CommandArguments() {
     std::vector<std::string> files;
     for (const QString& argument : state().commandArguments) {
-        const QFileInfo file(argument);
-        if (!file.isFile())
+        struct stat st {};
+        if (::stat(files::HostBytes(argument).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (auto p = toSystemPath(file.absoluteFilePath()))
+        QString path = argument;
+        if (!path.startsWith(u'/')) {
+            char* cwd = ::getcwd(nullptr, 0);
+            path = (cwd ? files::HostText(cwd) : QString()) + u'/' + path;
+            ::free(cwd);
+        }
+        if (auto p = toSystemPath(QDir::cleanPath(path)))
             files.push_back(*p);
     }
     return files;
@@ -602,7 +611,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
         // What the box says can be selected and copied.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         if (!details.empty())
-            box.setDetailedText(qs(details).replace("\r\n", "\n"));
+            box.setDetailedText(files::Shown(qs(details)).replace("\r\n", "\n"));
         box.setIcon(IconOf(style));
         if (yesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -638,7 +647,7 @@ void SetTwipsPerPixel(float x, float y) {
 void SetCommandArguments(std::vector<std::string> hostPaths) {
     state().commandArguments.clear();
     for (const std::string& p : hostPaths)
-        state().commandArguments.push_back(qs(p));
+        state().commandArguments.push_back(files::HostText(p));
 }
 void SetTimeScale(double factor) {
     state().timeScale = factor;

@@ -13,8 +13,10 @@ constexpr const char* kSourceProperty = "formsSourceText";
 // The translation in the first of `contexts` that has one.
 QString Translated(std::initializer_list<const char*> contexts, const std::vector<const Form*>& windows,
                    const std::string& text) {
-    const QString source = qs(text);
-    if (text.empty() || desktop::Language().isEmpty())
+    // A text that names a file whose name is not UTF-8 is no text to translate; it is shown with its bytes that are
+    // no text as replacement characters.
+    const QString source = files::Shown(qs(text));
+    if (text.empty() || desktop::Language().isEmpty() || source != qs(text))
         return source;
     for (const Form* window : windows) {
         const QString t = QCoreApplication::translate(window->Name().c_str(), text.c_str());

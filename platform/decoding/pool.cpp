@@ -9,6 +9,8 @@
 #include "helperprocess.h"
 #include "reasons.h"
 
+#include "files/hosttext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -59,7 +61,7 @@ int WorkerCount(int asked) {
 class PictureFile {
 public:
     explicit PictureFile(const QString& hostPath) {
-        fd_ = open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd_ = open(files::HostBytes(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
             if (errno == EMFILE || errno == ENFILE) {
                 failure_ = FailureKind::Internal;

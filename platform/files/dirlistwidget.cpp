@@ -1,15 +1,17 @@
 #include "files/dirlistwidget.h"
 
 #include "files/drivetable.h"
+#include "files/hosttext.h"
 #include "files/paths.h"
 #include "listing_p.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <sys/stat.h>
 
 namespace files {
 
@@ -42,6 +44,11 @@ private:
 
 QString rootText(QChar letter) {
     return QString(letter.toLower()) + QStringLiteral(":\\");
+}
+
+bool isHostFolder(const QString& hostPath) {
+    struct stat st {};
+    return ::stat(HostBytes(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -83,7 +90,7 @@ bool DirListWidget::setPath(const QString& path, QString* error) {
     if (!driveTable().isReady(normal->at(0), error))
         return false;
     const std::optional<QString> host = toHostPath(*normal);
-    if (!host || !QFileInfo(*host).isDir())
+    if (!host || !isHostFolder(*host))
         return fail(QStringLiteral("Path not found: %1").arg(*normal));
 
     const bool changed = *normal != path_;
@@ -105,8 +112,9 @@ void DirListWidget::fill() {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
+    // A name that is not UTF-8 is shown with replacement characters; the item's path keeps it.
     auto add = [this](const QString& text, const QString& path, int level, const QIcon& icon, bool open) {
-        auto* item = new QListWidgetItem(icon, text, this);
+        auto* item = new QListWidgetItem(icon, Shown(text), this);
         item->setData(PathRole, path);
         item->setData(LevelRole, level);
         item->setData(OpenRole, open);

@@ -1,13 +1,16 @@
 #include "files/filelistwidget.h"
 
 #include "files/drivetable.h"
+#include "files/hosttext.h"
 #include "files/paths.h"
 #include "listing_p.h"
 
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -87,13 +90,14 @@ bool FileListWidget::fill(QString* error) {
     }
     if (!driveTable().isReady(path_[0], error))
         return false;
-    const QFileInfo info(*host);
-    if (!info.isDir()) {
+    const QByteArray hostBytes = HostBytes(*host);
+    struct stat st {};
+    if (::stat(hostBytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (error)
             *error = QStringLiteral("Path not found: %1").arg(path_);
         return false;
     }
-    if (!info.isReadable() || !info.isExecutable()) {
+    if (::access(hostBytes.constData(), R_OK | X_OK) != 0) {
         if (error)
             *error = QStringLiteral("Folder cannot be read: %1").arg(path_);
         return false;
@@ -103,6 +107,14 @@ bool FileListWidget::fill(QString* error) {
         names.resize(MaxItems);
 
     addItems(names);
+    // A name that is not UTF-8 is shown with replacement characters; the item keeps the name itself.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString shown = Shown(names[i]);
+        if (shown != names[i]) {
+            item(int(i))->setText(shown);
+            item(int(i))->setData(NameRole, names[i]);
+        }
+    }
     return true;
 }
 
@@ -120,14 +132,21 @@ void FileListWidget::setSelected(int index, bool selected) {
         it->setSelected(selected);
 }
 
+namespace {
+QString nameOf(const QListWidgetItem* it) {
+    if (!it)
+        return QString();
+    const QVariant name = it->data(FileListWidget::NameRole);
+    return name.isValid() ? name.toString() : it->text();
+}
+} // namespace
+
 QString FileListWidget::list(int index) const {
-    const QListWidgetItem* it = item(index);
-    return it ? it->text() : QString();
+    return nameOf(item(index));
 }
 
 QString FileListWidget::fileName() const {
-    const QListWidgetItem* it = currentItem();
-    return it ? it->text() : QString();
+    return nameOf(currentItem());
 }
 
 void FileListWidget::keyPressEvent(QKeyEvent* event) {

@@ -12,6 +12,8 @@ class FileListWidget : public QListWidget {
 public:
     // Item indexes and counts are 16-bit signed in the program; files beyond are not listed.
     static constexpr int MaxItems = 32767;
+    // The file's name (files/hosttext.h), on an item whose shown text differs from it.
+    static constexpr int NameRole = Qt::UserRole;
 
     // Starts in the process's current folder with the pattern "*.*".
     explicit FileListWidget(QWidget* parent = nullptr);
@@ -33,6 +35,7 @@ public:
     // Out-of-range indexes answer false / empty text and are ignored by setSelected().
     bool selected(int index) const;
     void setSelected(int index, bool selected);
+    // The file's name as the program keeps it: for a name that is not UTF-8, not the text shown.
     QString list(int index) const;
     // The current file, the one with the focus; empty when there is none.
     QString fileName() const;

@@ -1,14 +1,17 @@
 #include "listing_p.h"
 
+#include "files/hosttext.h"
+
 #include <QCollator>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -18,15 +21,10 @@ namespace files::detail {
 
 namespace {
 
-// A name with a backslash cannot be written in the program's form, and one that the file
-// system's bytes do not decode to cannot be opened again by that name: neither is listed.
-// Dot-names are hidden, as a file manager hides them.
-bool isListable(const QString& folder, const QString& name) {
-    if (name.startsWith(u'.') || name.contains(u'\\'))
-        return false;
-    if (name.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(folder + u'/' + name))
-        return false;
-    return true;
+// A name with a backslash cannot be written in the program's form: it is not listed. Dot-names are hidden, as a
+// file manager hides them. A name that is not UTF-8 is listed like any other (files/hosttext.h keeps its bytes).
+bool isListable(const char* name) {
+    return name[0] != '.' && std::strchr(name, '\\') == nullptr;
 }
 
 // A folder's identity and times, which tell whether it is unchanged since it was listed.
@@ -43,7 +41,7 @@ struct FolderState {
 
 std::optional<FolderState> stateOf(const QString& hostFolder) {
     struct stat st {};
-    if (stat(QFile::encodeName(hostFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(HostBytes(hostFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return FolderState{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
 }
@@ -106,18 +104,42 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
             return *kept;
     QStringList names;
     bool links = false;
-    // With the entries Qt calls system ones (links to nothing among them), so that every link is seen; only
-    // files or only folders are listed, as the filter asks.
+    // Read with readdir, which gives each name's bytes as the file system holds them (Qt's listing turns bytes
+    // that are not UTF-8 into replacement characters, a name no call can open). Every link is followed, and seen;
+    // only files or only folders are listed, as the filter asks. Patterns match as Qt's name filters do, ignoring
+    // case, with a byte that is no text as one character.
     const bool wantDirs = filters.testFlag(QDir::Dirs);
-    QDirIterator it(hostFolder, nameFilters, filters | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        links = links || info.isSymLink();
-        const QString name = it.fileName();
-        if ((wantDirs ? info.isDir() : info.isFile()) && isListable(hostFolder, name))
+    std::vector<QRegularExpression> patterns;
+    for (const QString& p : nameFilters)
+        patterns.push_back(QRegularExpression::fromWildcard(p, Qt::CaseInsensitive));
+    DIR* dir = opendir(HostBytes(hostFolder).constData());
+    if (!dir)
+        return names;
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!isListable(entry->d_name))
+            continue;
+        const QString name = HostText(entry->d_name);
+        if (!patterns.empty()) {
+            const QString shown = Shown(name);
+            if (std::none_of(patterns.begin(), patterns.end(),
+                             [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); }))
+                continue;
+        }
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st {};
+            if (type == DT_LNK || (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+                links = true;
+            // A link to nothing is neither.
+            if (fstatat(fd, entry->d_name, &st, 0) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == (wantDirs ? DT_DIR : DT_REG))
             names.append(name);
     }
+    closedir(dir);
     sortForUser(names);
     // Kept only when the folder did not change while it was read.
     if (before && !links && stateOf(hostFolder) == before)
@@ -149,8 +171,9 @@ void sortForUser(QStringList& names) {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
+    // By the name as shown: a byte that is no text is a replacement character to the collator too.
     for (const QString& name : std::as_const(names))
-        keyed.push_back({collator.sortKey(name), name});
+        keyed.push_back({collator.sortKey(Shown(name)), name});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         const int order = a.key.compare(b.key);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -164,7 +187,7 @@ QStringList subFolders(const QString& hostFolder) {
 }
 
 QStringList matchingFiles(const QString& hostFolder, const QStringList& patterns) {
-    // Without QDir::CaseSensitive the name filters ignore case, so Photo.JPG matches *.jpg.
+    // The patterns ignore case, so Photo.JPG matches *.jpg.
     return listableEntries(hostFolder, QDir::Files, patterns);
 }
 

@@ -1,9 +1,13 @@
 #include "files/paths.h"
 
 #include "files/drivetable.h"
+#include "files/hosttext.h"
 
 #include <QDir>
 #include <QStringList>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace files {
 
@@ -89,7 +93,10 @@ std::optional<QString> toSystemPath(const QString& hostPath) {
 }
 
 QString currentFolder() {
-    QString host = QDir::currentPath();
+    // The folder's bytes as they are: a folder whose name is not UTF-8 is still the one the program starts in.
+    char* cwd = ::getcwd(nullptr, 0);
+    QString host = cwd ? HostText(cwd) : QString();
+    ::free(cwd);
     for (;;) {
         if (const std::optional<QString> system = toSystemPath(host))
             return *system;

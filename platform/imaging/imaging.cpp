@@ -2,6 +2,8 @@
 #include "internal.h"
 #include "stretchrows.h"
 
+#include "files/hosttext.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -85,7 +87,7 @@ bool Classify(int fd, QFile& file, Kind* kind, Decoded* result) {
 class PathFile {
 public:
     explicit PathFile(const QString& hostPath)
-        : fd_(open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+        : fd_(open(files::HostBytes(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
     ~PathFile() {
         if (fd_ >= 0)
             close(fd_);

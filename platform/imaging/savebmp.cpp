@@ -1,14 +1,15 @@
 // The thumbnail writer: a 24-bit bottom-up BMP with a BITMAPINFOHEADER, the form every viewer reads.
 #include "internal.h"
 
+#include "files/hosttext.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -217,13 +218,27 @@ int OpenFolder(const QString& path) {
     if (keepers > 0)
         if (const auto it = kept.find(path); it != kept.end())
             return ::fcntl(it->second, F_DUPFD_CLOEXEC, 0);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(files::HostBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     RemoveLeftovers(fd, path);
     if (keepers > 0)
         kept.emplace(path, ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     return fd;
+}
+
+// The absolute folder of a host path, as QFileInfo::absolutePath gives it, without asking Qt's file system layer,
+// which cannot name a folder that is not UTF-8.
+QString AbsoluteFolderOf(const QString& hostPath) {
+    QString path = hostPath;
+    if (!path.startsWith(u'/')) {
+        char* cwd = ::getcwd(nullptr, 0);
+        path = (cwd ? files::HostText(cwd) : QString()) + u'/' + path;
+        ::free(cwd);
+    }
+    path = QDir::cleanPath(path);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -369,22 +384,24 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     Put32(p, 0); // colours used
     Put32(p, 0); // colours important
 
-    const QFileInfo target(hostPath);
-    const QString fileName = target.fileName();
+    // The path is taken apart as text (files/hosttext.h): a name that is not UTF-8 keeps its bytes to the file.
+    const QString fileName = hostPath.mid(hostPath.lastIndexOf(u'/') + 1);
     if (fileName.isEmpty()) {
         why = detail::Refused(FailureKind::NameRefused, QStringLiteral("The thumbnail has no file name."));
         return false;
     }
+    const QString folder = AbsoluteFolderOf(hostPath);
+    // The reasons show a byte that is no text as a replacement character.
     Names names;
-    names.folder = shownFolder.isEmpty() ? QDir::toNativeSeparators(target.absolutePath()) : shownFolder;
-    const QChar separator = shownFolder.isEmpty() ? QDir::separator() : QLatin1Char('\\');
-    names.file = names.folder + (names.folder.endsWith(separator) ? QString() : QString(separator)) + fileName;
-    names.name = fileName;
-    const QByteArray name = QFile::encodeName(fileName);
+    names.folder = files::Shown(shownFolder.isEmpty() ? folder : shownFolder);
+    const QChar separator = shownFolder.isEmpty() ? QLatin1Char('/') : QLatin1Char('\\');
+    names.name = files::Shown(fileName);
+    names.file = names.folder + (names.folder.endsWith(separator) ? QString() : QString(separator)) + names.name;
+    const QByteArray name = files::HostBytes(fileName);
 
     // Every step works inside the folder opened once (once for a whole run while folders are kept), so a folder
     // renamed or replaced by a link meanwhile changes nothing.
-    const int dirFd = OpenFolder(target.absolutePath());
+    const int dirFd = OpenFolder(folder);
     if (dirFd < 0) {
         why = SystemFailure(errno, names);
         return false;

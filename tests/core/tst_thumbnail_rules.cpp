@@ -29,6 +29,8 @@ private slots:
 
     void thumbnailFileName_data();
     void thumbnailFileName();
+    void thumbnailFileNameOfBytesThatAreNoText_data();
+    void thumbnailFileNameOfBytesThatAreNoText();
     void thumbnailPath_data();
     void thumbnailPath();
     void anyNameBesideWizardName_data();
@@ -278,6 +280,27 @@ void TestThumbnailRules::thumbnailFileName() {
     QCOMPARE(qs(*name), expected);
     const bool shortName = fileName.toStdU32String().size() < 4;
     QCOMPARE(qs(*name).endsWith(".bmp"), !shortName);
+}
+
+// A name's byte that is not UTF-8 reaches core as the three bytes of a lone surrogate (ED B2 80 to ED B3 BF, see
+// platform/files/hosttext.h): one character to the rules, never cut.
+void TestThumbnailRules::thumbnailFileNameOfBytesThatAreNoText_data() {
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray ff("\xed\xb3\xbf"), c3("\xed\xb3\x83");
+    QTest::newRow("in the name") << "a" + c3 + "(b.jpg" << "thumbnail_a" + c3 + "(b.bmp";
+    QTest::newRow("last before the dot") << "x" + ff + ".jpg" << "thumbnail_x" + ff + ".bmp";
+    QTest::newRow("the name alone") << ff + ".gif" << "thumbnail_" + ff + ".bmp";
+    QTest::newRow("in the extension") << "x.jp" + ff << QByteArray("thumbnail_x.bmp");
+    QTest::newRow("three, shorter than four characters") << ff + c3 + ff << "thumbnail_" + ff + c3 + ff;
+}
+
+void TestThumbnailRules::thumbnailFileNameOfBytesThatAreNoText() {
+    QFETCH(QByteArray, fileName);
+    QFETCH(QByteArray, expected);
+    const std::optional<std::string> name = ThumbnailFileName(fileName.toStdString());
+    QVERIFY(name.has_value());
+    QCOMPARE(QByteArray::fromStdString(*name), expected);
 }
 
 void TestThumbnailRules::anyNameBesideWizardName_data() {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <filesystem>
+
 TestTree::TestTree() : table_(std::make_shared<files::TestDriveTable>()) {
     if (!dir_.isValid())
         return;
@@ -30,6 +32,13 @@ TestTree::TestTree() : table_(std::make_shared<files::TestDriveTable>()) {
 
 TestTree::~TestTree() {
     files::setDriveTable(nullptr);
+    // Qt cannot remove a name that is not UTF-8, which some tests make: the tree goes by its bytes.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), ignored);
+}
+
+QByteArray TestTree::hostBytes(const QByteArray& relative) const {
+    return QFile::encodeName(dir_.path()) + '/' + relative;
 }
 
 QString TestTree::host(const QString& relative) const {

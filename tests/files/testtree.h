@@ -25,6 +25,8 @@ public:
     bool isValid() const { return valid_; }
     // Host path of a path relative to the temporary folder ("c/Photos").
     QString host(const QString& relative) const;
+    // The same as the host's bytes, for names that are not UTF-8 ("c/Photos/\xff.jpg").
+    QByteArray hostBytes(const QByteArray& relative) const;
     bool makeFolder(const QString& relative) const;
     bool makeFile(const QString& relative) const;
     bool makeLink(const QString& relative, const QString& target) const;

@@ -1,11 +1,17 @@
 #include "tst_dirlist.h"
 
 #include "files/dirlistwidget.h"
+#include "files/hosttext.h"
+#include "files/paths.h"
 #include "testtree.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using files::DirListWidget;
 
@@ -206,4 +212,43 @@ void TestDirList::driveLostItsMedium() {
     QCOMPARE(list.path(), QStringLiteral("D:\\Stick"));
     QVERIFY(list.setPath(QStringLiteral("c:"), &error));
     QCOMPARE(list.path(), QStringLiteral("C:\\"));
+}
+
+void TestDirList::foldersThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name"); // the folder's bytes, in C:\Photos
+    QTest::addColumn<QString>("shown");
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("a byte 0xFF") << QByteArray("\xff") << bad;
+    QTest::newRow("a sequence cut short") << QByteArray("a\xc3(b") << "a" + bad + "(b";
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("café");
+}
+
+// A folder whose name is not UTF-8 is listed with replacement characters for the bytes that are no text, opens
+// with a double-click (its own sub-folders shown the same way), and is the folder the list starts in when it is
+// the process's current folder.
+void TestDirList::foldersThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    const QByteArray folder = tree.hostBytes("c/Photos/" + name);
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::mkdir((folder + "/\xfe").constData(), 0755), 0);
+    ShownList on;
+    DirListWidget& list = on.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(itemNamed(list, shown));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, shown));
+    QCOMPARE(shownTexts(list), QStringList({"c:\\", "Photos", shown, QString(QChar::ReplacementCharacter)}));
+    const std::optional<QString> host = files::toHostPath(list.path());
+    QVERIFY(host);
+    QCOMPARE(files::HostBytes(*host), folder);
+
+    char* saved = ::getcwd(nullptr, 0);
+    QVERIFY(saved);
+    QCOMPARE(::chdir(folder.constData()), 0);
+    DirListWidget started;
+    QCOMPARE(::chdir(saved), 0);
+    std::free(saved);
+    QCOMPARE(started.path(), list.path());
 }

@@ -15,4 +15,6 @@ private slots:
     void folderGoneSinceListed();
     void currentFolderUnreadable();
     void driveLostItsMedium();
+    void foldersThatAreNotUtf8_data();
+    void foldersThatAreNotUtf8();
 };

@@ -1,6 +1,7 @@
 #include "tst_filelist.h"
 
 #include "files/filelistwidget.h"
+#include "files/hosttext.h"
 #include "files/paths.h"
 #include "testtree.h"
 
@@ -9,8 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using files::FileListWidget;
 
@@ -333,4 +337,50 @@ void TestFileList::countStopsAtTheLimit() {
     QCOMPARE(list.listCount(), FileListWidget::MaxItems);
     QCOMPARE(list.list(0), QStringLiteral("00000.jpg"));
     QCOMPARE(list.list(FileListWidget::MaxItems - 1), QStringLiteral("32766.jpg"));
+}
+
+void TestFileList::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("name"); // the file's bytes
+    QTest::addColumn<QString>("shown");
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("a byte 0xFF") << QByteArray("\xff.jpg") << bad + ".jpg";
+    QTest::newRow("a sequence cut short") << QByteArray("a\xc3(b.jpg") << "a" + bad + "(b.jpg";
+    QTest::newRow("the bytes of a lone surrogate") << QByteArray("\xed\xb3\xbf.JPG") << bad + bad + bad + ".JPG";
+    QTest::newRow("an overlong letter") << QByteArray("\xc1\xa1.gif") << bad + bad + ".gif";
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.jpg") << QString::fromUtf8("café.jpg");
+}
+
+// A file whose name is not UTF-8 is listed, each byte that is no text shown as a replacement character; clicked, it
+// gives a name that leads to its very bytes.
+void TestFileList::namesThatAreNotUtf8() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    TestTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFolder(QStringLiteral("c/Odd")));
+    QVERIFY(tree.makeFile(QStringLiteral("c/Odd/z.jpg")));
+    const QByteArray host = tree.hostBytes("c/Odd/" + name);
+    const int fd = ::open(host.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    FileListWidget list;
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(QStringLiteral("C:\\Odd")));
+    list.resize(260, 400);
+    list.show();
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.item(i)->text();
+    std::sort(texts.begin(), texts.end());
+    QStringList expected{shown, "z.jpg"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(texts, expected);
+    const QList<QListWidgetItem*> found = list.findItems(shown, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
+    QCOMPARE(selectedRows(list), QList<int>{list.row(found.first())});
+    QCOMPARE(list.fileName(), list.list(list.row(found.first())));
+    const std::optional<QString> path = files::toHostPath(files::joinSystemPath(list.path(), list.fileName()));
+    QVERIFY(path);
+    QCOMPARE(files::HostBytes(*path), host);
 }

@@ -19,4 +19,6 @@ private slots:
     void relistShowsChanges_data();
     void relistShowsChanges();
     void countStopsAtTheLimit();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 };

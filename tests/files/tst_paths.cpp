@@ -1,6 +1,7 @@
 #include "tst_paths.h"
 
 #include "files/drivetable.h"
+#include "files/hosttext.h"
 #include "files/paths.h"
 #include "testtree.h"
 
@@ -200,4 +201,37 @@ void TestPaths::joinSystemPath() {
     QFETCH(QString, folder);
     QFETCH(QString, joined);
     QCOMPARE(files::joinSystemPath(folder, QStringLiteral("photo.jpg")), joined);
+}
+
+void TestPaths::hostNamesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("bytes"); // a name as the file system holds it
+    QTest::addColumn<QString>("shown");
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("ASCII") << QByteArray("a.jpg") << "a.jpg";
+    QTest::newRow("UTF-8 of two, three and four bytes")
+        << QByteArray("\xc3\xa9\xe5\x86\x99\xf0\x9f\x93\xb7") << QString::fromUtf8("é写📷");
+    QTest::newRow("a replacement character itself") << QByteArray("\xef\xbf\xbd") << bad;
+    QTest::newRow("a byte 0xFF") << QByteArray("\xff") << bad;
+    QTest::newRow("a sequence cut short") << QByteArray("a\xc3(b") << "a" + bad + "(b";
+    QTest::newRow("cut short at the end") << QByteArray("a\xf0\x9f\x93") << "a" + bad + bad + bad;
+    QTest::newRow("a continuation byte alone") << QByteArray("\x80x") << bad + "x";
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf\xe0\x80\xaf") << bad + bad + bad + bad + bad;
+    QTest::newRow("a surrogate's bytes") << QByteArray("\xed\xa0\x80\xed\xb3\xbf")
+                                         << QString(6, QChar::ReplacementCharacter);
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QString(4, QChar::ReplacementCharacter);
+}
+
+// Whatever the bytes of a name, the program's text of it gives them back, also through the UTF-8 strings of the
+// windows; only what is shown loses them.
+void TestPaths::hostNamesKeepTheirBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString text = files::HostText(bytes);
+    QCOMPARE(files::HostBytes(text), bytes);
+    const std::string program = files::ProgramString(text);
+    QCOMPARE(files::ProgramText(program), text);
+    QCOMPARE(files::Shown(text), shown);
+    // UTF-8 is the same string for the windows.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        QCOMPARE(QByteArray::fromStdString(program), bytes);
 }

@@ -21,4 +21,6 @@ private slots:
     void currentFolder();
     void joinSystemPath_data();
     void joinSystemPath();
+    void hostNamesKeepTheirBytes_data();
+    void hostNamesKeepTheirBytes();
 };

@@ -7,9 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace forms;
 
@@ -30,6 +38,32 @@ QSize bmpSize(const QString& path, int* bitsPerPixel) {
                  std::abs(qFromLittleEndian<qint32>(head.constData() + 22)));
 }
 
+// The same for a file named by the host's bytes, which Qt's file calls cannot name when they are not UTF-8.
+QSize bmpSizeAt(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char head[26];
+    const bool read = ::read(fd, head, sizeof head) == qint64(sizeof head);
+    ::close(fd);
+    if (!read || head[0] != 'B' || head[1] != 'M')
+        return {};
+    return QSize(qFromLittleEndian<qint32>(head + 18), std::abs(qFromLittleEndian<qint32>(head + 22)));
+}
+
+// The names in a host folder, as bytes, sorted.
+QList<QByteArray> namesIn(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names << QByteArray(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 class TestWholeRun : public QObject {
@@ -37,6 +71,8 @@ class TestWholeRun : public QObject {
 private slots:
     void wholeRunWritesTheThumbnails_data();
     void wholeRunWritesTheThumbnails();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 };
 
 void TestWholeRun::wholeRunWritesTheThumbnails_data() {
@@ -126,6 +162,111 @@ void TestWholeRun::wholeRunWritesTheThumbnails() {
     QVERIFY(!Testing::Widget(main)->isVisible());
     QVERIFY(!fx.ended());
     QVERIFY(Testing::Widget(Instance<frmAbout>())->grab().save(shots + "/credits.png"));
+}
+
+void TestWholeRun::namesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("folder");      // below C:, holding the picture
+    QTest::addColumn<QByteArray>("picture");     // the picture's name
+    QTest::addColumn<bool>("readable");          // a picture, or a file of text
+    QTest::addColumn<QString>("shown");          // how the file list shows it
+    QTest::addColumn<QByteArray>("destination"); // below C:
+    QTest::addColumn<QByteArray>("thumbnail");   // the file expected there; empty: none, the picture fails
+    QTest::addColumn<QString>("reported");       // the failure report's line for it
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("a byte 0xFF") << QByteArray("Photos") << QByteArray("\xff.jpg") << true << bad + ".jpg"
+                                 << QByteArray("Thumbs") << QByteArray("thumbnail_\xff.bmp") << QString();
+    QTest::newRow("a sequence cut short") << QByteArray("Photos") << QByteArray("a\xc3(b.jpg") << true
+                                          << "a" + bad + "(b.jpg" << QByteArray("Thumbs")
+                                          << QByteArray("thumbnail_a\xc3(b.bmp") << QString();
+    QTest::newRow("UTF-8 beyond ASCII") << QByteArray("Photos") << QByteArray("caf\xc3\xa9.jpg") << true
+                                        << QString::fromUtf8("café.jpg") << QByteArray("Thumbs")
+                                        << QByteArray("thumbnail_caf\xc3\xa9.bmp") << QString();
+    QTest::newRow("a folder") << QByteArray("Photos\xff") << QByteArray("a.jpg") << true << "a.jpg"
+                              << QByteArray("Thumbs") << QByteArray("thumbnail_a.bmp") << QString();
+    QTest::newRow("a destination") << QByteArray("Photos") << QByteArray("\xfe.jpg") << true << bad + ".jpg"
+                                   << QByteArray("Thumbs\xfe") << QByteArray("thumbnail_\xfe.bmp") << QString();
+    QTest::newRow("a picture that cannot be read")
+        << QByteArray("Photos") << QByteArray("\xff.jpg") << false << bad + ".jpg" << QByteArray("Thumbs")
+        << QByteArray() << bad + ".jpg - the picture could not be read: The file is not a picture: it holds text.";
+    // A folder there has the thumbnail's name.
+    QTest::newRow("a thumbnail that cannot be written")
+        << QByteArray("Photos") << QByteArray("\xff.jpg") << true << bad + ".jpg" << QByteArray("Thumbs\xfe")
+        << QByteArray()
+        << bad + ".jpg - thumbnail_" + bad + ".bmp could not be saved in C:\\Thumbs" + bad + ": C:\\Thumbs" + bad +
+               "\\thumbnail_" + bad + ".bmp is a folder.";
+}
+
+// Names of files and folders that are not UTF-8 work through the whole run: the lists show them with a replacement
+// character for each byte that is no text, the picture is previewed and made, and its thumbnail carries the very
+// bytes of its name; the progress lines and the failure report show them as the lists do.
+void TestWholeRun::namesThatAreNotUtf8() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, readable);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, destination);
+    QFETCH(QByteArray, thumbnail);
+    QFETCH(QString, reported);
+    ProgramFixture fx;
+    const QByteArray c = QFile::encodeName(fx.driveC()) + '/';
+    QCOMPARE(::mkdir((c + folder).constData(), 0755), 0);
+    QCOMPARE(::mkdir((c + destination).constData(), 0755), 0);
+    if (readable) {
+        QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "made.jpg"));
+    } else {
+        QFile text(fx.hostPath("made.jpg"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("no picture") == 10);
+    }
+    QCOMPARE(::rename((c + "made.jpg").constData(), (c + folder + '/' + picture).constData()), 0);
+    const QByteArray thumbnailName = "thumbnail_" + picture.chopped(4) + ".bmp";
+    if (thumbnail.isEmpty() && readable)
+        QCOMPARE(::mkdir((c + destination + '/' + thumbnailName).constData(), 0755), 0);
+
+    frmMain& main = user::start();
+    QVERIFY(user::openFolder(main.Dir1, QString::fromUtf8(folder)));
+    QCOMPARE(user::items(main.File1), QStringList{shown});
+    user::click(main.chkPreview);
+    QVERIFY(user::clickFile(main, shown));
+    QCOMPARE(main.imgPreview.GetPicture().IsNothing(), !readable);
+    if (readable)
+        QCOMPARE(Testing::Widget(main.imgPreview)->toolTip(), shown);
+    QVERIFY(user::toSettingsPage(main, {}));
+    QCOMPARE(modGlobals.SelectedCount, int16_t(1));
+    user::click(main.optScale);
+    QVERIFY(user::clickItem(main.lstScales, "50%"));
+    QVERIFY(user::pick(main.Drive2, "c:"));
+    QVERIFY(user::openFolder(main.Dir2, QString::fromUtf8(destination)));
+
+    // What the export window shows while the picture is made (a zero timer runs only in the run's yield).
+    QStringList progress;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (Form* f : LoadedForms())
+            if (auto* w = dynamic_cast<frmExport*>(f);
+                w && progress.isEmpty() && w->lblBar.Caption() == "1 of 1 (100 %)")
+                progress << qobject_cast<QGroupBox*>(Testing::Widget(w->fraProgress))->title()
+                         << qobject_cast<QGroupBox*>(Testing::Widget(w->fraThumbnail))->title()
+                         << qobject_cast<QLabel*>(Testing::Widget(w->Label1))->text();
+    });
+    look.start();
+    user::click(main.cmdProcced);
+    look.stop();
+    QVERIFY(!fx.ended());
+    const QString shownStem = shown.chopped(4);
+    QCOMPARE(progress, QStringList({"Exporting To C:\\" + QString::fromUtf8(destination) + " as...", shown,
+                                    "thumbnail_" + shownStem + ".bmp"}));
+
+    if (thumbnail.isEmpty()) {
+        QCOMPARE(fx.messages().size(), size_t(2));
+        const QString report = QString::fromStdString(fx.messages().back().shown);
+        QVERIFY2(report.endsWith("\r\n\r\n" + reported), qPrintable(report));
+        QCOMPARE(namesIn(c + destination), readable ? QList<QByteArray>{thumbnailName} : QList<QByteArray>{});
+        return;
+    }
+    QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box, nothing else
+    QCOMPARE(namesIn(c + destination), QList<QByteArray>{thumbnail});
+    QCOMPARE(bmpSizeAt(c + destination + '/' + thumbnail), QSize(64, 64));
 }
 
 QTEST_MAIN(TestWholeRun)

@@ -17,6 +17,9 @@
 #include <QIcon>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace forms;
 
 namespace {
@@ -50,6 +53,8 @@ private slots:
     void selectionPageStartsAtTheRootOfDriveC();
     void startedWithPictureFilesOpensTheirFolder_data();
     void startedWithPictureFilesOpensTheirFolder();
+    void startedWithNamesThatAreNotUtf8_data();
+    void startedWithNamesThatAreNotUtf8();
     void helpFileIsBesideTheProgram();
     void helpFileInADriveRootGetsTwoBackslashes();
     void helpKeyOpensHelpAndLeavesTheKey_data();
@@ -199,6 +204,43 @@ void TestStartUp::startedWithPictureFilesOpensTheirFolder() {
     for (const QString& name : selected)
         stored << QString(folder.size() == 3 ? folder : folder + '\\') + '|' + name;
     QCOMPARE(user::storedImages(), stored);
+}
+
+void TestStartUp::startedWithNamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("folder"); // below C:
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shownFolder"); // as the folder list shows it
+    QTest::addColumn<QString>("shownFile");   // as the file list shows it
+    QTest::addColumn<QByteArray>("stored");   // the folder and name Next keeps, as the windows hold them
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::newRow("a picture") << QByteArray("Photos") << QByteArray("\xff.jpg") << "Photos" << bad + ".jpg"
+                               << QByteArray("C:\\Photos\\|\xed\xb3\xbf.jpg");
+    QTest::newRow("its folder") << QByteArray("Photos\xfe") << QByteArray("a.jpg") << "Photos" + bad << "a.jpg"
+                                << QByteArray("C:\\Photos\xed\xb3\xbe\\|a.jpg");
+}
+
+// A file manager passes the file's bytes: the selection page opens in its folder with the file selected.
+void TestStartUp::startedWithNamesThatAreNotUtf8() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shownFolder);
+    QFETCH(QString, shownFile);
+    QFETCH(QByteArray, stored);
+    ProgramFixture fx;
+    const QByteArray c = QFile::encodeName(fx.driveC()) + '/';
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "made.jpg"));
+    QCOMPARE(::mkdir((c + folder).constData(), 0755), 0);
+    QCOMPARE(::rename((c + "made.jpg").constData(), (c + folder + '/' + file).constData()), 0);
+    Testing::SetCommandArguments({(c + folder + '/' + file).toStdString()});
+
+    frmMain& main = user::start();
+    QCOMPARE(user::items(main.Dir1), (QStringList{"c:\\", shownFolder}));
+    QCOMPARE(user::items(main.File1), QStringList{shownFile});
+    QVERIFY(main.File1.Selected(0));
+    user::click(main.cmdOK);
+    QVERIFY(main.fraSettings.Visible());
+    QCOMPARE(modGlobals.SelectedCount, int16_t(1));
+    QCOMPARE(QByteArray::fromStdString(modGlobals.Entry(1).Folder + '|' + modGlobals.Entry(1).FileName), stored);
 }
 
 void TestStartUp::helpFileIsBesideTheProgram() {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <filesystem>
+
 namespace {
 // Far longer than any modal window of a test stays open, far shorter than the test runner's time limit.
 constexpr int kModalWatchdogMs = 10000;
@@ -54,6 +56,11 @@ ProgramFixture::~ProgramFixture() {
     forms::Testing::SetHelpLauncher(nullptr);
     forms::Testing::SetModalWatchdog(0, nullptr);
     files::setDriveTable(nullptr);
+    // Qt cannot remove a name that is not UTF-8, which some tests make: the drives' folders go by their bytes.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(c_->path()).toStdString(), ignored);
+    for (const auto& drive : others_)
+        std::filesystem::remove_all(QFile::encodeName(drive->path()).toStdString(), ignored);
 }
 
 QString ProgramFixture::driveC() const {
