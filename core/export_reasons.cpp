@@ -12,6 +12,12 @@ std::string AsSentenceEnd(std::string text) {
     return text;
 }
 
+std::string SentenceAlone(std::string sentence) {
+    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
+        sentence.front() = char(sentence.front() - 'a' + 'A');
+    return sentence;
+}
+
 namespace {
 std::string CanvasRefusalSentence(CanvasRefusal refusal) {
     switch (refusal) {
@@ -51,7 +57,7 @@ std::string FailureReason(ExportStep step, const Failure& failure, const std::st
         return texts::Fill(texts::Translate("core", "%1 could not be saved in %2: %3"),
                            {thumbnailName, folder, AsSentenceEnd(sentence)});
     case ExportStep::Unexpected:
-        return AsSentenceEnd(texts::Fill(texts::Translate("core", "an unexpected error stopped it: %1"), {sentence}));
+        return AsSentenceEnd(texts::Fill(texts::Translate("core", "an unexpected error stopped it (%1)"), {sentence}));
     case ExportStep::Name:
     case ExportStep::Size:
         break;

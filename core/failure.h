@@ -34,13 +34,16 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind = FailureKind::None;
-    std::string sentence; // for the user, a whole sentence; empty when kind is None
+    // For the user, a whole sentence as a reason joins it after a colon (export_reasons.h): a lower-case start
+    // where the language has one, a detail of its own (the system's or a library's words) in parentheses, and a
+    // full stop; SentenceAlone gives it where it is shown on its own. Empty when kind is None.
+    std::string sentence;
     // True when something went wrong.
     explicit operator bool() const { return kind != FailureKind::None; }
 };
 
-// "The file cannot be opened: <why>.": `why` is the system's words for its error, or what the file is instead of one
+// "the file cannot be opened (<why>).": `why` is the system's words for its error, or what the file is instead of one
 // that can be read ("it is a folder"), without a full stop.
 inline Failure CannotOpen(const std::string& why) {
-    return Failure{FailureKind::CannotOpen, "The file cannot be opened: " + why + "."};
+    return Failure{FailureKind::CannotOpen, "the file cannot be opened (" + why + ")."};
 }

@@ -105,7 +105,7 @@ public:
         return FailureReason(
             ExportStep::Read,
             Failure{FailureKind::CannotOpen,
-                    Fill(Translate("quavrel-thumbnails", "The file cannot be opened: %1."), {std::strerror(error_)})});
+                    Fill(Translate("quavrel-thumbnails", "the file cannot be opened (%1)."), {std::strerror(error_)})});
     }
 
 private:

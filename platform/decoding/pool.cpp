@@ -72,13 +72,13 @@ Outcome Failed(FailureKind failure, QString reason) {
 QString ReasonFor(FailureKind failure) {
     switch (failure) {
     case FailureKind::ReaderCrashed:
-        return QStringLiteral("The picture made the reader fail.");
+        return QStringLiteral("the picture made the reader fail.");
     case FailureKind::TimedOut:
-        return QStringLiteral("Reading it took too long.");
+        return QStringLiteral("reading it took too long.");
     case FailureKind::OutOfMemory:
-        return QStringLiteral("Reading it needed more memory than a reader may take.");
+        return QStringLiteral("reading it needed more memory than a reader may take.");
     default:
-        return QStringLiteral("The picture could not be read.");
+        return QStringLiteral("the picture could not be read.");
     }
 }
 
@@ -106,10 +106,11 @@ QString Strerror(int error) {
 // Why a descriptor or a buffer could not be had, in the user's words.
 QString NoResource(int error, const QString& what) {
     if (error == EMFILE || error == ENFILE)
-        return QStringLiteral("The pictures cannot be read: this program has too many open files for %1.").arg(what);
+        return QStringLiteral("the pictures cannot be read, because this program has too many open files for %1.")
+            .arg(what);
     if (error == ENOMEM)
-        return QStringLiteral("There is not enough memory for %1.").arg(what);
-    return QStringLiteral("The pictures cannot be read: %1 cannot be made (%2).").arg(what, Strerror(error));
+        return QStringLiteral("there is not enough memory for %1.").arg(what);
+    return QStringLiteral("the pictures cannot be read, because %1 cannot be made (%2).").arg(what, Strerror(error));
 }
 
 // The worker program: once installed, in the package's folder of internal programs (PROGRAM_HELPER_DIR, relative to
@@ -361,8 +362,9 @@ public:
         close(errorsHigh);
         if (failed != 0) {
             Stop();
-            *reason = QStringLiteral("The pictures cannot be read: the decoding program %1 cannot be started (%2).")
-                          .arg(QFile::decodeName(program_), Strerror(failed));
+            *reason =
+                QStringLiteral("the pictures cannot be read, because the decoding program %1 cannot be started (%2).")
+                    .arg(QFile::decodeName(program_), Strerror(failed));
             return false;
         }
         setPid(pid);
@@ -692,15 +694,17 @@ Pool::Impl::Try Pool::Impl::Ended(Worker& worker, Worker::Got got) {
     }
     const int status = worker.Stop(false);
     if (stoppingNow)
-        return {Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending."))};
+        return {
+            Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because the program is ending."))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
         return {Failed(FailureKind::OutOfMemory, ReasonFor(FailureKind::OutOfMemory))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        return {Failed(FailureKind::Internal,
-                       QStringLiteral("The pictures cannot be read: the decoding program cannot shut itself off."))};
+        return {Failed(
+            FailureKind::Internal,
+            QStringLiteral("the pictures cannot be read, because the decoding program cannot shut itself off."))};
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !worker.killedByUs())
         return {Failed(FailureKind::ReaderCrashed,
-                       QStringLiteral("The reader was ended from outside while it read this picture.")),
+                       QStringLiteral("the reader was ended from outside while it read this picture.")),
                 true};
     return {Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed)), true};
 }
@@ -755,8 +759,9 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
             worker.Stop();
     }
     if (!sent)
-        return {Failed(FailureKind::Internal, QStringLiteral("The pictures cannot be read: the decoding program does "
-                                                             "not take requests."))};
+        return {Failed(FailureKind::Internal,
+                       QStringLiteral("the pictures cannot be read, because the decoding program does "
+                                      "not take requests."))};
     Budget budget;
     budget.cpuLimit = std::max(1, options.timeLimitMs) / 1000.0;
     budget.cpuAtStart = worker.CpuSeconds();
@@ -783,11 +788,11 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
     budget.wallEnd += Clock::now() - asked; // the sizer's time is not the worker's
     if (size && (size->width() < 1 || size->height() < 1)) {
         size.reset();
-        refusal = QStringLiteral("The thumbnail would have no pixels.");
+        refusal = QStringLiteral("the thumbnail would have no pixels.");
     }
     const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
     if (size && !FitsInPixelLimit(*size, layout)) {
-        refusal = QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels.")
+        refusal = QStringLiteral("the thumbnail is too large to make (it would be %1 x %2 pixels).")
                       .arg(size->width())
                       .arg(size->height());
         size.reset();
@@ -809,7 +814,7 @@ Pool::Impl::Try Pool::Impl::DecodeOnce(Worker& worker, const Request& request, i
         outcome.failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal
                                                                           : FailureKind::OutOfMemory;
         refusal = bufferError == ENOMEM || bufferError == 0
-                      ? QStringLiteral("There is not enough memory for the thumbnail.")
+                      ? QStringLiteral("there is not enough memory for the thumbnail.")
                       : NoResource(bufferError, QStringLiteral("the thumbnail"));
     }
     if (!size) {
@@ -913,8 +918,8 @@ Pool::~Pool() {
     for (std::thread& t : impl_->threads)
         t.join();
     for (auto& job : left)
-        impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending.")));
+        impl_->Finish(*job, Failed(FailureKind::Internal,
+                                   QStringLiteral("the picture was not read, because the program is ending.")));
 }
 
 std::shared_ptr<Job> Pool::Submit(Request request) {
@@ -930,7 +935,7 @@ std::shared_ptr<Job> Pool::Submit(Request request) {
 
 Outcome Pool::Wait(const std::shared_ptr<Job>& job) {
     if (!job)
-        return Failed(FailureKind::Internal, QStringLiteral("No picture was asked for."));
+        return Failed(FailureKind::Internal, QStringLiteral("no picture was asked for."));
     std::unique_lock lock(job->mutex);
     job->done.wait(lock, [&] { return job->finished; });
     return job->outcome;
@@ -963,8 +968,8 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
         }
     }
     if (taken)
-        impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
+        impl_->Finish(*job, Failed(FailureKind::Internal,
+                                   QStringLiteral("the picture was not read, because it is no longer wanted.")));
 }
 
 Outcome Pool::Run(Request request) {
