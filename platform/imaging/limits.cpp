@@ -55,7 +55,7 @@ Failure SizeRefusal(qint64 width, qint64 height) {
 }
 
 Failure Damaged(const QString& why) {
-    return Refused(FailureKind::Damaged, QStringLiteral("the file is damaged (%1).").arg(why));
+    return Failure{FailureKind::Damaged, WithDetail(kDamagedSentence, why.toStdString())};
 }
 
 Failure Unsupported(const QString& what) {

@@ -136,6 +136,14 @@
         <source>no thumbnail name can be made from its name.</source>
         <translation>aus seinem Namen lässt sich kein Name für das Vorschaubild bilden.</translation>
     </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>die Datei lässt sich nicht öffnen (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>die Datei ist beschädigt (%1).</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>
@@ -777,10 +785,6 @@ Beispiele:
     <message>
         <source>the folder cannot be written to: %1</source>
         <translation>in den Ordner kann nicht geschrieben werden: %1</translation>
-    </message>
-    <message>
-        <source>the file cannot be opened (%1).</source>
-        <translation>die Datei lässt sich nicht öffnen (%1).</translation>
     </message>
     <message>
         <source>the path %1 is a folder.</source>

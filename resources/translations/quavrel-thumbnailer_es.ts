@@ -136,6 +136,14 @@
         <source>no thumbnail name can be made from its name.</source>
         <translation>no se puede formar un nombre de miniatura a partir de su nombre.</translation>
     </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>no se puede abrir el archivo (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>el archivo está dañado (%1).</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>
@@ -777,10 +785,6 @@ Ejemplos:
     <message>
         <source>the folder cannot be written to: %1</source>
         <translation>no se puede escribir en la carpeta: %1</translation>
-    </message>
-    <message>
-        <source>the file cannot be opened (%1).</source>
-        <translation>no se puede abrir el archivo (%1).</translation>
     </message>
     <message>
         <source>the path %1 is a folder.</source>

@@ -136,6 +136,14 @@
         <source>no thumbnail name can be made from its name.</source>
         <translation>aucun nom de vignette ne peut être formé à partir de son nom.</translation>
     </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>le fichier ne peut pas être ouvert (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>le fichier est endommagé (%1).</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>
@@ -778,10 +786,6 @@ Exemples :
     <message>
         <source>the folder cannot be written to: %1</source>
         <translation>le dossier est protégé en écriture : %1</translation>
-    </message>
-    <message>
-        <source>the file cannot be opened (%1).</source>
-        <translation>le fichier ne peut pas être ouvert (%1).</translation>
     </message>
     <message>
         <source>the path %1 is a folder.</source>

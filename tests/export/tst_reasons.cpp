@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -92,12 +94,18 @@ private slots:
     void saveFailuresAreOneSentence_data();
     void saveFailuresAreOneSentence();
     void unexpectedErrorIsOneSentence();
+    void commandLineReasonsAreOneSentence_data();
+    void commandLineReasonsAreOneSentence();
 
 private:
+    // One sentence: `colons` colons that join (a drive's colon, C:\Thumbs, is part of a name and has no space
+    // after it), a lower-case letter after the last, a full stop at the end.
+    static void CheckJoined(const QString& reason, int colons, const QString& where);
     // The failure as the pool gives it for the file `path`, read with the tests' worker.
     Failure Read(const QString& path, const QString& how);
-    // Checks the reason in every language; `detail` (if any) must be in it, in parentheses, as it was given.
-    void CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail);
+    // Checks the reason in every language; `detail` (if any) must be in it, in parentheses, as it was given. With
+    // `translated` the failure's sentence is the catalogue's too, not only the words around it.
+    void CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail, bool translated = false);
     QTemporaryDir dir_;
 };
 
@@ -107,6 +115,13 @@ void TestReasons::initTestCase() {
 
 void TestReasons::cleanupTestCase() {
     forms::Testing::SetLanguage("C");
+}
+
+void TestReasons::CheckJoined(const QString& reason, int colons, const QString& where) {
+    QVERIFY2(reason.count(QStringLiteral(": ")) == colons, qPrintable(where));
+    const QString after = colons ? reason.mid(reason.lastIndexOf(QStringLiteral(": ")) + 2) : reason;
+    QVERIFY2(!after.isEmpty() && after.front().isLower(), qPrintable(where));
+    QVERIFY2(reason.endsWith(u'.') && !reason.endsWith(QStringLiteral("..")), qPrintable(where));
 }
 
 Failure TestReasons::Read(const QString& path, const QString& how) {
@@ -143,19 +158,18 @@ Failure TestReasons::Read(const QString& path, const QString& how) {
     return Failure{outcome.failure, outcome.reason.toStdString()};
 }
 
-void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail) {
+void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail,
+                                       bool translated) {
+    QString english;
     for (const QString& locale : kLocales) {
         const std::string language = forms::Testing::SetLanguage(locale.toStdString());
         QVERIFY2(locale == "C" || !language.empty(), qPrintable(locale));
         const QString reason = QString::fromStdString(FailureReason(step, failure, "thumbnail_a.bmp", "C:\\Thumbs"));
         const QString where = locale + QStringLiteral(": ") + reason;
-        // The one colon that joins (none for what was not foreseen, whose message is a detail); a drive's colon
-        // (C:\Thumbs) is part of a name, and has no space after it.
-        const int colons = step == ExportStep::Unexpected ? 0 : 1;
-        QVERIFY2(reason.count(QStringLiteral(": ")) == colons, qPrintable(where));
-        const QString after = colons ? reason.mid(reason.indexOf(QStringLiteral(": ")) + 2) : reason;
-        QVERIFY2(!after.isEmpty() && after.front().isLower(), qPrintable(where));
-        QVERIFY2(reason.endsWith(u'.') && !reason.endsWith(QStringLiteral("..")), qPrintable(where));
+        // None for what was not foreseen, whose message is a detail.
+        CheckJoined(reason, step == ExportStep::Unexpected ? 0 : 1, where);
+        if (QTest::currentTestFailed())
+            return;
         if (!detail.isEmpty())
             QVERIFY2(reason.contains(u'(' + detail + u')'), qPrintable(where + QStringLiteral(" without ") + detail));
         // In another language the words around the sentence are the catalogue's.
@@ -163,6 +177,11 @@ void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, 
             QVERIFY2(!reason.startsWith(QStringLiteral("the picture could not be read")) &&
                          !reason.contains(QStringLiteral("could not be saved in")),
                      qPrintable(where));
+        const QString sentence = reason.mid(reason.indexOf(QStringLiteral(": ")) + 2);
+        if (locale == "C")
+            english = sentence;
+        else if (translated)
+            QVERIFY2(sentence != english, qPrintable(where));
     }
     forms::Testing::SetLanguage("C");
 }
@@ -213,7 +232,9 @@ void TestReasons::readFailuresAreOneSentence() {
         QVERIFY(WriteFile(path, bytes));
     const Failure failure = Read(path, how);
     QCOMPARE(int(failure.kind), kind);
-    CheckInEveryLanguage(ExportStep::Read, failure, detail);
+    // A damaged file and one that cannot be opened are said in the user's language, around the detail.
+    const bool translated = kind == int(FailureKind::Damaged) || kind == int(FailureKind::CannotOpen);
+    CheckInEveryLanguage(ExportStep::Read, failure, detail, translated);
 }
 
 void TestReasons::saveFailuresAreOneSentence_data() {
@@ -280,6 +301,53 @@ void TestReasons::saveFailuresAreOneSentence() {
 void TestReasons::unexpectedErrorIsOneSentence() {
     CheckInEveryLanguage(ExportStep::Unexpected, Failure{FailureKind::Internal, std::bad_alloc().what()},
                          QString::fromLatin1(std::bad_alloc().what()));
+}
+
+void TestReasons::commandLineReasonsAreOneSentence_data() {
+    QTest::addColumn<QString>("picture"); // as named on the command line and in its line of failure
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("picture missing") << "missing.bmp" << QStringList{"-s", "50", "-o", "out", "missing.bmp"};
+    // The thumbnail's folder below the destination is taken by a file.
+    QTest::newRow("folder taken by a file")
+        << "photos/deeper/a.bmp" << QStringList{"-s", "50", "--recursive", "-o", "out", "photos"};
+}
+
+// The command line's own sentences are its catalogue's, in the joined form: each language's line of failure is one
+// sentence, and the sentence after the colon is in the language too.
+void TestReasons::commandLineReasonsAreOneSentence() {
+    QFETCH(QString, picture);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("photos/deeper")) && QDir().mkpath(dir.filePath("out")));
+    QVERIFY(Plain(QSize(20, 20)).save(dir.filePath("photos/deeper/a.bmp"), "BMP"));
+    QVERIFY(WriteFile(dir.filePath("out/deeper"), "a file"));
+    QString english;
+    for (const QString& locale : kLocales) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            env.remove(name);
+        env.insert("LANG", locale == "C" ? locale : locale + QStringLiteral(".UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(TEST_PROGRAM_DIR "/quavrel-thumbnails"), arguments);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString prefix = QStringLiteral("quavrel-thumbnails: ") + picture + QStringLiteral(": ");
+        const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split(u'\n');
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        QVERIFY2(line != lines.end(), qPrintable(locale + u'\n' + lines.join(u'\n')));
+        const QString reason = line->mid(prefix.size());
+        CheckJoined(reason, 1, locale + QStringLiteral(": ") + reason);
+        if (QTest::currentTestFailed())
+            return;
+        const QString after = reason.mid(reason.indexOf(QStringLiteral(": ")) + 2);
+        if (locale == "C")
+            english = after;
+        else
+            QVERIFY2(after != english, qPrintable(locale + QStringLiteral(": ") + reason));
+    }
 }
 
 QTEST_MAIN(TestReasons)
