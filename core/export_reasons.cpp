@@ -12,6 +12,12 @@ std::string AsSentenceEnd(std::string text) {
     return text;
 }
 
+std::string SentenceAlone(std::string sentence) {
+    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
+        sentence.front() = char(sentence.front() - 'a' + 'A');
+    return sentence;
+}
+
 namespace {
 std::string CanvasRefusalSentence(CanvasRefusal refusal) {
     switch (refusal) {
@@ -40,10 +46,36 @@ Failure CanvasRefused(CanvasRefusal refusal) {
     return Failure{FailureKind::NoSize, CanvasRefusalSentence(refusal)};
 }
 
+namespace {
+
+// The failure's sentence in the user's language: one that gives a detail of its own found by its pattern (failure.h),
+// with the detail as it was given; one that the catalogue holds as it stands (marked UI_TEXT("failures", ...)); any
+// other as it is.
+std::string InLanguage(const Failure& failure) {
+    struct Pattern {
+        FailureKind kind;
+        const char* text;
+    };
+    static constexpr Pattern kWithDetail[] = {{FailureKind::CannotOpen, kCannotOpenSentence},
+                                              {FailureKind::Damaged, kDamagedSentence}};
+    const std::string_view sentence = failure.sentence;
+    for (const Pattern& pattern : kWithDetail) {
+        const std::string_view text = pattern.text;
+        const std::size_t at = text.find("%1");
+        const std::string_view before = text.substr(0, at), after = text.substr(at + 2);
+        if (failure.kind == pattern.kind && sentence.size() >= before.size() + after.size() &&
+            sentence.starts_with(before) && sentence.ends_with(after))
+            return texts::Fill(texts::Translate("failures", pattern.text),
+                               {sentence.substr(before.size(), sentence.size() - before.size() - after.size())});
+    }
+    return texts::Translate("failures", failure.sentence.c_str());
+}
+
+} // namespace
+
 std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName,
                           const std::string& folder) {
-    // A sentence that the catalogue holds (one marked UI_TEXT("failures", ...)) is given in the user's language.
-    const std::string sentence = texts::Translate("failures", failure.sentence.c_str());
+    const std::string sentence = InLanguage(failure);
     switch (step) {
     case ExportStep::Read:
         return texts::Fill(texts::Translate("core", "the picture could not be read: %1"), {AsSentenceEnd(sentence)});
@@ -51,7 +83,7 @@ std::string FailureReason(ExportStep step, const Failure& failure, const std::st
         return texts::Fill(texts::Translate("core", "%1 could not be saved in %2: %3"),
                            {thumbnailName, folder, AsSentenceEnd(sentence)});
     case ExportStep::Unexpected:
-        return AsSentenceEnd(texts::Fill(texts::Translate("core", "an unexpected error stopped it: %1"), {sentence}));
+        return AsSentenceEnd(texts::Fill(texts::Translate("core", "an unexpected error stopped it (%1)"), {sentence}));
     case ExportStep::Name:
     case ExportStep::Size:
         break;

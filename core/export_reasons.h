@@ -12,17 +12,26 @@
 // The engine's sentences are phrases or sentences; in a report each ends as a sentence does.
 std::string AsSentenceEnd(std::string text);
 
+// A failure's sentence is written as a reason joins it, after a colon and in lower case ("the file is damaged
+// (Premature end of JPEG file)."); shown on its own (the preview's reason) it starts with a capital. Only a first
+// letter a-z is raised: the engine's sentences are English, and a sentence that starts otherwise (with a name, a
+// digit) is shown as it is.
+std::string SentenceAlone(std::string sentence);
+
 // Where in the making of a thumbnail a picture failed; it decides the words put in front of the failure's sentence.
 enum class ExportStep {
     Read,       // the picture could not be read or drawn
     Name,       // no thumbnail name can be made from the picture's name
     Size,       // no thumbnail can be made at the size chosen (the canvas refused it)
     Save,       // the thumbnail could not be written
-    Unexpected, // something the program did not foresee stopped it; the sentence is what was reported
+    Unexpected, // something the program did not foresee stopped it; the sentence is what was reported, given as
+                // the detail in parentheses
 };
 
-// Why the picture got no thumbnail, as the report puts it after the picture's name. For Save, `thumbnailName` is
-// the thumbnail that could not be written into `folder` (as the user knows the folder).
+// Why the picture got no thumbnail, as the report puts it after the picture's name: one colon at most (after "the
+// picture could not be read" or "... could not be saved in FOLDER"), the failure's sentence after it as the
+// catalogue holds it, a full stop at the end. For Save, `thumbnailName` is the thumbnail that could not be written
+// into `folder` (as the user knows the folder).
 std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName = {},
                           const std::string& folder = {});
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "texts.h"
+
 enum class FailureKind {
     None,
     // Reading a picture.
@@ -34,13 +36,30 @@ enum class FailureKind {
 
 struct Failure {
     FailureKind kind = FailureKind::None;
-    std::string sentence; // for the user, a whole sentence; empty when kind is None
+    // For the user, a whole sentence as a reason joins it after a colon (export_reasons.h): a lower-case start
+    // where the language has one, a detail of its own (the system's or a library's words) in parentheses, and a
+    // full stop; SentenceAlone gives it where it is shown on its own. Empty when kind is None.
+    std::string sentence;
     // True when something went wrong.
     explicit operator bool() const { return kind != FailureKind::None; }
 };
 
-// "The file cannot be opened: <why>.": `why` is the system's words for its error, or what the file is instead of one
+// The sentences that give a detail of their own, at %1, as it was given (the system's words, a reader's or a
+// library's): written in English where the failure is found, and found by their pattern where the reason is
+// composed, which gives them in the user's language with the same detail (export_reasons.h).
+inline constexpr const char* kCannotOpenSentence = UI_TEXT("failures", "the file cannot be opened (%1).");
+inline constexpr const char* kDamagedSentence = UI_TEXT("failures", "the file is damaged (%1).");
+
+// `pattern` with `detail` put in for its %1.
+inline std::string WithDetail(const std::string& pattern, const std::string& detail) {
+    std::string out = pattern;
+    if (const auto at = out.find("%1"); at != std::string::npos)
+        out.replace(at, 2, detail);
+    return out;
+}
+
+// "the file cannot be opened (<why>).": `why` is the system's words for its error, or what the file is instead of one
 // that can be read ("it is a folder"), without a full stop.
 inline Failure CannotOpen(const std::string& why) {
-    return Failure{FailureKind::CannotOpen, "The file cannot be opened: " + why + "."};
+    return Failure{FailureKind::CannotOpen, WithDetail(kCannotOpenSentence, why)};
 }

@@ -36,7 +36,7 @@ QImage Picture::Data::At(QSize size, Failure* failure) const {
         return {};
     if (pixels.isNull()) {
         if (failure)
-            *failure = noPixels ? noPixels : Failure{FailureKind::NoSize, "The picture has no pixels."};
+            *failure = noPixels ? noPixels : Failure{FailureKind::NoSize, "the picture has no pixels."};
         return {};
     }
     return pixels.size() == size ? pixels : imaging::Stretch(pixels, size);
@@ -147,7 +147,7 @@ void PreparePictures(const std::vector<std::string>& paths, DrawingSize drawingS
     ahead.sizer = [drawingSize = std::move(drawingSize)](QSize own, QString* refusal) -> std::optional<QSize> {
         const auto size = drawingSize ? drawingSize(own.width(), own.height()) : std::nullopt;
         if (!size) {
-            *refusal = QStringLiteral("The picture gets no thumbnail at the size chosen.");
+            *refusal = QStringLiteral("the picture gets no thumbnail at the size chosen.");
             return std::nullopt;
         }
         return QSize(size->first, size->second);
@@ -178,7 +178,7 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
     const auto host = toHostPath(path);
     if (!host) {
         if (failure)
-            *failure = Failure{FailureKind::CannotOpen, "The file " + path + " cannot be found."};
+            *failure = Failure{FailureKind::CannotOpen, "the file " + path + " cannot be found."};
         return false;
     }
     decoding::Pool& pool = decoding::Pool::Shared();
@@ -489,7 +489,7 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     PictureWidget* s = src.impl().w;
     const auto noPixels = [failure] {
         if (failure)
-            *failure = Failure{FailureKind::NoSize, "The thumbnail would have no pixels."};
+            *failure = Failure{FailureKind::NoSize, "the thumbnail would have no pixels."};
         return false;
     };
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
@@ -542,13 +542,13 @@ bool TakePictureSave(PictureWidget* w, const std::string& path, PictureSave* sav
     const auto host = toHostPath(path);
     if (!host) {
         if (failure)
-            *failure = Failure{FailureKind::FolderMissing, "The folder of " + path + " cannot be found."};
+            *failure = Failure{FailureKind::FolderMissing, "the folder of " + path + " cannot be found."};
         return false;
     }
     const QImage& img = w->ensureImage();
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
         if (failure)
-            *failure = Failure{FailureKind::NoSize, "The thumbnail has no pixels."};
+            *failure = Failure{FailureKind::NoSize, "the thumbnail has no pixels."};
         return false;
     }
     save->image = img;

@@ -84,8 +84,8 @@ public:
                 try {
                     job.failure = written->Name();
                 } catch (const std::exception& e) {
-                    job.failure =
-                        Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+                    job.failure = Failure{FailureKind::Internal,
+                                          std::string("the thumbnail cannot be saved (") + e.what() + ")."};
                 }
             }
             // The callback is kept for the program's thread even after a save that went well: it is let go there.
@@ -105,7 +105,8 @@ public:
                 imaging::WriteBmp24(save.image, save.hostPath, save.dpiX, save.dpiY, &pending, &failure,
                                     save.shownFolder);
             } catch (const std::exception& e) {
-                failure = Failure{FailureKind::Internal, std::string("The thumbnail cannot be saved: ") + e.what() + "."};
+                failure =
+                    Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."};
             }
             // The image goes back at once, so its memory counts for no more than the saves still waiting.
             save.image = QImage();
@@ -115,8 +116,8 @@ public:
             writers_[next_++ % kWrittenAtOnce].Post(std::move(write));
         } catch (const std::system_error& e) {
             // Already waited for in its turn: it fails there.
-            written->Finish({}, Failure{FailureKind::Internal,
-                                        std::string("The thumbnail cannot be saved: ") + e.what() + "."});
+            written->Finish(
+                {}, Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."});
         }
     }
 

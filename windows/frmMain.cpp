@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "common.h"
+#include "export_reasons.h"
 #include "frmExport.h"
 #include "frmGraphical.h"
 #include "units.h"
@@ -185,7 +186,7 @@ void frmMain::File1_Click() {
     }
     // A file that cannot be shown leaves the preview empty; the reason is there for whoever hovers over it.
     imgPreview.SetPicture(Picture());
-    imgPreview.SetToolTipText(why.sentence);
+    imgPreview.SetToolTipText(SentenceAlone(why.sentence));
 }
 
 void frmMain::cmdOK_Click() {

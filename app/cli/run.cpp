@@ -102,10 +102,7 @@ public:
     std::string refusal() const {
         if (error_ == 0)
             return {};
-        return FailureReason(
-            ExportStep::Read,
-            Failure{FailureKind::CannotOpen,
-                    Fill(Translate("quavrel-thumbnails", "The file cannot be opened: %1."), {std::strerror(error_)})});
+        return FailureReason(ExportStep::Read, CannotOpen(std::strerror(error_)));
     }
 
 private:

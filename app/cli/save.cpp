@@ -37,23 +37,24 @@ Failure RenameFailure(int error, const QString& shownFolder, const std::string& 
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
-        return {FailureKind::NameTaken, Fill(Translate("quavrel-thumbnails", "%1 is a folder."), {file.toStdString()})};
+        return {FailureKind::NameTaken,
+                Fill(Translate("quavrel-thumbnails", "the path %1 is a folder."), {file.toStdString()})};
     case EACCES:
     case EPERM:
     case EROFS:
-        return {FailureKind::NotWritable, Fill(Translate("quavrel-thumbnails", "The folder %1 cannot be written to."),
+        return {FailureKind::NotWritable, Fill(Translate("quavrel-thumbnails", "the folder %1 cannot be written to."),
                                                {shownFolder.toStdString()})};
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
         return {FailureKind::NameRefused,
-                Fill(Translate("quavrel-thumbnails", "The file system refuses the name %1."), {ShownText(name)})};
+                Fill(Translate("quavrel-thumbnails", "the file system refuses the name %1."), {ShownText(name)})};
     case ENOSPC:
     case EDQUOT:
-        return {FailureKind::DiskFull, Translate("quavrel-thumbnails", "The disk is full.")};
+        return {FailureKind::DiskFull, Translate("quavrel-thumbnails", "the disk is full.")};
     default:
         return {FailureKind::WriteError,
-                Fill(Translate("quavrel-thumbnails", "The thumbnail cannot be saved: %1."), {SystemText(error)})};
+                Fill(Translate("quavrel-thumbnails", "the thumbnail cannot be saved (%1)."), {SystemText(error)})};
     }
 }
 
@@ -84,7 +85,7 @@ std::optional<Failure> StickyRefusal(int folderFd, const std::string& name, cons
     if (me == 0 || file.st_uid == me || folder.st_uid == me)
         return std::nullopt;
     return Failure{FailureKind::NotWritable,
-                   Fill(Translate("quavrel-thumbnails", "The file %1 belongs to another user, and in this folder only "
+                   Fill(Translate("quavrel-thumbnails", "the file %1 belongs to another user, and in this folder only "
                                                         "a file's owner may replace it."),
                         {ShownFile(shownFolder, name).toStdString()})};
 }
@@ -100,7 +101,7 @@ bool SaveUnderBytes(const QImage& image, int folderFd, const std::string& name, 
             return false;
         }
         if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
-            *why = {FailureKind::ReadOnly, Fill(Translate("quavrel-thumbnails", "The file %1 is read-only."),
+            *why = {FailureKind::ReadOnly, Fill(Translate("quavrel-thumbnails", "the file %1 is read-only."),
                                                 {ShownFile(shownFolder, name).toStdString()})};
             return false;
         }
@@ -169,7 +170,7 @@ bool SaveThumbnail(const QImage& image, int folderFd, const std::string& folder,
         const QString path = ForQt(JoinPath(folder, name));
         if (path.isEmpty() || qtName.isEmpty()) {
             *why = {FailureKind::NameRefused,
-                    Fill(Translate("quavrel-thumbnails", "The name %1 can be written only where /proc is mounted."),
+                    Fill(Translate("quavrel-thumbnails", "the name %1 can be written only where /proc is mounted."),
                          {ShownText(name)})};
             return false;
         }
@@ -211,7 +212,7 @@ int Destination::Open(const std::string& below, Failure* why) {
     const QString shown = Shown(below);
     if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
         *why = {FailureKind::FolderMissing,
-                Fill(Translate("quavrel-thumbnails", "The folder %1 could not be made: %2."),
+                Fill(Translate("quavrel-thumbnails", "the folder %1 could not be made (%2)."),
                      {shown.toStdString(), std::strerror(errno)})};
         return -1;
     }
@@ -222,14 +223,14 @@ int Destination::Open(const std::string& below, Failure* why) {
         if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
             *why = {FailureKind::NotAFolder,
                     Fill(Translate("quavrel-thumbnails",
-                                   "%1 is a link, and thumbnails are written only inside the destination."),
+                                   "the path %1 is a link, and thumbnails are written only inside the destination."),
                          {shown.toStdString()})};
         else if (error == ENOTDIR)
             *why = {FailureKind::NotAFolder,
-                    Fill(Translate("quavrel-thumbnails", "%1 is not a folder."), {shown.toStdString()})};
+                    Fill(Translate("quavrel-thumbnails", "the path %1 is not a folder."), {shown.toStdString()})};
         else
             *why = {FailureKind::FolderMissing,
-                    Fill(Translate("quavrel-thumbnails", "The folder %1 cannot be opened: %2."),
+                    Fill(Translate("quavrel-thumbnails", "the folder %1 cannot be opened (%2)."),
                          {shown.toStdString(), std::strerror(error)})};
         return -1;
     }

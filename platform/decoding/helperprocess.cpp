@@ -165,7 +165,7 @@ bool HelperProcess::Start(QString* reason) {
     close(errorsHigh);
     if (failed != 0) {
         Stop();
-        *reason = QStringLiteral("The pictures cannot be read: the decoding program %1 cannot be started (%2).")
+        *reason = QStringLiteral("the pictures cannot be read, because the decoding program %1 cannot be started (%2).")
                       .arg(QFile::decodeName(program_), Strerror(failed));
         return false;
     }

@@ -228,7 +228,7 @@ Pool::~Pool() {
         t.join();
     for (auto& job : left)
         impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: the program is ending.")));
+                      Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because the program is ending.")));
 }
 
 std::shared_ptr<Job> Pool::Submit(Request request) {
@@ -244,7 +244,7 @@ std::shared_ptr<Job> Pool::Submit(Request request) {
 
 Outcome Pool::Wait(const std::shared_ptr<Job>& job) {
     if (!job)
-        return Failed(FailureKind::Internal, QStringLiteral("No picture was asked for."));
+        return Failed(FailureKind::Internal, QStringLiteral("no picture was asked for."));
     std::unique_lock lock(job->mutex);
     job->done.wait(lock, [&] { return job->finished; });
     return job->outcome;
@@ -278,7 +278,7 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
     }
     if (taken)
         impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("The picture was not read: it is no longer wanted.")));
+                      Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because it is no longer wanted.")));
 }
 
 Outcome Pool::Run(Request request) {

@@ -25,7 +25,7 @@ namespace decoding {
 // TimedOut, OutOfMemory, NoSize or Internal from the pool; the sentence for the user travels beside it.
 struct Outcome {
     FailureKind failure = FailureKind::None;
-    QString reason; // a sentence for the user when failure != None ("The file is damaged: ...")
+    QString reason; // a sentence for the user when failure != None ("the file is damaged (...)."), as a reason joins it
     QSize ownSize;  // the picture's own size as a viewer shows it (EXIF orientation applied), when it was read
     QString format; // "jpeg", "bmp", "gif", "ico" or "wmf", found from the content
     QImage

@@ -141,7 +141,7 @@ inline bool TakeFailure(int32_t kind, const QString& sentence, FailureKind* fail
     if (*failure != FailureKind::None) {
         *reason = CleanSentence(sentence);
         if (reason->isEmpty())
-            *reason = QStringLiteral("The picture could not be read.");
+            *reason = QStringLiteral("the picture could not be read.");
     }
     return true;
 }

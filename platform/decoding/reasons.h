@@ -21,13 +21,13 @@ inline Outcome Failed(FailureKind failure, QString reason) {
 inline QString ReasonFor(FailureKind failure) {
     switch (failure) {
     case FailureKind::ReaderCrashed:
-        return QStringLiteral("The picture made the reader fail.");
+        return QStringLiteral("the picture made the reader fail.");
     case FailureKind::TimedOut:
-        return QStringLiteral("Reading it took too long.");
+        return QStringLiteral("reading it took too long.");
     case FailureKind::OutOfMemory:
-        return QStringLiteral("Reading it needed more memory than a reader may take.");
+        return QStringLiteral("reading it needed more memory than a reader may take.");
     default:
-        return QStringLiteral("The picture could not be read.");
+        return QStringLiteral("the picture could not be read.");
     }
 }
 
@@ -38,10 +38,10 @@ inline QString Strerror(int error) {
 // Why a descriptor or a buffer could not be had, in the user's words.
 inline QString NoResource(int error, const QString& what) {
     if (error == EMFILE || error == ENFILE)
-        return QStringLiteral("The pictures cannot be read: this program has too many open files for %1.").arg(what);
+        return QStringLiteral("the pictures cannot be read, because this program has too many open files for %1.").arg(what);
     if (error == ENOMEM)
-        return QStringLiteral("There is not enough memory for %1.").arg(what);
-    return QStringLiteral("The pictures cannot be read: %1 cannot be made (%2).").arg(what, Strerror(error));
+        return QStringLiteral("there is not enough memory for %1.").arg(what);
+    return QStringLiteral("the pictures cannot be read, because %1 cannot be made (%2).").arg(what, Strerror(error));
 }
 
 } // namespace decoding

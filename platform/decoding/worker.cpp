@@ -244,13 +244,14 @@ int Serve(const WorkerHooks& hooks) {
         }
         imaging::Decoded d;
         if (!pixels) {
-            d.Refuse(Failure{FailureKind::Internal, "The pixels cannot be handed over: the shared memory is missing."});
+            d.Refuse(Failure{FailureKind::Internal,
+                             "the pixels cannot be handed over, because the shared memory is missing."});
         } else {
             QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), ImageFormat(layout));
             d = imaging::DecodeStretchedInto(picture.get(), target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
                 d.Refuse(Failure{FailureKind::Internal,
-                                 QStringLiteral("The picture could not be stretched to %1 x %2 pixels.")
+                                 QStringLiteral("the picture could not be stretched to %1 x %2 pixels.")
                                      .arg(dst.width())
                                      .arg(dst.height())
                                      .toStdString()});

@@ -122,7 +122,7 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     x.height = x.topDown ? -rawHeight : rawHeight;
 
     if (x.os2 && compression == kBitfields && x.bpp == 1)
-        return Unsupported(QStringLiteral("An OS/2 2.x bitmap with Huffman compression"));
+        return Unsupported(QStringLiteral("an OS/2 2.x bitmap with Huffman compression"));
     if (!x.core && !x.os2 && (compression == kJpeg || compression == kPng)) {
         // The stream gives its own pixel format: the bit count may be 0.
         x.coding = compression == kJpeg ? Coding::Jpeg : Coding::Png;
@@ -401,8 +401,7 @@ Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
     const bool alpha = x.bpp == 32 && x.masks[3] != 0;
     QImage out(int(x.width), int(x.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
-        return Refused(FailureKind::OutOfMemory,
-                       QStringLiteral("The picture cannot be loaded: there is not enough memory for it."));
+        return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to load the picture."));
     out.fill(palette.isEmpty() ? qRgb(0, 0, 0) : palette[0]);
     error = x.coding == Coding::Rle8 || x.coding == Coding::Rle4 || x.coding == Coding::Rle24
                 ? DecodeRle(x, palette, d + start, length - start, out)

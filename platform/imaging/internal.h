@@ -38,16 +38,16 @@ bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide)
 Failure Refused(FailureKind kind, const QString& sentence);
 // A file that cannot be opened, with the system's words for `error`.
 Failure OpenFailure(int error);
-// "The picture is too large to load": its size, and the limits of a picture decoded at its own size (MaxPixels()
+// "the picture is too large to load (...)": its size, and the limits of a picture decoded at its own size (MaxPixels()
 // and kMaxSide a side), which are what the check refuses.
 Failure TooLarge(qint64 width, qint64 height);
 // TooLarge(width, height) when a picture of that size cannot be held at its own size; no failure when it can.
 Failure SizeRefusal(qint64 width, qint64 height);
 // For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
 Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
-Failure Damaged(const QString& why);      // "The file is damaged: <why>."
-Failure Unsupported(const QString& what); // "<what> cannot be read by this program."
-// "The picture is too large to load: there is not enough memory for it."
+Failure Damaged(const QString& why);      // "the file is damaged (<why>)."
+Failure Unsupported(const QString& what); // "<what> cannot be read by this program.", `what` in lower case
+// "there is not enough memory to load the picture."
 Failure NoMemoryToLoad();
 
 // Makes any image opaque Format_RGB32, laying transparent parts on `background`.

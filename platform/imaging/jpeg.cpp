@@ -85,7 +85,7 @@ qint64 MaxJpegPixels() {
 // libjpeg-turbo 2.1 reads 8 bits per sample only; its 12-bit decoder is a separate build of the library, which
 // Debian does not ship.
 Failure TwelveBit() {
-    return Unsupported(QStringLiteral("A 12-bit JPEG"));
+    return Unsupported(QStringLiteral("a 12-bit JPEG"));
 }
 
 // The frame header's precision, found by walking the markers from the start of the file up to the first frame
@@ -133,10 +133,10 @@ Failure FatalReason(const Job& job) {
     case JERR_BAD_PRECISION:
         if (job.info.data_precision == 12)
             return TwelveBit();
-        return Unsupported(QStringLiteral("A JPEG picture with 12 (or other than 8) bits per sample"));
+        return Unsupported(QStringLiteral("a JPEG picture with 12 (or other than 8) bits per sample"));
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
-        return Unsupported(QStringLiteral("This kind of JPEG compression (lossless or hierarchical)"));
+        return Unsupported(QStringLiteral("this kind of JPEG compression (lossless or hierarchical)"));
     case JERR_IMAGE_TOO_BIG: // a side above what libjpeg takes, found as it reads the frame header
         return TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
                         QStringLiteral("JPEG"));

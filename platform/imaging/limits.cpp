@@ -28,8 +28,8 @@ Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, 
     const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
     return Refused(
         FailureKind::TooLarge,
-        QStringLiteral("The picture is too large to load: it is %1 x %2 pixels, and this program loads %3pictures "
-                       "of up to %4 million pixels%5.")
+        QStringLiteral("the picture is too large to load (it is %1 x %2 pixels, and this program loads %3pictures "
+                       "of up to %4 million pixels%5).")
             .arg(width)
             .arg(height)
             .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
@@ -55,7 +55,7 @@ Failure SizeRefusal(qint64 width, qint64 height) {
 }
 
 Failure Damaged(const QString& why) {
-    return Refused(FailureKind::Damaged, QStringLiteral("The file is damaged: %1.").arg(why));
+    return Failure{FailureKind::Damaged, WithDetail(kDamagedSentence, why.toStdString())};
 }
 
 Failure Unsupported(const QString& what) {
@@ -63,8 +63,7 @@ Failure Unsupported(const QString& what) {
 }
 
 Failure NoMemoryToLoad() {
-    return Refused(FailureKind::OutOfMemory,
-                   QStringLiteral("The picture is too large to load: there is not enough memory for it."));
+    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to load the picture."));
 }
 
 QImage LayOn(const QImage& image, QColor background) {
@@ -101,8 +100,8 @@ QString CanvasRefusal(QSize size) {
     const qint64 w = size.width(), h = size.height();
     if (WithinLimits(w, h, MaxPixels(), kMaxSide))
         return {};
-    return QStringLiteral("The thumbnail is too large to make: it would be %1 x %2 pixels, and this program makes "
-                          "thumbnails of up to %3 million pixels and %4 pixels a side.")
+    return QStringLiteral("the thumbnail is too large to make (it would be %1 x %2 pixels, and this program makes "
+                          "thumbnails of up to %3 million pixels and %4 pixels a side).")
         .arg(w)
         .arg(h)
         .arg(MaxPixels() / 1000000)

@@ -115,7 +115,7 @@ Failure ZimgError() {
     char text[256] = {};
     zimg_get_last_error(text, sizeof text);
     return Refused(FailureKind::Internal,
-                   QStringLiteral("The picture cannot be stretched: %1.").arg(QString::fromLatin1(text)));
+                   QStringLiteral("the picture cannot be stretched (%1).").arg(QString::fromLatin1(text)));
 }
 
 class ImageRows : public RowSource {
@@ -214,8 +214,7 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
 } // namespace
 
 Failure NoMemoryToStretch() {
-    return Refused(FailureKind::OutOfMemory,
-                   QStringLiteral("The picture cannot be stretched: there is not enough memory."));
+    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to stretch the picture."));
 }
 
 double Lanczos3(double x) {

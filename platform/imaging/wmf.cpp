@@ -42,8 +42,8 @@ Failure FontsMissing() {
     if (QFileInfo::exists(QString::fromLatin1(kFontDir) + QStringLiteral("/NimbusSans-Regular.t1")))
         return {};
     return Refused(FailureKind::Unsupported,
-                   QStringLiteral("Metafiles cannot be drawn: the fonts they need are not installed (the Debian "
-                                  "package fonts-urw-base35)."));
+                   QStringLiteral("metafiles cannot be drawn, because the fonts they need are not installed (the "
+                                  "Debian package fonts-urw-base35)."));
 }
 
 constexpr qint64 kMaxEmbeddedPixels = 16LL * 1024 * 1024;
@@ -52,8 +52,7 @@ constexpr qint64 kMaxPlayMs = 10000;
 using Layout = MetafileLayout;
 
 Failure NoMemoryToDraw() {
-    return Refused(FailureKind::OutOfMemory,
-                   QStringLiteral("The metafile cannot be drawn: there is not enough memory for it."));
+    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to draw the metafile."));
 }
 
 // The own size of a placeable metafile: its frame at the screen's resolution, in 64-bit arithmetic.
@@ -66,8 +65,8 @@ Failure PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
     const double pw = std::round(double(w) * dpiX / l.unitsPerInch);
     const double ph = std::round(double(h) * dpiY / l.unitsPerInch);
     if (pw < 1 || ph < 1)
-        return Damaged(QStringLiteral("its header gives a size of less than one pixel (%1 x %2 units at %3 units "
-                                      "per inch)")
+        return Damaged(QStringLiteral("its header gives a size of less than one pixel, %1 x %2 units at %3 units "
+                                      "per inch")
                            .arg(w)
                            .arg(h)
                            .arg(l.unitsPerInch));
@@ -618,8 +617,9 @@ public:
         const unsigned long flags =
             WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
         if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
-            return Refused(FailureKind::Internal,
-                           QStringLiteral("The metafile cannot be drawn: the metafile library could not start."));
+            return Refused(
+                FailureKind::Internal,
+                QStringLiteral("the metafile cannot be drawn, because the metafile library could not start."));
         }
         if (wmf_bbuf_input(api_, &Input::Read, &Input::Seek, &Input::Tell, &input_) != wmf_E_None)
             return Damaged(QStringLiteral("its metafile header is not valid"));

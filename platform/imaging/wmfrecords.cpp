@@ -25,7 +25,7 @@ namespace imaging::detail {
 namespace {
 
 Failure Damaged(const QString& why) {
-    return Failure{FailureKind::Damaged, QStringLiteral("The file is damaged: %1.").arg(why).toStdString()};
+    return Failure{FailureKind::Damaged, WithDetail(kDamagedSentence, why.toStdString())};
 }
 
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
@@ -243,7 +243,7 @@ QString RecordAt(const CheckedMetafile& metafile, qint64 position) {
     const auto& r = metafile.records;
     for (std::size_t i = 0; i < r.size(); ++i)
         if (position >= r[i].offset && position < r[i].offset + 2 * r[i].words)
-            return QStringLiteral("record %1 (%2)").arg(i + 1).arg(RecordName(r[i].function));
+            return QStringLiteral("record %1 of kind %2").arg(i + 1).arg(RecordName(r[i].function));
     return {};
 }
 
@@ -252,7 +252,7 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     if (length > kMaxFileBytes)
         return Failure{
             FailureKind::TooLarge,
-            QStringLiteral("The file is too large to load: it holds %1 MB.").arg(length >> 20).toStdString()};
+            QStringLiteral("the file is too large to load (it holds %1 MB).").arg(length >> 20).toStdString()};
     MetafileLayout& layout = out->layout;
     layout = MetafileLayout();
     out->records.clear();

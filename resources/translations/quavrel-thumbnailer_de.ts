@@ -78,10 +78,6 @@
         <translation>%1 konnte nicht in %2 gespeichert werden: %3</translation>
     </message>
     <message>
-        <source>an unexpected error stopped it: %1</source>
-        <translation>ein unerwarteter Fehler hat es verhindert: %1</translation>
-    </message>
-    <message>
         <source>%1 of %2 (%3 %)</source>
         <translation>%1 von %2 (%3 %)</translation>
     </message>
@@ -104,6 +100,10 @@
     <message>
         <source>Millimeters</source>
         <translation>Millimeter</translation>
+    </message>
+    <message>
+        <source>an unexpected error stopped it (%1)</source>
+        <translation>ein unerwarteter Fehler hat es verhindert (%1)</translation>
     </message>
 </context>
 <context>
@@ -135,6 +135,14 @@
     <message>
         <source>no thumbnail name can be made from its name.</source>
         <translation>aus seinem Namen lässt sich kein Name für das Vorschaubild bilden.</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>die Datei lässt sich nicht öffnen (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>die Datei ist beschädigt (%1).</translation>
     </message>
 </context>
 <context>
@@ -730,10 +738,6 @@ Beispiele:
 </translation>
     </message>
     <message>
-        <source>The file cannot be opened: %1.</source>
-        <translation>Die Datei lässt sich nicht öffnen: %1.</translation>
-    </message>
-    <message>
         <source>the list cannot be read: %1</source>
         <translation>die Liste kann nicht gelesen werden: %1</translation>
     </message>
@@ -775,34 +779,6 @@ Beispiele:
         <translation>Schreibfehler: %1</translation>
     </message>
     <message>
-        <source>%1 is a folder.</source>
-        <translation>%1 ist ein Ordner.</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be written to.</source>
-        <translation>In den Ordner %1 kann nicht geschrieben werden.</translation>
-    </message>
-    <message>
-        <source>The file system refuses the name %1.</source>
-        <translation>Das Dateisystem lehnt den Namen %1 ab.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>Die Festplatte ist voll.</translation>
-    </message>
-    <message>
-        <source>The thumbnail cannot be saved: %1.</source>
-        <translation>Das Vorschaubild kann nicht gespeichert werden: %1.</translation>
-    </message>
-    <message>
-        <source>The file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
-        <translation>Die Datei %1 gehört einem anderen Benutzer, und in diesem Ordner darf nur der Eigentümer einer Datei sie ersetzen.</translation>
-    </message>
-    <message>
-        <source>The file %1 is read-only.</source>
-        <translation>Die Datei %1 ist schreibgeschützt.</translation>
-    </message>
-    <message>
         <source>the folder cannot be opened: %1</source>
         <translation>der Ordner lässt sich nicht öffnen: %1</translation>
     </message>
@@ -811,24 +787,52 @@ Beispiele:
         <translation>in den Ordner kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <source>The name %1 can be written only where /proc is mounted.</source>
-        <translation>Der Name %1 lässt sich nur schreiben, wo /proc eingehängt ist.</translation>
+        <source>the path %1 is a folder.</source>
+        <translation>der Pfad %1 ist ein Ordner.</translation>
     </message>
     <message>
-        <source>The folder %1 could not be made: %2.</source>
-        <translation>Der Ordner %1 konnte nicht angelegt werden: %2.</translation>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>in den Ordner %1 kann nicht geschrieben werden.</translation>
     </message>
     <message>
-        <source>%1 is a link, and thumbnails are written only inside the destination.</source>
-        <translation>%1 ist ein Verweis, und Vorschaubilder werden nur innerhalb des Ziels geschrieben.</translation>
+        <source>the file system refuses the name %1.</source>
+        <translation>das Dateisystem lehnt den Namen %1 ab.</translation>
     </message>
     <message>
-        <source>%1 is not a folder.</source>
-        <translation>%1 ist kein Ordner.</translation>
+        <source>the disk is full.</source>
+        <translation>die Festplatte ist voll.</translation>
     </message>
     <message>
-        <source>The folder %1 cannot be opened: %2.</source>
-        <translation>Der Ordner %1 lässt sich nicht öffnen: %2.</translation>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>das Vorschaubild kann nicht gespeichert werden (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
+        <translation>die Datei %1 gehört einem anderen Benutzer, und in diesem Ordner darf nur der Eigentümer einer Datei sie ersetzen.</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>die Datei %1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>the name %1 can be written only where /proc is mounted.</source>
+        <translation>der Name %1 lässt sich nur schreiben, wo /proc eingehängt ist.</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be made (%2).</source>
+        <translation>der Ordner %1 konnte nicht angelegt werden (%2).</translation>
+    </message>
+    <message>
+        <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
+        <translation>der Pfad %1 ist ein Verweis, und Vorschaubilder werden nur innerhalb des Ziels geschrieben.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>der Pfad %1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened (%2).</source>
+        <translation>der Ordner %1 lässt sich nicht öffnen (%2).</translation>
     </message>
 </context>
 </TS>

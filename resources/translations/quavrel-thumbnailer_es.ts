@@ -78,10 +78,6 @@
         <translation>no se pudo guardar %1 en %2: %3</translation>
     </message>
     <message>
-        <source>an unexpected error stopped it: %1</source>
-        <translation>un error inesperado lo impidió: %1</translation>
-    </message>
-    <message>
         <source>%1 of %2 (%3 %)</source>
         <translation>%1 de %2 (%3 %)</translation>
     </message>
@@ -104,6 +100,10 @@
     <message>
         <source>Millimeters</source>
         <translation>Milímetro</translation>
+    </message>
+    <message>
+        <source>an unexpected error stopped it (%1)</source>
+        <translation>un error inesperado lo impidió (%1)</translation>
     </message>
 </context>
 <context>
@@ -135,6 +135,14 @@
     <message>
         <source>no thumbnail name can be made from its name.</source>
         <translation>no se puede formar un nombre de miniatura a partir de su nombre.</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>no se puede abrir el archivo (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>el archivo está dañado (%1).</translation>
     </message>
 </context>
 <context>
@@ -730,10 +738,6 @@ Ejemplos:
 </translation>
     </message>
     <message>
-        <source>The file cannot be opened: %1.</source>
-        <translation>No se puede abrir el archivo: %1.</translation>
-    </message>
-    <message>
         <source>the list cannot be read: %1</source>
         <translation>no se puede leer la lista: %1</translation>
     </message>
@@ -775,34 +779,6 @@ Ejemplos:
         <translation>error de escritura: %1</translation>
     </message>
     <message>
-        <source>%1 is a folder.</source>
-        <translation>%1 es una carpeta.</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be written to.</source>
-        <translation>No se puede escribir en la carpeta %1.</translation>
-    </message>
-    <message>
-        <source>The file system refuses the name %1.</source>
-        <translation>El sistema de archivos rechaza el nombre %1.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>El disco está lleno.</translation>
-    </message>
-    <message>
-        <source>The thumbnail cannot be saved: %1.</source>
-        <translation>No se puede guardar la miniatura: %1.</translation>
-    </message>
-    <message>
-        <source>The file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
-        <translation>El archivo %1 pertenece a otro usuario, y en esta carpeta solo el dueño de un archivo puede sustituirlo.</translation>
-    </message>
-    <message>
-        <source>The file %1 is read-only.</source>
-        <translation>El archivo %1 es de solo lectura.</translation>
-    </message>
-    <message>
         <source>the folder cannot be opened: %1</source>
         <translation>no se puede abrir la carpeta: %1</translation>
     </message>
@@ -811,24 +787,52 @@ Ejemplos:
         <translation>no se puede escribir en la carpeta: %1</translation>
     </message>
     <message>
-        <source>The name %1 can be written only where /proc is mounted.</source>
-        <translation>El nombre %1 solo se puede escribir donde /proc está montado.</translation>
+        <source>the path %1 is a folder.</source>
+        <translation>la ruta %1 es una carpeta.</translation>
     </message>
     <message>
-        <source>The folder %1 could not be made: %2.</source>
-        <translation>No se pudo crear la carpeta %1: %2.</translation>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>no se puede escribir en la carpeta %1.</translation>
     </message>
     <message>
-        <source>%1 is a link, and thumbnails are written only inside the destination.</source>
-        <translation>%1 es un enlace, y las miniaturas solo se escriben dentro del destino.</translation>
+        <source>the file system refuses the name %1.</source>
+        <translation>el sistema de archivos rechaza el nombre %1.</translation>
     </message>
     <message>
-        <source>%1 is not a folder.</source>
-        <translation>%1 no es una carpeta.</translation>
+        <source>the disk is full.</source>
+        <translation>el disco está lleno.</translation>
     </message>
     <message>
-        <source>The folder %1 cannot be opened: %2.</source>
-        <translation>No se puede abrir la carpeta %1: %2.</translation>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>no se puede guardar la miniatura (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
+        <translation>el archivo %1 pertenece a otro usuario, y en esta carpeta solo el dueño de un archivo puede sustituirlo.</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>el archivo %1 es de solo lectura.</translation>
+    </message>
+    <message>
+        <source>the name %1 can be written only where /proc is mounted.</source>
+        <translation>el nombre %1 solo se puede escribir donde /proc está montado.</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be made (%2).</source>
+        <translation>no se pudo crear la carpeta %1 (%2).</translation>
+    </message>
+    <message>
+        <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
+        <translation>la ruta %1 es un enlace, y las miniaturas solo se escriben dentro del destino.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>la ruta %1 no es una carpeta.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened (%2).</source>
+        <translation>no se puede abrir la carpeta %1 (%2).</translation>
     </message>
 </context>
 </TS>

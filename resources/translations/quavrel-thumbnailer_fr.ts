@@ -78,10 +78,6 @@
         <translation>%1 n&apos;a pas pu être enregistrée dans %2 : %3</translation>
     </message>
     <message>
-        <source>an unexpected error stopped it: %1</source>
-        <translation>une erreur inattendue l&apos;en a empêchée : %1</translation>
-    </message>
-    <message>
         <source>%1 of %2 (%3 %)</source>
         <translation>%1 sur %2 (%3 %)</translation>
     </message>
@@ -104,6 +100,10 @@
     <message>
         <source>Millimeters</source>
         <translation>Millimètre</translation>
+    </message>
+    <message>
+        <source>an unexpected error stopped it (%1)</source>
+        <translation>une erreur inattendue l&apos;en a empêchée (%1)</translation>
     </message>
 </context>
 <context>
@@ -135,6 +135,14 @@
     <message>
         <source>no thumbnail name can be made from its name.</source>
         <translation>aucun nom de vignette ne peut être formé à partir de son nom.</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened (%1).</source>
+        <translation>le fichier ne peut pas être ouvert (%1).</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1).</source>
+        <translation>le fichier est endommagé (%1).</translation>
     </message>
 </context>
 <context>
@@ -731,10 +739,6 @@ Exemples :
 </translation>
     </message>
     <message>
-        <source>The file cannot be opened: %1.</source>
-        <translation>Le fichier ne peut pas être ouvert : %1.</translation>
-    </message>
-    <message>
         <source>the list cannot be read: %1</source>
         <translation>la liste ne peut pas être lue : %1</translation>
     </message>
@@ -776,34 +780,6 @@ Exemples :
         <translation>erreur d&apos;écriture : %1</translation>
     </message>
     <message>
-        <source>%1 is a folder.</source>
-        <translation>%1 est un dossier.</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be written to.</source>
-        <translation>Le dossier %1 est protégé en écriture.</translation>
-    </message>
-    <message>
-        <source>The file system refuses the name %1.</source>
-        <translation>Le système de fichiers refuse le nom %1.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>Le disque est plein.</translation>
-    </message>
-    <message>
-        <source>The thumbnail cannot be saved: %1.</source>
-        <translation>La vignette ne peut pas être enregistrée : %1.</translation>
-    </message>
-    <message>
-        <source>The file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
-        <translation>Le fichier %1 appartient à un autre utilisateur, et dans ce dossier seul le propriétaire d&apos;un fichier peut le remplacer.</translation>
-    </message>
-    <message>
-        <source>The file %1 is read-only.</source>
-        <translation>Le fichier %1 est en lecture seule.</translation>
-    </message>
-    <message>
         <source>the folder cannot be opened: %1</source>
         <translation>le dossier ne peut pas être ouvert : %1</translation>
     </message>
@@ -812,24 +788,52 @@ Exemples :
         <translation>le dossier est protégé en écriture : %1</translation>
     </message>
     <message>
-        <source>The name %1 can be written only where /proc is mounted.</source>
-        <translation>Le nom %1 ne peut être écrit que là où /proc est monté.</translation>
+        <source>the path %1 is a folder.</source>
+        <translation>le chemin %1 est un dossier.</translation>
     </message>
     <message>
-        <source>The folder %1 could not be made: %2.</source>
-        <translation>Le dossier %1 n&apos;a pas pu être créé : %2.</translation>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>le dossier %1 est protégé en écriture.</translation>
     </message>
     <message>
-        <source>%1 is a link, and thumbnails are written only inside the destination.</source>
-        <translation>%1 est un lien, et les vignettes ne sont écrites qu&apos;à l&apos;intérieur de la destination.</translation>
+        <source>the file system refuses the name %1.</source>
+        <translation>le système de fichiers refuse le nom %1.</translation>
     </message>
     <message>
-        <source>%1 is not a folder.</source>
-        <translation>%1 n&apos;est pas un dossier.</translation>
+        <source>the disk is full.</source>
+        <translation>le disque est plein.</translation>
     </message>
     <message>
-        <source>The folder %1 cannot be opened: %2.</source>
-        <translation>Le dossier %1 ne peut pas être ouvert : %2.</translation>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>la vignette ne peut pas être enregistrée (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
+        <translation>le fichier %1 appartient à un autre utilisateur, et dans ce dossier seul le propriétaire d&apos;un fichier peut le remplacer.</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>le fichier %1 est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>the name %1 can be written only where /proc is mounted.</source>
+        <translation>le nom %1 ne peut être écrit que là où /proc est monté.</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be made (%2).</source>
+        <translation>le dossier %1 n&apos;a pas pu être créé (%2).</translation>
+    </message>
+    <message>
+        <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
+        <translation>le chemin %1 est un lien, et les vignettes ne sont écrites qu&apos;à l&apos;intérieur de la destination.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>le chemin %1 n&apos;est pas un dossier.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened (%2).</source>
+        <translation>le dossier %1 ne peut pas être ouvert (%2).</translation>
     </message>
 </context>
 </TS>

@@ -773,8 +773,8 @@ void TestCli::badPicturesAmongGood() {
         QVERIFY2(report.contains(QString(bad) + " - " + reason), qPrintable(report + "\n" + reason));
     }
     QVERIFY(lines.contains(Diagnostic(dir.filePath("missing.jpg"),
-                                      "the picture could not be read: The file cannot be opened: No such file or "
-                                      "directory.")));
+                                      "the picture could not be read: the file cannot be opened (No such file or "
+                                      "directory).")));
     QCOMPARE(lines.last(), QString("quavrel-thumbnails: 4 of 6 thumbnails could not be made"));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"thumbnail_good.bmp", "thumbnail_last.bmp"}));
@@ -889,8 +889,8 @@ void TestCli::thumbnailThatCannotBeWritten() {
     QCOMPARE(r.exitCode, 1);
     const QStringList lines = r.errLines();
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in out: out/thumbnail_a.bmp is a "
-                                           "folder."));
+    QCOMPARE(lines[0], Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in out: the path out/thumbnail_a.bmp "
+                                           "is a folder."));
     QVERIFY(QFileInfo(dir.filePath("out/thumbnail_a.bmp")).isDir());
     QVERIFY(ReadBmp(dir.filePath("out/thumbnail_b.bmp")).complete);
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -1076,7 +1076,7 @@ void TestCli::stickyFolderGivesTheRightReason() {
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath("shared/thumbnail_a.bmp")).constData(), 0666), 0);
     const Ran r = other.run({"--scale", "50", "-o", "shared", "a.gif"}, dir.path());
     QCOMPARE(r.errLines().value(0),
-             Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in shared: The file shared/thumbnail_a.bmp "
+             Diagnostic("a.gif", "thumbnail_a.bmp could not be saved in shared: the file shared/thumbnail_a.bmp "
                                  "belongs to another user, and in this folder only a file's owner may replace it."));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(ReadFile(dir.filePath("shared/thumbnail_a.bmp")), QByteArray("an old thumbnail of root's"));

@@ -264,12 +264,12 @@ private slots:
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("reason");
         QTest::newRow("crash") << QByteArray("crash") << int(FailureKind::ReaderCrashed)
-                               << "The picture made the reader fail.";
+                               << "the picture made the reader fail.";
         QTest::newRow("abort") << QByteArray("abort") << int(FailureKind::ReaderCrashed)
-                               << "The picture made the reader fail.";
-        QTest::newRow("hang") << QByteArray("hang") << int(FailureKind::TimedOut) << "Reading it took too long.";
+                               << "the picture made the reader fail.";
+        QTest::newRow("hang") << QByteArray("hang") << int(FailureKind::TimedOut) << "reading it took too long.";
         QTest::newRow("memory without end") << QByteArray("hog") << int(FailureKind::OutOfMemory)
-                                            << "Reading it needed more memory than a reader may take.";
+                                            << "reading it needed more memory than a reader may take.";
     }
     void aWorkerThatFailsCostsOnePicture() {
         QFETCH(QByteArray, what);
@@ -330,7 +330,7 @@ private slots:
         const Outcome o2 = pool.Wait(job);
         QVERIFY2(int(o2.failure) == failure, qPrintable(o2.reason));
         if (failure == int(FailureKind::TimedOut))
-            QCOMPARE(o2.reason, QStringLiteral("Reading it took too long."));
+            QCOMPARE(o2.reason, QStringLiteral("reading it took too long."));
         else
             QCOMPARE(o2.image.size(), QSize(5, 5));
     }

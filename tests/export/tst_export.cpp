@@ -722,7 +722,7 @@ void TestExport::fullDiskIsNamedForEveryThumbnail() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QVERIFY2(report.contains("beach.bmp - thumbnail_beach.bmp could not be saved in C:\\Thumbs: The disk is full."),
+    QVERIFY2(report.contains("beach.bmp - thumbnail_beach.bmp could not be saved in C:\\Thumbs: the disk is full."),
              qPrintable(report));
     QVERIFY2(!report.contains("Unknown error"), qPrintable(report));
 }
@@ -740,7 +740,7 @@ void TestExport::readOnlyThumbnailIsNamedAsTheProgramWritesIt() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QVERIFY2(report.contains("hopper.jpg - thumbnail_hopper.bmp could not be saved in C:\\Thumbs: The file "
+    QVERIFY2(report.contains("hopper.jpg - thumbnail_hopper.bmp could not be saved in C:\\Thumbs: the file "
                              "C:\\Thumbs\\thumbnail_hopper.bmp is read-only."),
              qPrintable(report));
     QVERIFY2(!report.contains(fx.driveC()) && !report.contains('/'), qPrintable(report));
@@ -833,7 +833,7 @@ void TestExport::canvasAboveTheLimitIsRefused() {
     const auto boxes = messagesOtherThanWelcome(fx);
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
-    QVERIFY2(report.contains("p.bmp - The thumbnail is too large to make: it would be 30000 x 30000 pixels"),
+    QVERIFY2(report.contains("p.bmp - the thumbnail is too large to make (it would be 30000 x 30000 pixels"),
              qPrintable(report));
 }
 
@@ -1007,11 +1007,11 @@ void TestExport::aFailingReaderCostsOnePicture() {
     QCOMPARE(boxes.size(), size_t(1));
     const QString report = QString::fromStdString(boxes[0].prompt);
     QVERIFY2(report.startsWith("3 of 6 thumbnails could not be made:"), qPrintable(report));
-    QVERIFY2(report.contains("crash.jpg - the picture could not be read: The picture made the reader fail."),
+    QVERIFY2(report.contains("crash.jpg - the picture could not be read: the picture made the reader fail."),
              qPrintable(report));
-    QVERIFY2(report.contains("hang.jpg - the picture could not be read: Reading it took too long."),
+    QVERIFY2(report.contains("hang.jpg - the picture could not be read: reading it took too long."),
              qPrintable(report));
-    QVERIFY2(report.contains("hog.jpg - the picture could not be read: Reading it needed more memory"),
+    QVERIFY2(report.contains("hog.jpg - the picture could not be read: reading it needed more memory"),
              qPrintable(report));
 }
 

@@ -596,9 +596,10 @@ void ImagingTest::tooLargeReasonStatesTheRule() {
         return;
     }
     QCOMPARE(d.failure, FailureKind::TooLarge);
-    // "... it is W x H pixels, and this program loads [kind] pictures of up to N million pixels[ and S pixels a side]."
+    // "... (it is W x H pixels, and this program loads [kind] pictures of up to N million pixels[ and S pixels a
+    // side])."
     const QRegularExpression rule(QStringLiteral(
-        R"(it is (\d+) x (\d+) pixels, and this program loads .*pictures of up to (\d+) million pixels(?: and (\d+) pixels a side)?\.$)"));
+        R"(^the picture is too large to load \(it is (\d+) x (\d+) pixels, and this program loads .*pictures of up to (\d+) million pixels(?: and (\d+) pixels a side)?\)\.$)"));
     const QRegularExpressionMatch m = rule.match(d.error);
     QVERIFY2(m.hasMatch(), qPrintable(d.error));
     QCOMPARE(m.captured(1).toInt(), size.width());
@@ -978,7 +979,7 @@ void ImagingTest::refusedVariants_data() {
     // a JPEG or PNG inside that is damaged).
     QTest::newRow("OS/2 2.x, Huffman") << "bmp/pal1.bmp" << 14 << le32(64) << 30 << le32(3) << "Huffman";
     // The precision byte of hopper.jpg's frame header, and its frame type (baseline C0 to lossless C3).
-    const QString twelveBit = QStringLiteral("A 12-bit JPEG cannot be read by this program.");
+    const QString twelveBit = QStringLiteral("a 12-bit JPEG cannot be read by this program.");
     QTest::newRow("12-bit JPEG") << "jpg/hopper.jpg" << 203 << QByteArray("\x0c", 1) << -1 << QByteArray() << twelveBit;
     // Start of image, a frame header of 8 x 8 pixels at 12 bits, one component, and the end of image: no scan, which
     // libjpeg would call damage; the frame header alone says what the picture is.
@@ -1223,7 +1224,7 @@ void ImagingTest::metafileRecordThatCannotBePlayedIsNamed() {
     const Decoded d = Decode(WriteFile(dir, QStringLiteral("short.wmf"), file), QSize(), Qt::white, kDpi, kDpi);
     QVERIFY(!d.ok());
     QCOMPARE(d.failure, FailureKind::Damaged);
-    QCOMPARE(d.error, QStringLiteral("The file is damaged: its record 3 (RECTANGLE) cannot be played."));
+    QCOMPARE(d.error, QStringLiteral("the file is damaged (its record 3 of kind RECTANGLE cannot be played)."));
 }
 
 void ImagingTest::metafileRegionsDoNotStopTheDrawing_data() {
@@ -1632,8 +1633,8 @@ void ImagingTest::stretchRefusesSidesPastTheLimits_data() {
     QTest::addColumn<QSize>("source");
     QTest::addColumn<QSize>("dst");
     QTest::addColumn<QString>("refusal"); // the start of the reason, or empty when the stretch is made
-    const QString picture = QStringLiteral("The picture is too large to load: it is ");
-    const QString thumbnail = QStringLiteral("The thumbnail is too large to make: it would be ");
+    const QString picture = QStringLiteral("the picture is too large to load (it is ");
+    const QString thumbnail = QStringLiteral("the thumbnail is too large to make (it would be ");
     QTest::newRow("source 65535 wide") << QSize(65535, 2) << QSize(16, 2) << QString();
     QTest::newRow("source 65536 wide") << QSize(65536, 2) << QSize(16, 2) << picture + "65536 x 2";
     QTest::newRow("source 65536 high") << QSize(2, 65536) << QSize(2, 16) << picture + "2 x 65536";
@@ -1977,7 +1978,8 @@ void ImagingTest::saveBmpFailureKeepsOldFile() {
         const QString name = QFileInfo(target).fileName();
         for (const QString& shown : {QStringLiteral("C:\\"), QStringLiteral("C:\\out")}) {
             QVERIFY(!SaveBmp24(RandomImage(QSize(4, 4), 7), target, kDpi, kDpi, &error, shown));
-            QCOMPARE(QString::fromStdString(error.sentence), QStringLiteral("The file system refuses the name %1.").arg(name));
+            QCOMPARE(QString::fromStdString(error.sentence),
+                     QStringLiteral("the file system refuses the name %1.").arg(name));
         }
     }
 }
@@ -2200,7 +2202,7 @@ void ImagingTest::saveBmpOnAFullDiskSaysSo() {
     Failure error;
     QVERIFY(!SaveBmp24(RandomImage(QSize(100, 100), 6), old, kDpi, kDpi, &error));
     QCOMPARE(error.kind, FailureKind::DiskFull);
-    QCOMPARE(error.sentence, std::string("The disk is full."));
+    QCOMPARE(error.sentence, std::string("the disk is full."));
     QCOMPARE(ReadFile(old), before);
     QCOMPARE(FilesIn(QDir(mount)), QStringList({QStringLiteral("filler"), QStringLiteral("thumbnail_a.bmp")}));
 }
@@ -2217,7 +2219,7 @@ void ImagingTest::saveBmpRefusesAReadOnlyFile() {
     QVERIFY(!SaveBmp24(RandomImage(QSize(9, 9), 6), path, kDpi, kDpi, &error, QStringLiteral("C:\\Thumbs")));
     QCOMPARE(error.kind, FailureKind::ReadOnly);
     // The file is named as the user knows the folder, not by the host's path.
-    QCOMPARE(error.sentence, std::string("The file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
+    QCOMPARE(error.sentence, std::string("the file C:\\Thumbs\\thumbnail_3.bmp is read-only."));
     QCOMPARE(ReadFile(path), before);
     QCOMPARE(FilesIn(QDir(dir.path())), QStringList{QStringLiteral("thumbnail_3.bmp")});
 }

@@ -258,9 +258,9 @@ void WmfRecordsTest::recordsAreNamedByPlace() {
     CheckedMetafile checked;
     QCOMPARE(CheckMetafile(file, &checked).kind, FailureKind::None);
     const qint64 text = checked.records[1].offset;
-    QCOMPARE(RecordAt(checked, text), QString("record 2 (EXTTEXTOUT)"));
-    QCOMPARE(RecordAt(checked, text - 1), QString("record 1 (LINETO)"));
-    QCOMPARE(RecordAt(checked, checked.records[2].offset), QString("record 3 (EOF)"));
+    QCOMPARE(RecordAt(checked, text), QString("record 2 of kind EXTTEXTOUT"));
+    QCOMPARE(RecordAt(checked, text - 1), QString("record 1 of kind LINETO"));
+    QCOMPARE(RecordAt(checked, checked.records[2].offset), QString("record 3 of kind EOF"));
     QCOMPARE(RecordAt(checked, 3), QString());
     QCOMPARE(imaging::detail::RecordName(0x1234), QString("0x1234"));
 }

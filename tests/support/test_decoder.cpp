@@ -250,7 +250,7 @@ bool Misbehave(const QString& name, int fd, Failure* failure) {
                                         .Framed();
             (void)!write(3, fake.constData(), size_t(fake.size()));
         }).detach();
-        *failure = Failure{FailureKind::Damaged, "The file is damaged: it says so."};
+        *failure = Failure{FailureKind::Damaged, "the file is damaged (it says so)."};
         return true;
     } else if (what == "lie") {
         // An answer made up: the right shape, but not to the question asked.
