@@ -1645,7 +1645,7 @@ void ImagingTest::stretchRefusesSidesPastTheLimits_data() {
         << QSize(3, 2) << QSize(8000, 5000) << thumbnail + "8000 x 5000";
     QTest::newRow("onto one pixel more than a canvas holds")
         << QSize(3, 2) << QSize(12153, 2761) << thumbnail + "12153 x 2761 pixels, and this program makes thumbnails of "
-                                                            "up to 33 million pixels and 65535 pixels a side.";
+                                                            "up to 33 million pixels and 65535 pixels a side).";
 }
 
 // The filter is never set up for a side past the limits, the source's or the destination's: Stretch gives no
@@ -2068,8 +2068,8 @@ void ImagingTest::saveBmpFailingLateLeavesNothing_data() {
     QTest::addColumn<bool>("old");     // a thumbnail of the name is there from an earlier run
     QTest::addColumn<FailureKind>("kind");
     QTest::addColumn<QString>("reason");
-    const QString io = QStringLiteral("The disk could not be written to (an input or output error).");
-    const QString full = QStringLiteral("The disk is full.");
+    const QString io = QStringLiteral("the disk could not be written to (an input or output error).");
+    const QString full = QStringLiteral("the disk is full.");
     struct Fault {
         const char* name;
         failingdisk::Call call;

@@ -187,12 +187,12 @@ void TestWholeRun::namesThatAreNotUtf8_data() {
                                    << QByteArray("Thumbs\xfe") << QByteArray("thumbnail_\xfe.bmp") << QString();
     QTest::newRow("a picture that cannot be read")
         << QByteArray("Photos") << QByteArray("\xff.jpg") << false << bad + ".jpg" << QByteArray("Thumbs")
-        << QByteArray() << bad + ".jpg - the picture could not be read: The file is not a picture: it holds text.";
+        << QByteArray() << bad + ".jpg - the picture could not be read: the file is not a picture (it holds text).";
     // A folder there has the thumbnail's name.
     QTest::newRow("a thumbnail that cannot be written")
         << QByteArray("Photos") << QByteArray("\xff.jpg") << true << bad + ".jpg" << QByteArray("Thumbs\xfe")
         << QByteArray()
-        << bad + ".jpg - thumbnail_" + bad + ".bmp could not be saved in C:\\Thumbs" + bad + ": C:\\Thumbs" + bad +
+        << bad + ".jpg - thumbnail_" + bad + ".bmp could not be saved in C:\\Thumbs" + bad + ": the path C:\\Thumbs" + bad +
                "\\thumbnail_" + bad + ".bmp is a folder.";
 }
 
