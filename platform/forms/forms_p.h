@@ -63,6 +63,7 @@ struct State {
     std::deque<std::function<void()>> held;
     bool heldRunQueued = false;
     std::function<void()> waitHook;
+    std::function<void(const std::vector<std::string>&)> lookAheadHook;
 };
 State& state();
 

@@ -680,6 +680,7 @@ void Reset() {
     s.ended = false;
     s.held.clear();
     s.waitHook = nullptr;
+    s.lookAheadHook = nullptr;
     s.messages.clear();
     s.timeScale = 1.0;
     s.commandArguments.clear();
