@@ -57,7 +57,9 @@ void SetCommandArguments(std::vector<std::string> hostPaths);
 // Shows the texts in the language of `locale` ("de_DE", "C"), as the user's locale chooses it at start-up; windows
 // made afterwards show it. Returns the language loaded, empty for English.
 std::string SetLanguage(const std::string& locale);
-// Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
+// Destroys every window and forgets the end: a fresh program. The messages, the time scale, the command line's files
+// and the wait and look-ahead hooks are set back; the message responder, the end hook, the twips per pixel, the
+// help launcher and the modal watchdog, which a test harness sets for its whole life, stay until they are set again.
 void Reset();
 
 } // namespace forms::Testing

@@ -79,12 +79,12 @@ struct LookAhead {
             }
             onTheirWay.push_back(std::move(e));
         }
-        if (state().lookAheadHook) {
+        if (hooks().lookAheadHook) {
             std::vector<std::string> paths;
             for (const Entry& e : onTheirWay)
                 if (e.job)
                     paths.push_back(e.path);
-            state().lookAheadHook(paths);
+            hooks().lookAheadHook(paths);
         }
     }
     // The run's sizer, noting the bytes of the pixels it asks for.
@@ -166,7 +166,7 @@ bool detail::takePreparedPicture(const std::string& path, Picture& out, Failure*
 
 namespace Testing {
 void SetLookAheadHook(std::function<void(const std::vector<std::string>&)> hook) {
-    state().lookAheadHook = std::move(hook);
+    hooks().lookAheadHook = std::move(hook);
 }
 long long BytesHeldAheadAtMost() {
     return kBytesAheadAtMost;
