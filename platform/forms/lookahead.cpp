@@ -144,6 +144,8 @@ bool detail::takePreparedPicture(const std::string& path, Picture& out, Failure*
     if (!ahead.onTheirWay.empty() && ahead.onTheirWay.front().path == path) {
         LookAhead::Entry e = std::move(ahead.onTheirWay.front());
         ahead.onTheirWay.pop_front();
+        // Its size, when its helper has read it already, tells what the next pictures may take.
+        ahead.Noted(e);
         ahead.TopUp();
         if (e.job) {
             *prepared = true;
