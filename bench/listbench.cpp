@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     // As a folder the user opens, not one being filled this moment: the program keeps a listing of a folder whose
     // entries have not changed for two seconds, and lists one that changed just now anew each time.
     QThread::sleep(3);
-    const QStringList patterns = files::detail::splitPatterns(QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf"));
+    const QStringList patterns = files::detail::splitPatterns(QString::fromLatin1(kPicturePattern));
     forms::Testing::SetMessageResponder([](const forms::Testing::MessageRecord&) { return forms::vbOK; });
     forms::Testing::SetEndHook([] {});
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         driveC(many);
         widget.push_back(Seconds([&] {
             files::FileListWidget list;
-            list.setPattern(QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf"));
+            list.setPattern(QString::fromLatin1(kPicturePattern));
             list.setPath(QStringLiteral("C:\\"));
         }));
         SetBack(many, 2 * r + 1);

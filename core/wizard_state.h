@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+// The pictures the selection page lists, as a file list's pattern: the five kinds by their usual extensions (the
+// list ignores the letter case).
+inline constexpr const char kPicturePattern[] = "*.jpg;*.bmp;*.gif;*.ico;*.wmf";
+
 // One selected picture: Folder always ends in a backslash, so Folder + FileName is the picture's path.
 struct ImageEntry {
     std::string Folder;

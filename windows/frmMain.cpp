@@ -40,7 +40,7 @@ frmMain::frmMain() : Form("frmMain") {
     Drive1.SetAccessibleName(UI_TEXT("frmMain", "Drives"));
     Dir1.SetAccessibleName(UI_TEXT("frmMain", "Folders"));
     File1.SetAccessibleName(UI_TEXT("frmMain", "Files"));
-    File1.SetPattern("*.jpg;*.bmp;*.gif;*.ico;*.wmf");
+    File1.SetPattern(kPicturePattern);
     imgPreview.SetStretch(true);
     imgPreview.SetBorder(true);
     imgPreview.SetAccessibleName(UI_TEXT("frmMain", "Preview"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sys/mount.h>
 
 using namespace forms;
@@ -173,6 +175,8 @@ private slots:
     void canvasAboveTheLimitIsRefused();
     void severalWorkersKeepTheOrder_data();
     void severalWorkersKeepTheOrder();
+    void largePicturesAheadKeepToTheBound_data();
+    void largePicturesAheadKeepToTheBound();
     void endingWithPicturesInFlight_data();
     void endingWithPicturesInFlight();
     void aFailingReaderCostsOnePicture();
@@ -894,6 +898,74 @@ void TestExport::severalWorkersKeepTheOrder() {
         const QImage t = thumbnailAt(fx, "Thumbs/" + thumbnails[k]);
         QCOMPARE(t.size(), QSize((60 + k) / 2, 20));
         QVERIFY2(near(t.pixelColor(t.width() / 2, 10), colours[size_t(k)], 12), qPrintable(thumbnails[k]));
+    }
+    QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
+}
+
+void TestExport::largePicturesAheadKeepToTheBound_data() {
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("mostAhead"); // as many as fit within the bound, at least one
+    // 2000 x 1500 at the canvas, 9 000 000 bytes each: 7 fit, where the four workers alone would take 8 and more.
+    QTest::newRow("photos of 9 MB each") << QSize(4000, 3000) << "50%" << 10 << 7;
+    // 4800 x 4720 at the canvas, more than the bound each: still one is made ready ahead at a time.
+    QTest::newRow("pictures larger than the bound") << QSize(6000, 5900) << "80%" << 3 << 1;
+}
+
+// The pictures made ready ahead never hold more pixels than the bound (unless one alone does), whatever the
+// workers could read meanwhile; every picture still comes through the look-ahead, and the thumbnails are written
+// whole and in order.
+void TestExport::largePicturesAheadKeepToTheBound() {
+    QFETCH(QSize, pictureSize);
+    QFETCH(QString, scale);
+    QFETCH(int, pictures);
+    QFETCH(int, mostAhead);
+    TestWorkers pool(4);
+    ProgramFixture fx;
+    frmMain& main = startProgram();
+    QStringList names;
+    for (int k = 1; k <= pictures; ++k) {
+        const QString name = QString("large%1.jpg").arg(k, 2, 10, QChar('0'));
+        QVERIFY(writePicture(fx, "Photos/" + name, plainPicture(pictureSize.width(), pictureSize.height(),
+                                                               QColor::fromHsv(k * 30, 255, 200))));
+        names << name;
+    }
+    selectPictures(main, fx, "Photos", names);
+    chooseScale(main, scale);
+    chooseDestination(main, fx, "Thumbs");
+    const int percent = scale.chopped(1).toInt();
+    const QSize canvas(pictureSize.width() * percent / 100, pictureSize.height() * percent / 100);
+    const long long bytesEach = (canvas.width() * 3LL + 3) / 4 * 4 * canvas.height();
+
+    std::vector<std::vector<std::string>> held;
+    Testing::SetLookAheadHook([&](const std::vector<std::string>& paths) { held.push_back(paths); });
+    YieldProbe probe(fx, "Thumbs");
+    pressNext(main);
+
+    QVERIFY(!fx.ended());
+    QVERIFY(!held.empty());
+    std::set<std::string> madeReady;
+    size_t most = 0;
+    for (const std::vector<std::string>& paths : held) {
+        const long long bytes = bytesEach * (long long)paths.size();
+        QVERIFY2(paths.size() <= 1 || bytes <= Testing::BytesHeldAheadAtMost(),
+                 qPrintable(QString("%1 pictures ahead, %2 bytes").arg(paths.size()).arg(bytes)));
+        most = std::max(most, paths.size());
+        madeReady.insert(paths.begin(), paths.end());
+    }
+    QCOMPARE(int(most), mostAhead);
+    QCOMPARE(int(madeReady.size()), pictures);
+
+    const QStringList thumbnails = thumbnailNames(names);
+    QCOMPARE(int(probe.seen.size()), pictures);
+    for (int k = 0; k < pictures; ++k)
+        QCOMPARE(probe.seen[size_t(k)].thumbnailsOnDisk, thumbnails.mid(0, k));
+    QCOMPARE(filesIn(fx, "Thumbs"), thumbnails);
+    for (const QString& thumbnail : thumbnails) {
+        QImageReader reader(fx.hostPath("Thumbs/" + thumbnail));
+        QCOMPARE(reader.size(), canvas);
+        QCOMPARE(QFileInfo(reader.fileName()).size(), 54 + bytesEach);
     }
     QCOMPARE(Instance<frmExport>().lblBar.Caption(), std::string("Procedure Completed"));
 }

@@ -4,6 +4,7 @@
 #include "files/hosttext.h"
 #include "files/paths.h"
 #include "testtree.h"
+#include "wizard_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,8 @@ using files::FileListWidget;
 
 namespace {
 
-const QString Pictures = QStringLiteral("*.jpg;*.bmp;*.gif;*.ico;*.wmf");
+// The pattern the selection page gives its file list.
+const QString Pictures = QString::fromLatin1(kPicturePattern);
 
 QStringList shownTexts(const FileListWidget& list) {
     QStringList texts;

@@ -261,14 +261,14 @@ void Form::Show(int modal) {
         bringToFront(w);
         QEventLoop loop;
         QTimer watchdog;
-        if (state().modalWatchdogMs > 0) {
+        if (hooks().modalWatchdogMs > 0) {
             watchdog.setSingleShot(true);
             QObject::connect(&watchdog, &QTimer::timeout, &loop, [this, &loop] {
-                if (state().modalExpired)
-                    state().modalExpired(name_);
+                if (hooks().modalExpired)
+                    hooks().modalExpired(name_);
                 loop.exit();
             });
-            watchdog.start(state().modalWatchdogMs);
+            watchdog.start(hooks().modalWatchdogMs);
         }
         impl_->modalLoop = &loop;
         struct Reset {

@@ -35,6 +35,13 @@ void SetTwipsPerPixel(float x, float y);
 void SetTimeScale(double factor);
 // Receives each help request instead of a viewer starting.
 void SetHelpLauncher(std::function<void(const std::string& file, int command)> launcher);
+// Runs `hook` each time the pictures made ready ahead of the export run change (PreparePictures, LoadPicture), with
+// the paths of those asked for and not yet loaded, in their order: their pixels are on their way or ready. Reset
+// takes it away.
+void SetLookAheadHook(std::function<void(const std::vector<std::string>& pathsHeld)> hook);
+// The most bytes of pixels those pictures hold together, unless a single one holds more (each picture made ready
+// at its canvas size in the rows of a 24-bit BMP file: width * 3 rounded up to four bytes, times height).
+long long BytesHeldAheadAtMost();
 // Leaves a modal show that is still running after `ms` milliseconds, once `expired` was told the window's name,
 // so that a test whose modal window never closes fails at once rather than at the test runner's time limit.
 // 0 turns it off.
@@ -52,7 +59,9 @@ void SetCommandArguments(std::vector<std::string> hostPaths);
 // Shows the texts in the language of `locale` ("de_DE", "C"), as the user's locale chooses it at start-up; windows
 // made afterwards show it. Returns the language loaded, empty for English.
 std::string SetLanguage(const std::string& locale);
-// Destroys every window, forgets the end, the messages and the hooks' effects: a fresh program.
+// Destroys every window and forgets the end: a fresh program. The messages, the time scale, the command line's files
+// and the wait and look-ahead hooks are set back; the message responder, the end hook, the twips per pixel, the
+// help launcher and the modal watchdog, which a test harness sets for its whole life, stay until they are set again.
 void Reset();
 
 } // namespace forms::Testing

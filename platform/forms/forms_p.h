@@ -43,29 +43,42 @@ struct Access {
 // The widget that holds a container's controls: the window's, a frame's or a picture box's own.
 QWidget* containerWidget(const Container& c);
 
+// The program's own state.
 struct State {
     bool ended = false;
-    std::function<void()> endHook;
     std::vector<std::pair<std::type_index, std::unique_ptr<Form>>> instances;
     std::vector<std::unique_ptr<Form>> graveyard;
     std::vector<Form*> loaded;
-    std::vector<Testing::MessageRecord> messages;
-    std::function<int(const Testing::MessageRecord&)> responder;
-    std::optional<std::pair<float, float>> twipsPerPixel;
-    std::function<void(const std::string&, int)> helpLauncher;
-    double timeScale = 1.0;
     // The files named on the command line, as the host gave them.
     std::vector<QString> commandArguments;
-    int modalWatchdogMs = 0;
-    std::function<void(const std::string&)> modalExpired;
     // Above 0 while the program's thread waits and only paints (waitPainting): the handlers that the user's input
     // would run meanwhile are held, in order, for the next DoEvents.
     int holding = 0;
     std::deque<std::function<void()>> held;
     bool heldRunQueued = false;
-    std::function<void()> waitHook;
 };
 State& state();
+
+// What tests set through forms_testing.h to stand in for what they cannot wait for or must observe, and what the
+// run time keeps for them to read back. In the program every hook is empty and changes nothing.
+struct TestHooks {
+    // Kept until they are set again, across Testing::Reset: a test harness sets them for its whole life.
+    std::function<void()> endHook;
+    std::function<int(const Testing::MessageRecord&)> responder;
+    std::optional<std::pair<float, float>> twipsPerPixel;
+    std::function<void(const std::string&, int)> helpLauncher;
+    int modalWatchdogMs = 0;
+    std::function<void(const std::string&)> modalExpired;
+    // Set back by Testing::Reset.
+    std::vector<Testing::MessageRecord> messages;
+    double timeScale = 1.0;
+    std::optional<std::vector<QString>> commandArguments; // in place of the program's own
+    std::function<void()> waitHook;
+    std::function<void(const std::vector<std::string>&)> lookAheadHook;
+    // Told of each DoEvents.
+    std::function<void()> yieldHook;
+};
+TestHooks& hooks();
 
 // Holds a handler's call for the next DoEvents (or, outside the export run, for the event loop's next turn).
 void holdHandler(std::function<void()> call);

@@ -41,6 +41,11 @@ State& state() {
     return s;
 }
 
+TestHooks& hooks() {
+    static TestHooks h;
+    return h;
+}
+
 void holdHandler(std::function<void()> call) {
     state().held.push_back(std::move(call));
 }
@@ -102,8 +107,8 @@ void waitPainting(const std::function<void()>& wait) {
         wait();
         return;
     }
-    if (state().waitHook)
-        state().waitHook();
+    if (hooks().waitHook)
+        hooks().waitHook();
     // Only what keeps the windows painted and the window system answered; the user's input stays queued.
     if (!done.load())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -167,15 +172,15 @@ void setBackground(QPalette& p, const QColor& c) {
 }
 
 double screenDpiX() {
-    if (state().twipsPerPixel)
-        return 1440.0 / state().twipsPerPixel->first;
+    if (hooks().twipsPerPixel)
+        return 1440.0 / hooks().twipsPerPixel->first;
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchX() : 96.0;
 }
 
 double screenDpiY() {
-    if (state().twipsPerPixel)
-        return 1440.0 / state().twipsPerPixel->second;
+    if (hooks().twipsPerPixel)
+        return 1440.0 / hooks().twipsPerPixel->second;
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
@@ -325,8 +330,8 @@ void End() {
         }
         for (QWidget* w : QApplication::topLevelWidgets())
             w->hide();
-        if (s.endHook)
-            s.endHook();
+        if (hooks().endHook)
+            hooks().endHook();
         else
             QCoreApplication::exit(0);
     }
@@ -430,13 +435,11 @@ public:
 private:
     bool settled_ = false;
 };
-// Told of each DoEvents (Testing::SetYieldHook).
-std::function<void()> yieldHook;
 } // namespace
 
 void DoEvents() {
-    if (yieldHook)
-        yieldHook();
+    if (hooks().yieldHook)
+        hooks().yieldHook();
     checkEnded();
     // First what the user did while the program waited (a press that came through the accessibility bus, say).
     runHeldHandlers();
@@ -486,7 +489,9 @@ std::string App::DataPath(const std::string& fileName) {
 
 std::vector<std::string> App::CommandArguments() {
     std::vector<std::string> files;
-    for (const QString& argument : state().commandArguments) {
+    const std::vector<QString>& arguments =
+        hooks().commandArguments ? *hooks().commandArguments : state().commandArguments;
+    for (const QString& argument : arguments) {
         struct stat st {};
         if (::stat(files::HostBytes(argument).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
@@ -593,13 +598,13 @@ QMessageBox::Icon IconOf(int style) {
 
 int MsgBox(const std::string& prompt, int style, const std::string& details) {
     checkEnded();
-    State& s = state();
+    TestHooks& h = hooks();
     Testing::MessageRecord rec{prompt, style, AppTitle(), details, ss(shownInAnyWindow(prompt))};
-    s.messages.push_back(rec);
+    h.messages.push_back(rec);
     const bool yesNo = (style & 7) == vbYesNo;
     int answer = vbOK;
-    if (s.responder) {
-        answer = s.responder(rec);
+    if (h.responder) {
+        answer = h.responder(rec);
     } else {
         MessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(AppTitle()));
@@ -633,43 +638,43 @@ int MsgBox(const std::string& prompt, int style, const std::string& details) {
 
 namespace Testing {
 const std::vector<MessageRecord>& Messages() {
-    return state().messages;
+    return hooks().messages;
 }
 void SetMessageResponder(std::function<int(const MessageRecord&)> responder) {
-    state().responder = std::move(responder);
+    hooks().responder = std::move(responder);
 }
 void SetEndHook(std::function<void()> hook) {
-    state().endHook = std::move(hook);
+    hooks().endHook = std::move(hook);
 }
 void SetTwipsPerPixel(float x, float y) {
-    state().twipsPerPixel = std::make_pair(x, y);
+    hooks().twipsPerPixel = std::make_pair(x, y);
 }
 void SetCommandArguments(std::vector<std::string> hostPaths) {
-    state().commandArguments.clear();
+    std::vector<QString>& arguments = hooks().commandArguments.emplace();
     for (const std::string& p : hostPaths)
-        state().commandArguments.push_back(files::HostText(p));
+        arguments.push_back(files::HostText(p));
 }
 void SetTimeScale(double factor) {
-    state().timeScale = factor;
+    hooks().timeScale = factor;
 }
 void SetModalWatchdog(int ms, std::function<void(const std::string&)> expired) {
-    state().modalWatchdogMs = ms;
-    state().modalExpired = std::move(expired);
+    hooks().modalWatchdogMs = ms;
+    hooks().modalExpired = std::move(expired);
 }
 std::string SetLanguage(const std::string& locale) {
     return ss(desktop::UseLanguage(QLocale(qs(locale))));
 }
 void SetWaitHook(std::function<void()> hook) {
-    state().waitHook = std::move(hook);
+    hooks().waitHook = std::move(hook);
 }
 bool Waiting() {
     return state().holding > 0;
 }
 void SetYieldHook(std::function<void()> hook) {
-    yieldHook = std::move(hook);
+    hooks().yieldHook = std::move(hook);
 }
 void SetHelpLauncher(std::function<void(const std::string&, int)> launcher) {
-    state().helpLauncher = std::move(launcher);
+    hooks().helpLauncher = std::move(launcher);
 }
 QWidget* Widget(const Control& control) {
     return Access::widget(control);
@@ -695,11 +700,14 @@ void Reset() {
     forms.clear();
     s.ended = false;
     s.held.clear();
-    s.waitHook = nullptr;
-    yieldHook = nullptr;
-    s.messages.clear();
-    s.timeScale = 1.0;
     s.commandArguments.clear();
+    TestHooks& h = hooks();
+    h.messages.clear();
+    h.timeScale = 1.0;
+    h.commandArguments.reset();
+    h.waitHook = nullptr;
+    h.lookAheadHook = nullptr;
+    h.yieldHook = nullptr;
 }
 } // namespace Testing
 

@@ -561,7 +561,7 @@ Timer::~Timer() {
 }
 void Timer::SetInterval(int ms) {
     impl_->interval = ms;
-    impl_->timer.setInterval(std::max(1, int(std::lround(ms * state().timeScale))));
+    impl_->timer.setInterval(std::max(1, int(std::lround(ms * hooks().timeScale))));
     follow();
 }
 int Timer::Interval() const {
@@ -589,8 +589,8 @@ void Timer::follow() {
 // ---- CommonDialog ---------------------------------------------------------------------------------------------
 
 void CommonDialog::ShowHelp() {
-    if (state().helpLauncher) {
-        state().helpLauncher(HelpFile, HelpCommand);
+    if (hooks().helpLauncher) {
+        hooks().helpLauncher(HelpFile, HelpCommand);
         return;
     }
     // The viewer is a program of its own next to this one; it reports a missing or unreadable file itself.
