@@ -300,27 +300,32 @@ int main(int argc, char** argv) {
         jobs.push_back({QStringLiteral("the engine in this process (Inspect, DecodeStretched, SaveBmp24)"), [&] {
                             for (const Icon& i : icons) {
                                 const imaging::Decoded info = imaging::Inspect(i.path, kDpi, kDpi);
-                                const imaging::Decoded d =
-                                    imaging::DecodeStretched(i.path, dst, Qt::white, kDpi, kDpi);
+                                const imaging::Decoded d = imaging::DecodeStretched(i.path, dst, Qt::white, kDpi, kDpi);
                                 if (!info.ok() || !d.ok() ||
                                     !imaging::SaveBmp24(d.image, outFile(i), kDpi, kDpi, nullptr))
                                     return false;
                             }
                             return true;
                         }});
-        QStringList all = {cli, QStringLiteral("--scale"), QString::number(percent), QStringLiteral("--jobs"),
-                           QStringLiteral("1"), QStringLiteral("-q"), QStringLiteral("-o"), out};
+        QStringList all = {cli,
+                           QStringLiteral("--scale"),
+                           QString::number(percent),
+                           QStringLiteral("--jobs"),
+                           QStringLiteral("1"),
+                           QStringLiteral("-q"),
+                           QStringLiteral("-o"),
+                           out};
         for (const Icon& i : icons)
             all << i.path;
         jobs.push_back({QStringLiteral("quavrel-thumbnails --jobs 1, all icons"), [&] { return Spawn(all) == 0; }});
-        jobs.push_back({QStringLiteral("quavrel-thumbnails --jobs 1, one process per icon"), [&] {
-                            for (const Icon& i : icons)
-                                if (Spawn({cli, QStringLiteral("--scale"), QString::number(percent),
-                                           QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("-q"),
-                                           QStringLiteral("-o"), out, i.path}) != 0)
-                                    return false;
-                            return true;
-                        }});
+        jobs.push_back(
+            {QStringLiteral("quavrel-thumbnails --jobs 1, one process per icon"), [&] {
+                 for (const Icon& i : icons)
+                     if (Spawn({cli, QStringLiteral("--scale"), QString::number(percent), QStringLiteral("--jobs"),
+                                QStringLiteral("1"), QStringLiteral("-q"), QStringLiteral("-o"), out, i.path}) != 0)
+                         return false;
+                 return true;
+             }});
         if (!convert.isEmpty()) {
             jobs.push_back({QStringLiteral("convert, all icons in one process"), [&] {
                                 QStringList a = {convert};

@@ -219,13 +219,13 @@ void OrientInto(const QImage& image, int orientation, QImage& to) {
     struct Walk {
         int x0, y0, ax, ay, bx, by;
     };
-    static const Walk walks[9] = {{0, 0, 1, 0, 0, 1},  {0, 0, 1, 0, 0, 1},  {1, 0, -1, 0, 0, 1},
-                                  {1, 1, -1, 0, 0, -1}, {0, 1, 1, 0, 0, -1}, {0, 0, 0, 1, 1, 0},
+    static const Walk walks[9] = {{0, 0, 1, 0, 0, 1},   {0, 0, 1, 0, 0, 1},   {1, 0, -1, 0, 0, 1},
+                                  {1, 1, -1, 0, 0, -1}, {0, 1, 1, 0, 0, -1},  {0, 0, 0, 1, 1, 0},
                                   {0, 1, 0, -1, 1, 0},  {1, 1, 0, -1, -1, 0}, {1, 0, 0, 1, -1, 0}};
     const Walk& k = walks[orientation >= 1 && orientation <= 8 ? orientation : 1];
     const qsizetype stride = image.bytesPerLine() / 4;
-    const auto* origin = reinterpret_cast<const uint32_t*>(image.constBits()) +
-                         qsizetype(k.y0 ? h - 1 : 0) * stride + (k.x0 ? w - 1 : 0);
+    const auto* origin = reinterpret_cast<const uint32_t*>(image.constBits()) + qsizetype(k.y0 ? h - 1 : 0) * stride +
+                         (k.x0 ? w - 1 : 0);
     const qsizetype alongRow = k.ax + k.ay * stride, downColumn = k.bx + k.by * stride;
     const bool bgr = to.format() == QImage::Format_BGR888;
     uchar* bits = to.bits();

@@ -76,9 +76,8 @@ QImage LayOn(const QImage& image, QColor background) {
     // One pass: each pixel premultiplied as Qt premultiplies it (opaque and clear ones need no arithmetic), then the
     // background added in the part the pixel leaves uncovered.
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage source = premultiplied || image.format() == QImage::Format_ARGB32
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage source =
+        premultiplied || image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     QImage out(source.size(), QImage::Format_RGB32);
     if (out.isNull())
         return out;

@@ -427,7 +427,8 @@ void BmpTest::iconOfEachDepthWithItsMask() {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (clear(x, y)) // bottom-up, as the colour rows
-                mask[(h - 1 - y) * maskStride + x / 8] = char(uchar(mask[(h - 1 - y) * maskStride + x / 8]) | (0x80 >> (x % 8)));
+                mask[(h - 1 - y) * maskStride + x / 8] =
+                    char(uchar(mask[(h - 1 - y) * maskStride + x / 8]) | (0x80 >> (x % 8)));
     QTemporaryDir dir;
     const QString path = Write(dir, QStringLiteral("i.ico"), Icon(made.file, w, h, mask));
     const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
