@@ -14,5 +14,7 @@ QT_QPA_PLATFORM=offscreen "$repo/build/bin/exportbench" --scaling "$photos"
 echo
 QT_QPA_PLATFORM=offscreen "$repo/build/bin/listbench"
 echo
+QT_QPA_PLATFORM=offscreen "$repo/build/bin/icobench" "$photos"
+echo
 # The command line on all cores beside vipsthumbnail on all cores, in rows of its own.
 "$repo/bench/cli.sh" "$photos"

@@ -25,3 +25,8 @@ add_dependencies(exportbench jpegfloor quavrel-thumbnails)
 # The folder listing of a folder of 30,000 files, and the start-up on it.
 add_executable(listbench ${CMAKE_CURRENT_LIST_DIR}/listbench.cpp)
 target_link_libraries(listbench PRIVATE windows files decoding imagingreaders core Qt6::Widgets)
+# Icons against ImageMagick: icon files made from the photos, the engine and the command line over them.
+add_executable(icobench ${CMAKE_CURRENT_LIST_DIR}/icobench.cpp)
+target_link_libraries(icobench PRIVATE imagingreaders core Qt6::Gui)
+target_compile_definitions(icobench PRIVATE PHOTOS_DIR="${PROJECT_SOURCE_DIR}/bench/photos")
+add_dependencies(icobench quavrel-thumbnails)

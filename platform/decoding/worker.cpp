@@ -114,8 +114,11 @@ private:
     int fd_;
 };
 
-// The pool's shared buffers, which come with each request for pixels. The last few stay mapped, known by their
-// file's identity, so that a buffer the pool hands round again is not mapped again.
+// The pool's shared buffers, which come with each request for pixels. The last one stays mapped, known by its
+// file's identity, so that a buffer the pool hands the same worker again is not mapped again. Only one: a mapping
+// keeps its buffer alive after the program has let it go, and with the last three kept, buffers of 50 % thumbnails
+// the program had already dropped held the export's peak some 35 MB higher and each worker about 5 MB higher after
+// the run, for no time measurably saved (see bench/README.md).
 class Buffers {
 public:
     // The buffer behind `fd`, mapped with at least `bytes`; null when it is too small or cannot be mapped.
@@ -144,7 +147,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMapped = 3;
+    static constexpr size_t kMapped = 1;
     struct Entry {
         dev_t device;
         ino_t inode;

@@ -218,31 +218,47 @@ Failure DecodeUncompressed(const Header& x, const QList<QRgb>& palette, const uc
         return CutShort();
     const Channel r(x.masks[0]), g(x.masks[1]), b(x.masks[2]), a(x.masks[3]);
     const int colors = int(palette.size());
+    const QRgb* colour = palette.constData();
+    // The usual 32-bit layout, blue, green, red and a fourth byte: no masks to apply.
+    const bool plain32 = x.bpp == 32 && x.masks[0] == 0xff0000 && x.masks[1] == 0xff00 && x.masks[2] == 0xff &&
+                         (x.masks[3] == 0 || x.masks[3] == 0xff000000u);
+    const qint64 width = x.width;
     for (qint64 y = 0; y < x.height; ++y) {
         const uchar* in = bits + stride * y;
         QRgb* out = Row(image, x, y);
-        for (qint64 i = 0; i < x.width; ++i) {
-            switch (x.bpp) {
-            case 1:
-            case 2:
-            case 4:
-            case 8: {
-                const qint64 bit = i * x.bpp;
-                const int index = (in[bit >> 3] >> (8 - x.bpp - (bit & 7))) & ((1 << x.bpp) - 1);
+        switch (x.bpp) {
+        case 1:
+        case 2:
+        case 4:
+        case 8: {
+            const int bpp = x.bpp, top = 8 - bpp, valueMask = (1 << bpp) - 1;
+            for (qint64 i = 0; i < width; ++i) {
+                const qint64 bit = i * bpp;
+                const int index = (in[bit >> 3] >> (top - (bit & 7))) & valueMask;
                 if (index >= colors)
                     return BadIndex();
-                out[i] = palette[index];
+                out[i] = colour[index];
+            }
+            break;
+        }
+        case 24:
+            for (qint64 i = 0; i < width; ++i)
+                out[i] = qRgb(in[3 * i + 2], in[3 * i + 1], in[3 * i]);
+            break;
+        default:
+            if (plain32) {
+                const bool alpha = x.masks[3] != 0;
+                for (qint64 i = 0; i < width; ++i) {
+                    const uint32_t px = Le32(in + 4 * i);
+                    out[i] = alpha ? px : (px | 0xff000000u);
+                }
                 break;
             }
-            case 24:
-                out[i] = qRgb(in[3 * i + 2], in[3 * i + 1], in[3 * i]);
-                break;
-            default: {
+            for (qint64 i = 0; i < width; ++i) {
                 const uint32_t px = x.bpp == 16 ? Le16(in + 2 * i) : Le32(in + 4 * i);
                 out[i] = qRgba(r.Of(px), g.Of(px), b.Of(px), a.bits ? a.Of(px) : 255);
-                break;
             }
-            }
+            break;
         }
     }
     return {};
@@ -402,9 +418,11 @@ Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
     QImage out(int(x.width), int(x.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to load the picture."));
-    out.fill(palette.isEmpty() ? qRgb(0, 0, 0) : palette[0]);
-    error = x.coding == Coding::Rle8 || x.coding == Coding::Rle4 || x.coding == Coding::Rle24
-                ? DecodeRle(x, palette, d + start, length - start, out)
+    // Only compressed pixels may leave some unset; uncompressed ones set every pixel or fail.
+    const bool rle = x.coding == Coding::Rle8 || x.coding == Coding::Rle4 || x.coding == Coding::Rle24;
+    if (rle)
+        out.fill(palette.isEmpty() ? qRgb(0, 0, 0) : palette[0]);
+    error = rle ? DecodeRle(x, palette, d + start, length - start, out)
                 : DecodeUncompressed(x, palette, d + start, length - start, out);
     if (error)
         return error;
@@ -446,29 +464,40 @@ Failure ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image)
     const qint64 maskAt = x.size + x.maskBytes + paletteCount * (x.core ? 3 : 4) + Stride(x) * x.height;
     const qint64 maskStride = (x.width + 31) / 32 * 4;
     QImage& out = *image;
+    // The colour image is RGB32 (or ARGB32 for a 32-bit image whose header names an alpha mask), every pixel's
+    // fourth byte 255: the same pixels as ARGB32, so it is taken as that in place rather than copied.
+    if (out.format() == QImage::Format_RGB32)
+        out.reinterpretAsFormat(QImage::Format_ARGB32);
     bool alphaUsed = false;
     if (x.bpp == 32) {
         // Icons store their alpha in the fourth byte whatever the header's masks say.
-        out = out.convertToFormat(QImage::Format_ARGB32);
         const uchar* bits = dib + x.size + x.maskBytes;
+        uchar used = 0;
         for (qint64 y = 0; y < x.height; ++y) {
             QRgb* row = Row(out, x, y);
+            const uchar* in = bits + Stride(x) * y;
             for (qint64 i = 0; i < x.width; ++i) {
-                const int a = bits[Stride(x) * y + 4 * i + 3];
+                const uchar a = in[4 * i + 3];
                 row[i] = (row[i] & 0x00ffffff) | (uint32_t(a) << 24);
-                alphaUsed = alphaUsed || a != 0;
+                used |= a;
             }
         }
+        alphaUsed = used != 0;
     }
     if (alphaUsed)
         return {};
-    out = out.convertToFormat(QImage::Format_ARGB32);
     for (qint64 y = 0; y < x.height; ++y) {
         QRgb* row = Row(out, x, y);
         const qint64 at = maskAt + maskStride * y;
+        // A mask missing from the file (or cut short) leaves its pixels opaque.
+        if (at + maskStride > length) {
+            for (qint64 i = 0; i < x.width; ++i)
+                row[i] |= 0xff000000;
+            continue;
+        }
+        const uchar* mask = dib + at;
         for (qint64 i = 0; i < x.width; ++i) {
-            // A mask missing from the file (or cut short) leaves its pixels opaque.
-            const bool clear = at + maskStride <= length && ((dib[at + (i >> 3)] >> (7 - (i & 7))) & 1);
+            const bool clear = (mask[i >> 3] >> (7 - (i & 7))) & 1;
             row[i] = clear ? 0 : (row[i] | 0xff000000);
         }
     }

@@ -192,7 +192,8 @@ Decoded DecodeStretchedTo(int fd, QSize dst, QColor background, double screenDpi
     result = DecodeKind(fd, file, kind, dst, background, screenDpiX, screenDpiY);
     if (result.ok() && result.image.size() != dst) {
         Failure failure;
-        result.image = StretchExtent(result.image, result.extent, dst, &failure);
+        // Straight into the caller's pixels where it gave them, rather than copied there afterwards.
+        result.image = StretchExtent(result.image, result.extent, dst, &failure, into);
         result.extent = dst;
         if (result.image.isNull())
             result.Refuse(failure ? failure : NoMemoryToStretch());

@@ -60,7 +60,8 @@ Decoded DecodeStretched(const QString& hostPath, QSize dst, QColor background, d
 
 // DecodeStretched straight into `target`'s pixels (a Format_RGB32 or Format_BGR888 image of the size wanted, for
 // instance over memory shared with another process): the result's image is `target`, filled. Nothing is copied on the
-// way for a JPEG in its stored orientation; anything else is copied in at the end.
+// way for a JPEG in its stored orientation, nor for any other picture the filter stretches, whose rows land in
+// `target` as they are made; anything else (a picture already of the target's size) is copied in at the end.
 Decoded DecodeStretchedInto(const QString& hostPath, QImage& target, QColor background, double screenDpiX,
                             double screenDpiY);
 Decoded DecodeStretchedInto(int fd, QImage& target, QColor background, double screenDpiX, double screenDpiY);

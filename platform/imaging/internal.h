@@ -115,7 +115,10 @@ WriterCalls SystemWriterCalls();
 WriterCalls& BmpWriterCalls();
 
 // Stretches the part [0, extent) of `source` (already opaque Format_RGB32) onto dst. A null image when the source
-// is null, dst is empty or StretchRefusal refuses the sizes (`failure`, when given, then says why).
-QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure = nullptr);
+// is null, dst is empty or StretchRefusal refuses the sizes (`failure`, when given, then says why). The filter's
+// rows land in `into` when it is given and is a dst-sized Format_RGB32 or Format_BGR888 image (the result is then
+// over its pixels); otherwise, and where the filter is not used, in an image of its own.
+QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure = nullptr,
+                     QImage* into = nullptr);
 
 } // namespace imaging::detail

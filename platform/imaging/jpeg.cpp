@@ -209,6 +209,43 @@ QImage Orient(const QImage& image, int orientation) {
     }
 }
 
+// Orient(image, orientation) written straight into `to` (of the oriented size, Format_RGB32 or Format_BGR888) in one
+// pass: each row of `to` walks the stored picture along a row or a column, forwards or backwards. A thumbnail made
+// into a caller's pixels (a helper's shared buffer) is so never held a second time turned, a third time mirrored
+// and a fourth time converted, each as large as the thumbnail.
+void OrientInto(const QImage& image, int orientation, QImage& to) {
+    const int w = image.width(), h = image.height();
+    // The stored pixel of to's (0, 0), and the steps in stored pixels along to's row and down to's column.
+    struct Walk {
+        int x0, y0, ax, ay, bx, by;
+    };
+    static const Walk walks[9] = {{0, 0, 1, 0, 0, 1},   {0, 0, 1, 0, 0, 1},   {1, 0, -1, 0, 0, 1},
+                                  {1, 1, -1, 0, 0, -1}, {0, 1, 1, 0, 0, -1},  {0, 0, 0, 1, 1, 0},
+                                  {0, 1, 0, -1, 1, 0},  {1, 1, 0, -1, -1, 0}, {1, 0, 0, 1, -1, 0}};
+    const Walk& k = walks[orientation >= 1 && orientation <= 8 ? orientation : 1];
+    const qsizetype stride = image.bytesPerLine() / 4;
+    const auto* origin = reinterpret_cast<const uint32_t*>(image.constBits()) + qsizetype(k.y0 ? h - 1 : 0) * stride +
+                         (k.x0 ? w - 1 : 0);
+    const qsizetype alongRow = k.ax + k.ay * stride, downColumn = k.bx + k.by * stride;
+    const bool bgr = to.format() == QImage::Format_BGR888;
+    uchar* bits = to.bits();
+    for (int y = 0; y < to.height(); ++y) {
+        const uint32_t* p = origin + downColumn * y;
+        uchar* row = bits + qsizetype(y) * to.bytesPerLine();
+        if (bgr) {
+            for (int x = 0; x < to.width(); ++x, p += alongRow) {
+                row[3 * x] = uchar(*p);
+                row[3 * x + 1] = uchar(*p >> 8);
+                row[3 * x + 2] = uchar(*p >> 16);
+            }
+        } else {
+            auto* out = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < to.width(); ++x, p += alongRow)
+                out[x] = *p | 0xff000000u;
+        }
+    }
+}
+
 // Opens the file and reads the header; false with the failure in `result` on failure.
 bool Open(Job& job, int fd, Decoded* result) {
     if (Failure refused = PrecisionRefusal(fd)) {
@@ -502,7 +539,14 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
         result.Refuse(error);
         return result;
     }
-    result.image = Orient(stretched, orientation);
+    if (orientation != 1 && into && into->size() == dst &&
+        (into->format() == QImage::Format_RGB32 || into->format() == QImage::Format_BGR888) &&
+        stretched.format() == QImage::Format_RGB32 && stretched.size() == storedDst) {
+        OrientInto(stretched, orientation, *into);
+        result.image = *into;
+    } else {
+        result.image = Orient(stretched, orientation);
+    }
     result.extent = result.image.size();
     return result;
 }

@@ -72,19 +72,33 @@ QImage LayOn(const QImage& image, QColor background) {
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
     // Converting straight to RGB32 would keep the colour stored under transparent pixels, which is mostly black.
-    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // One pass: each pixel premultiplied as Qt premultiplies it (opaque and clear ones need no arithmetic), then the
+    // background added in the part the pixel leaves uncovered.
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source =
+        premultiplied || image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     QImage out(source.size(), QImage::Format_RGB32);
     if (out.isNull())
         return out;
-    const QRgb bg = background.rgb();
+    const QRgb bg = background.rgb() | 0xff000000u;
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < source.width(); ++x) {
             const QRgb p = in[x];
-            const int rest = 255 - qAlpha(p);
-            o[x] = qRgb(qRed(p) + (qRed(bg) * rest + 127) / 255, qGreen(p) + (qGreen(bg) * rest + 127) / 255,
-                        qBlue(p) + (qBlue(bg) * rest + 127) / 255);
+            const int alpha = qAlpha(p);
+            if (alpha == 255) {
+                o[x] = p;
+                continue;
+            }
+            if (alpha == 0 && (!premultiplied || (p & 0x00ffffffu) == 0)) {
+                o[x] = bg;
+                continue;
+            }
+            const QRgb q = premultiplied ? p : qPremultiply(p);
+            const int rest = 255 - alpha;
+            o[x] = qRgb(qRed(q) + (qRed(bg) * rest + 127) / 255, qGreen(q) + (qGreen(bg) * rest + 127) / 255,
+                        qBlue(q) + (qBlue(bg) * rest + 127) / 255);
         }
     }
     return out;

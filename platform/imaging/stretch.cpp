@@ -524,7 +524,7 @@ QSizeF ExtentOf(const QImage& image) {
     return size;
 }
 
-QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure) {
+QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure, QImage* into) {
     if (source.isNull() || dst.isEmpty())
         return {};
     if (Failure refused = StretchRefusal(source.size(), dst)) { // nor Qt's scaling below, which costs as much
@@ -539,7 +539,7 @@ QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* fa
         return opaque;
     ImageRows rows(opaque);
     Failure error;
-    QImage out = StretchRows(opaque.width(), opaque.height(), extent, rows, dst, &error);
+    QImage out = StretchRows(opaque.width(), opaque.height(), extent, rows, dst, &error, into);
     if (out.isNull()) // zimg refuses some degenerate sizes; Qt's smooth scaling still gives a fair picture
         out = opaque.copy(0, 0, qCeil(extent.width()), qCeil(extent.height()))
                   .scaled(dst, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

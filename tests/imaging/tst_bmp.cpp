@@ -142,6 +142,8 @@ private slots:
     void realFilesAsQtReadsThem_data();
     void realFilesAsQtReadsThem();
     void iconMaskMakesItsPixelsTransparent();
+    void iconOfEachDepthWithItsMask_data();
+    void iconOfEachDepthWithItsMask();
     void paddedRle8ThatViewersRead();
 };
 
@@ -404,6 +406,52 @@ void BmpTest::iconMaskMakesItsPixelsTransparent() {
     for (int x = 0; x < 32; ++x)
         QCOMPARE(d.image.pixel(x, 31), kBackground.rgb());
     QVERIFY(d.image.pixel(16, 16) != kBackground.rgb());
+}
+
+void BmpTest::iconOfEachDepthWithItsMask_data() {
+    QTest::addColumn<int>("bpp");
+    for (int bpp : {1, 4, 8, 24, 32})
+        QTest::newRow(qPrintable(QStringLiteral("%1 bits").arg(bpp))) << bpp;
+}
+
+// Every depth an icon's bitmap takes, 19 pixels wide so that neither its rows nor its mask's fill whole words: each
+// pixel the mask sets shows the background, every other one its colour; and the thumbnail made straight into the
+// caller's pixels (as a helper makes it into shared memory, as BMP rows or as 32-bit pixels) is the thumbnail.
+void BmpTest::iconOfEachDepthWithItsMask() {
+    QFETCH(int, bpp);
+    const int w = 19, h = 7;
+    const bmpmaker::Made made = bmpmaker::Make(Variant(40, bpp, 0), w, h);
+    const int maskStride = 4;
+    QByteArray mask(maskStride * h, '\0');
+    auto clear = [](int x, int y) { return (x * 3 + y) % 5 == 0; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (clear(x, y)) // bottom-up, as the colour rows
+                mask[(h - 1 - y) * maskStride + x / 8] =
+                    char(uchar(mask[(h - 1 - y) * maskStride + x / 8]) | (0x80 >> (x % 8)));
+    QTemporaryDir dir;
+    const QString path = Write(dir, QStringLiteral("i.ico"), Icon(made.file, w, h, mask));
+    const Decoded d = Decode(path, QSize(), kBackground, kDpi, kDpi);
+    QVERIFY2(d.ok(), qPrintable(d.error));
+    QImage expected = OnBackground(made.expected);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (clear(x, y))
+                expected.setPixel(x, y, kBackground.rgb());
+    QCOMPARE(MaxDifference(d.image, expected), 0);
+
+    const QSize small(11, 4);
+    const Decoded stretched = imaging::DecodeStretched(path, small, kBackground, kDpi, kDpi);
+    QVERIFY2(stretched.ok(), qPrintable(stretched.error));
+    QCOMPARE(MaxDifference(stretched.image, imaging::Stretch(d, small)), 0);
+    for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
+        QImage target(small, format);
+        target.fill(Qt::green);
+        const Decoded into = imaging::DecodeStretchedInto(path, target, kBackground, kDpi, kDpi);
+        QVERIFY2(into.ok(), qPrintable(into.error));
+        QCOMPARE(into.image.constBits(), target.constBits());
+        QCOMPARE(MaxDifference(target.convertToFormat(QImage::Format_RGB32), stretched.image), 0);
+    }
 }
 
 // A 70 x 46 RLE8 picture written with its rows' padding compressed too, as ImageMagick writes them.

@@ -266,6 +266,8 @@ private slots:
     void exifOrientation_data();
     void exifOrientation();
     void exifScaledBeforeRotation();
+    void orientedThumbnailIntoCallersPixels_data();
+    void orientedThumbnailIntoCallersPixels();
     void largeJpegWithinAllocationLimit();
     void tooLargeReasonStatesTheRule_data();
     void tooLargeReasonStatesTheRule();
@@ -462,6 +464,40 @@ void ImagingTest::exifOrientation() {
              qPrintable(QString::number(MeanDifference(decoded.image, upright))));
     // Without the rotation the stored picture is far from upright.
     QVERIFY(MeanDifference(QtRead(Fixture(file), false), upright) > 20);
+}
+
+void ImagingTest::orientedThumbnailIntoCallersPixels_data() {
+    QTest::addColumn<int>("orientation");
+    for (int o = 1; o <= 8; ++o)
+        QTest::newRow(qPrintable(QStringLiteral("orientation %1").arg(o))) << o;
+}
+
+// A thumbnail made straight into the caller's pixels (a helper's shared buffer, 32-bit pixels or BMP rows) is the
+// thumbnail the one-pass decode gives, turned and mirrored as the EXIF orientation says, for each of the eight.
+void ImagingTest::orientedThumbnailIntoCallersPixels() {
+    QFETCH(int, orientation);
+    QImage stored(96, 40, QImage::Format_RGB32); // no two pixels alike along either side
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x)
+            stored.setPixel(x, y, qRgb(x * 255 / 95, y * 255 / 39, (x * 7 + y * 13) & 255));
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("o.jpg"), JpegWithOrientation(stored, orientation));
+    const QSize dst = orientation >= 5 ? QSize(13, 31) : QSize(31, 13);
+    const Decoded whole = DecodeStretched(path, dst, kBackground, kDpi, kDpi);
+    QVERIFY2(whole.ok(), qPrintable(whole.error));
+    QCOMPARE(whole.image.size(), dst);
+    // The stored picture's top left corner (dark red, no green) lands where the orientation puts it.
+    const QPoint corners[9] = {{}, {0, 0}, {30, 0}, {30, 12}, {0, 12}, {0, 0}, {12, 0}, {12, 30}, {0, 30}};
+    const QRgb corner = whole.image.pixel(corners[orientation]);
+    QVERIFY2(qRed(corner) < 60 && qGreen(corner) < 60, qPrintable(QString::number(corner, 16)));
+    for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
+        QImage target(dst, format);
+        target.fill(Qt::white);
+        const Decoded into = imaging::DecodeStretchedInto(path, target, kBackground, kDpi, kDpi);
+        QVERIFY2(into.ok(), qPrintable(into.error));
+        QCOMPARE(into.image.constBits(), target.constBits());
+        QCOMPARE(target.convertToFormat(QImage::Format_RGB32), whole.image);
+    }
 }
 
 // Qt's reader does not rotate unless told, and applies a scaled size before rotating; both matter for a portrait
