@@ -68,7 +68,7 @@ Decoded DecodeStretchedInto(int fd, QImage& target, QColor background, double sc
 
 // Stretches the whole source onto a dst-sized image, independently along each axis: a Lanczos filter when a side
 // shrinks, smooth bicubic (Catmull-Rom) interpolation when both grow, edges included, no shift of half a pixel.
-// An image straight from Decode remembers its extent, so only the picture is stretched, as with the overload below.
+// The whole image is stretched: for a picture straight from Decode, use the overload below, which takes its extent.
 // Returns a null image when `dst` is empty, the source is null, the source has a side above 65535 pixels or
 // CanvasRefusal refuses `dst`: the filter is never set up for such sizes.
 QImage Stretch(const QImage& source, QSize dst);

@@ -94,10 +94,6 @@ Failure ReadIconDib(const uchar* dib, qint64 length, QSize* size, QImage* image)
 Decoded InspectWmf(const QByteArray& data, double dpiX, double dpiY);
 Decoded DecodeWmf(const QByteArray& data, QSize needed, QColor background, double dpiX, double dpiY);
 
-// A decoded image carries its extent along, so that stretching the image alone (without its Decoded) still lands
-// the picture exactly; a copy of part of it, or a scaled copy, no longer fits the extent and is stretched whole.
-void MarkExtent(QImage& image, QSizeF extent);
-QSizeF ExtentOf(const QImage& image);
 
 // Why a stretch of a `from`-sized source onto `to` is not made, asked before the filter is set up: TooLarge for a
 // source with a side above kMaxSide, or a destination CanvasRefusal refuses; no failure when it can be made.

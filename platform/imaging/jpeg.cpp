@@ -497,11 +497,8 @@ Decoded DecodeJpeg(int fd, QSize needed) {
     }
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     job.reset();
-    image = Orient(image, orientation); // held once, so that marking it below copies no pixels
+    result.image = Orient(image, orientation);
     result.extent = SwapsSides(orientation) ? extent.transposed() : extent;
-    if (result.extent != QSizeF(image.size()))
-        MarkExtent(image, result.extent);
-    result.image = std::move(image);
     return result;
 }
 

@@ -504,26 +504,6 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
     return out;
 }
 
-namespace {
-const QString kExtentKey = QStringLiteral("imaging-extent");
-} // namespace
-
-void MarkExtent(QImage& image, QSizeF extent) {
-    image.setText(kExtentKey, QStringLiteral("%1 %2").arg(extent.width(), 0, 'g', 17).arg(extent.height(), 0, 'g', 17));
-}
-
-QSizeF ExtentOf(const QImage& image) {
-    const QStringList parts = image.text(kExtentKey).split(QLatin1Char(' '));
-    const QSizeF size(image.size());
-    if (parts.size() == 2) {
-        const QSizeF extent(parts[0].toDouble(), parts[1].toDouble());
-        if (extent.width() > size.width() - 1 && extent.width() <= size.width() &&
-            extent.height() > size.height() - 1 && extent.height() <= size.height())
-            return extent;
-    }
-    return size;
-}
-
 QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* failure, QImage* into) {
     if (source.isNull() || dst.isEmpty())
         return {};
@@ -552,7 +532,7 @@ QImage StretchExtent(const QImage& source, QSizeF extent, QSize dst, Failure* fa
 namespace imaging {
 
 QImage Stretch(const QImage& source, QSize dst) {
-    return detail::StretchExtent(source, detail::ExtentOf(source), dst);
+    return detail::StretchExtent(source, QSizeF(source.size()), dst);
 }
 
 QImage Stretch(const Decoded& picture, QSize dst) {

@@ -740,8 +740,9 @@ void ImagingTest::reducedScaleChoice() {
     const Decoded odd = Decode(Fixture(QStringLiteral("jpg/testorig.jpg")), QSize(40, 26), kBackground, kDpi, kDpi);
     QCOMPARE(odd.image.size(), QSize(142, 94));
     QCOMPARE(odd.extent, QSizeF(227 * 5 / 8.0, 149 * 5 / 8.0));
-    // The image alone remembers its extent; a part copied out of it is stretched whole.
-    QCOMPARE(Stretch(odd.image, QSize(40, 26)), Stretch(odd, QSize(40, 26)));
+    // Only the extent is stretched: the last part-covered column and row are not pulled in as whole pixels.
+    QVERIFY(Stretch(odd.image, QSize(40, 26)) != Stretch(odd, QSize(40, 26)));
+    // An extent of the whole image is the image alone.
     Decoded part;
     part.image = odd.image.copy(0, 0, 80, 50);
     part.extent = QSizeF(80, 50);
