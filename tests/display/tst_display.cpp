@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
@@ -287,9 +288,17 @@ void TestDisplay::welcomeBoxShowsItsWholeCaption() {
     QString caption;
     QTimer look;
     look.setInterval(20);
+    // The box is measured once the window manager has framed it, it is on the screen, and its frame has kept its
+    // size for two looks: on a busy machine the frame's extents can come before the box's own size.
+    QRect lastFrame;
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !framed(box))
+        if (!box || !box->isVisible() || !framed(box) || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        const QRect frame = box->frameGeometry();
+        const bool settled = frame == lastFrame && frame.width() > 1;
+        lastFrame = frame;
+        if (!settled)
             return;
         look.stop();
         QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
