@@ -3,6 +3,7 @@
 // and what the sandbox refuses a worker.
 #include "imaging.h"
 #include "pool.h"
+#include "processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,20 +52,6 @@ Request request(const QString& path, decoding::Sizer sizer = {}) {
     r.hostPath = path;
     r.sizer = std::move(sizer);
     return r;
-}
-
-// The processes this one started (its workers), or those a worker started (its reader).
-std::vector<pid_t> childrenOf(pid_t pid) {
-    std::vector<pid_t> out;
-    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + "/children"));
-        if (children.open(QIODevice::ReadOnly))
-            for (const QByteArray& word : children.readAll().split(' '))
-                if (word.trimmed().toInt() > 0)
-                    out.push_back(word.trimmed().toInt());
-    }
-    return out;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -321,8 +308,8 @@ private slots:
             QThread::msleep(500);
             // The process that reads: the worker's child where it reads in a PID namespace of its own.
             int killed = 0;
-            for (const pid_t worker : childrenOf(getpid())) {
-                const std::vector<pid_t> readers = childrenOf(worker);
+            for (const pid_t worker : ChildrenOf(getpid())) {
+                const std::vector<pid_t> readers = ChildrenOf(worker);
                 killed += ::kill(readers.empty() ? worker : readers.front(), SIGKILL) == 0;
             }
             QCOMPARE(killed, 1);
@@ -358,9 +345,9 @@ private slots:
     // Workers start as pictures come: one picture, one worker, however many the pool may have.
     void onePictureStartsOneWorker() {
         Pool pool(options(realWorker(), 4));
-        QVERIFY(childrenOf(getpid()).empty());
+        QVERIFY(ChildrenOf(getpid()).empty());
         QVERIFY(pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(10, 10)))).ok());
-        QCOMPARE(childrenOf(getpid()).size(), size_t(1));
+        QCOMPARE(ChildrenOf(getpid()).size(), size_t(1));
     }
 
     // Warming up starts workers before any picture comes, as many as asked in all (those a picture started count),
@@ -384,20 +371,20 @@ private slots:
         QFETCH(int, started);
         const QString hopper = kImages + "/jpg/hopper.jpg";
         Pool pool(options(realWorker(), workers));
-        QVERIFY(childrenOf(getpid()).empty());
+        QVERIFY(ChildrenOf(getpid()).empty());
         for (int i = 0; i < before; ++i)
             QVERIFY(pool.Run(request(hopper, fixedSize(QSize(10, 10)))).ok());
         pool.WarmUp(warm);
         pool.WarmUp(warm); // asked again: nothing more
-        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(getpid()).size(), size_t(started), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ChildrenOf(getpid()).size(), size_t(started), 10000);
         QTest::qWait(300); // none comes late
-        QCOMPARE(childrenOf(getpid()).size(), size_t(started));
+        QCOMPARE(ChildrenOf(getpid()).size(), size_t(started));
         std::vector<std::shared_ptr<decoding::Job>> jobs;
         for (int i = 0; i < workers; ++i)
             jobs.push_back(pool.Submit(request(hopper, fixedSize(QSize(10 + i, 10)))));
         for (int i = 0; i < workers; ++i)
             QCOMPARE(pool.Wait(jobs[size_t(i)]).image.size(), QSize(10 + i, 10));
-        QVERIFY(childrenOf(getpid()).size() <= size_t(workers));
+        QVERIFY(ChildrenOf(getpid()).size() <= size_t(workers));
     }
 
     void theWorkerIsNotStartedByHand() {

@@ -7,6 +7,7 @@
 #include "forms_testing.h"
 #include "imaging.h"
 #include "pool.h"
+#include "processes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,20 +32,6 @@ using decoding::Outcome;
 using decoding::Pool;
 
 const QStringList kLocales = {"C", "de_DE", "fr_FR", "es_ES"};
-
-// The processes this one started (the pool's workers), or those a worker started (its reader).
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-    std::vector<pid_t> out;
-    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + "/children"));
-        if (children.open(QIODevice::ReadOnly))
-            for (const QByteArray& word : children.readAll().split(' '))
-                if (word.trimmed().toInt() > 0)
-                    out.push_back(word.trimmed().toInt());
-    }
-    return out;
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
