@@ -90,6 +90,8 @@ private slots:
     void picturesFailWithTheirKind();
     void savesInTurnLandInOrder_data();
     void savesInTurnLandInOrder();
+    void canvasShowsItsBackgroundWhereNothingIsDrawn_data();
+    void canvasShowsItsBackgroundWhereNothingIsDrawn();
     void unloadedWindowComesBackFresh();
     void aControlTakesItsWidgetAlong();
 };
@@ -707,6 +709,84 @@ void TestForms::savesInTurnLandInOrder() {
         QCOMPARE(image.size(), QSize(640, 480));
         QCOMPARE(image.pixelColor(639, 479), QColor(30 * k, 255 - 30 * k, 100));
     }
+}
+
+void TestForms::canvasShowsItsBackgroundWhereNothingIsDrawn_data() {
+    QTest::addColumn<bool>("loaded"); // a picture loaded into the buffer, or a box drawn on its image
+    QTest::addColumn<QRect>("drawn"); // where on the 40 x 30 canvas
+    for (const bool loaded : {true, false}) {
+        const char* source = loaded ? "a picture" : "a drawing";
+        QTest::addRow("%s over the whole canvas", source) << loaded << QRect(0, 0, 40, 30);
+        QTest::addRow("%s smaller, at the corner", source) << loaded << QRect(0, 0, 25, 30);
+        QTest::addRow("%s smaller, inside", source) << loaded << QRect(5, 4, 30, 20);
+        QTest::addRow("%s as wide, lower", source) << loaded << QRect(0, 10, 40, 20);
+    }
+}
+
+// A thumbnail stretched onto the export's canvas, after a thumbnail that covered all of the canvas at the same size
+// (and is still being saved): wherever the new one does not reach, the canvas shows its background, on the screen
+// and in the file, never the thumbnail before it.
+void TestForms::canvasShowsItsBackgroundWhereNothingIsDrawn() {
+    QFETCH(bool, loaded);
+    QFETCH(QRect, drawn);
+    ProgramFixture fx;
+    QImage red(16, 12, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QVERIFY(red.save(fx.hostPath("red.bmp")));
+    QImage green(16, 12, QImage::Format_RGB32);
+    green.fill(QColor(0, 128, 0));
+    QVERIFY(green.save(fx.hostPath("green.bmp")));
+    auto& f = Instance<PictureForm>();
+    f.Load();
+    f.Show();
+    const QColor background(0, 0, 255);
+    f.canvas.SetBackColor(RGB(0, 0, 255));
+    // 40 x 30 pixels, in the window's twips.
+    f.canvas.SetImageWidth(40 * 15);
+    f.canvas.SetImageHeight(30 * 15);
+    Failure why;
+    // The buffer holds the picture of `name`, or a box of `color` drawn on its image, 16 x 12 pixels either way.
+    const auto fillBuffer = [&](const QString& name, Color color) {
+        if (loaded) {
+            Picture picture;
+            if (!LoadPicture(fx.systemPath(name), picture, &why))
+                return false;
+            f.buffer.SetPicture(picture);
+        } else {
+            f.buffer.SetPicture(Picture());
+            f.buffer.Line(0, 0, 16, 12, color, LineKind::BoxFilled);
+        }
+        return true;
+    };
+    // As the export window draws each thumbnail: the canvas cleared, then the buffer stretched onto it.
+    const auto draw = [&](const QRect& to) {
+        f.canvas.SetPicture(Picture());
+        return StretchBlt(f.canvas, to.x(), to.y(), to.width(), to.height(), f.buffer, 0, 0, 16, 12, SRCCOPY, &why);
+    };
+    // The entry before: its thumbnail over all of the canvas, still waiting to be saved.
+    QVERIFY2(fillBuffer("green.bmp", RGB(0, 128, 0)) && draw(QRect(0, 0, 40, 30)), why.sentence.c_str());
+    std::vector<Failure> told;
+    SavePictureInTurn(f.canvas, fx.systemPath("before.bmp"),
+                      [&told](const Failure& failed) { told.push_back(failed); });
+    // This entry.
+    QVERIFY2(fillBuffer("red.bmp", RGB(255, 0, 0)) && draw(drawn), why.sentence.c_str());
+    QVERIFY2(SavePicture(f.canvas, fx.systemPath("after.bmp"), &why), why.sentence.c_str());
+    FinishSavingPictures();
+    QVERIFY(told.empty());
+
+    const QImage shown = Testing::Widget(f.canvas)->grab().toImage();
+    const QImage saved(fx.hostPath("after.bmp"));
+    const QImage before(fx.hostPath("before.bmp"));
+    QCOMPARE(saved.size(), QSize(40, 30));
+    QVERIFY(shown.width() >= 40 && shown.height() >= 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QColor expected = drawn.contains(x, y) ? QColor(255, 0, 0) : background;
+            QCOMPARE(shown.pixelColor(x, y), expected);
+            QCOMPARE(saved.pixelColor(x, y), expected);
+            // The thumbnail before is saved as it was drawn, whatever was drawn on the canvas after it.
+            QCOMPARE(before.pixelColor(x, y), QColor(0, 128, 0));
+        }
 }
 
 QTEST_MAIN(TestForms)
