@@ -75,6 +75,7 @@ struct TestHooks {
     std::optional<std::vector<QString>> commandArguments; // in place of the program's own
     std::function<void()> waitHook;
     std::function<void(const std::vector<std::string>&)> lookAheadHook;
+    long long bytesAheadAtMost = 0; // 0: the program's own bound
     // Told of each DoEvents.
     std::function<void()> yieldHook;
 };

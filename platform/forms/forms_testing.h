@@ -39,9 +39,12 @@ void SetHelpLauncher(std::function<void(const std::string& file, int command)> l
 // the paths of those asked for and not yet loaded, in their order: their pixels are on their way or ready. Reset
 // takes it away.
 void SetLookAheadHook(std::function<void(const std::vector<std::string>& pathsHeld)> hook);
-// The most bytes of pixels those pictures hold together, unless a single one holds more (each picture made ready
-// at its canvas size in the rows of a 24-bit BMP file: width * 3 rounded up to four bytes, times height).
+// The most bytes of pixels those pictures hold together, unless they are no more than one for each worker (each
+// picture made ready at its canvas size in the rows of a 24-bit BMP file: width * 3 rounded up to four bytes, times
+// height).
 long long BytesHeldAheadAtMost();
+// Sets that bound (0: the program's own) until Reset, so that a test shows it with pictures of a few megabytes.
+void SetBytesHeldAheadAtMost(long long bytes);
 // Leaves a modal show that is still running after `ms` milliseconds, once `expired` was told the window's name,
 // so that a test whose modal window never closes fails at once rather than at the test runner's time limit.
 // 0 turns it off.

@@ -15,8 +15,13 @@ namespace {
 
 // The pixels the pictures made ready ahead may hold at once, on their way and ready together. Each picture of a run
 // of photos can take several megabytes at its canvas size; without a bound the helpers of a many-core machine would
-// fill the memory with thumbnails waiting for their turn.
-constexpr qint64 kBytesAheadAtMost = qint64(64) << 20;
+// fill the memory with thumbnails waiting for their turn. At 64 MB an export of photos at 50 % on 15 cores took a
+// quarter longer than without a bound; at 128 MB it is as fast, with less than two thirds of the memory.
+constexpr qint64 kBytesAheadAtMost = qint64(128) << 20;
+
+qint64 BytesAheadAtMost() {
+    return hooks().bytesAheadAtMost > 0 ? hooks().bytesAheadAtMost : kBytesAheadAtMost;
+}
 
 // The bytes of a picture made ready at `size` in the rows of a BMP file (each padded to four bytes).
 qint64 BmpRowsBytes(QSize size) {
@@ -26,11 +31,11 @@ qint64 BmpRowsBytes(QSize size) {
 // The pictures made ready ahead: those asked of the pool, in the order they will be loaded, and those still to be
 // asked for. About two per worker are being read, so that every worker has the next one at hand; as many again
 // may be ready and wait for their turn, so that the workers go on behind a picture that takes long, and few
-// pictures wait in memory: never more pixels than kBytesAheadAtMost, but always at least one picture, so that a
-// run of pictures each larger than that still goes on. A picture's pixels are known once its helper has read its
-// size; until then it counts as much as the largest picture of the run so far, and before any size is known only
-// one picture is asked for. A picture larger than every one before it can therefore take what is held past the
-// bound by as much as it is larger.
+// pictures wait in memory: one picture per worker may always be ahead, so that no worker waits for work (and a run
+// of pictures each larger than the bound still goes on); beyond that, never more pixels than the bound.
+// A picture's pixels are known once its helper has read its size; until then it counts as much as the largest
+// picture of the run so far, or as the whole bound before any size is known. A picture larger than every one before
+// it can therefore take what is held past the bound by as much as it is larger.
 struct LookAhead {
     struct Entry {
         std::string path;
@@ -51,7 +56,7 @@ struct LookAhead {
         decoding::Pool& pool = decoding::Pool::Shared();
         const qint64 known = pool.Done(e.job) ? pool.Wait(e.job).image.sizeInBytes() : e.bytes->load();
         largest = std::max(largest, known);
-        return known >= 0 ? known : largest > 0 ? largest : kBytesAheadAtMost;
+        return known >= 0 ? known : largest > 0 ? largest : BytesAheadAtMost();
     }
     void Noted(const Entry& e) { largest = std::max(largest, e.bytes->load()); }
 
@@ -64,9 +69,10 @@ struct LookAhead {
         for (const Entry& e : onTheirWay)
             held += Counted(e);
         // The next picture counts as the largest so far; when no size is known yet, as the whole bound.
-        const qint64 next = largest > 0 ? largest : kBytesAheadAtMost;
+        const qint64 next = largest > 0 ? largest : BytesAheadAtMost();
+        const size_t everyWorker = size_t(pool.Workers());
         while (unread < reading && onTheirWay.size() < 2 * reading && !toAsk.empty() &&
-               (held == 0 || held + next <= kBytesAheadAtMost)) {
+               (onTheirWay.size() < everyWorker || held + next <= BytesAheadAtMost())) {
             Entry e{std::move(toAsk.front()), nullptr, std::make_shared<std::atomic<qint64>>(-1)};
             toAsk.pop_front();
             if (const auto host = toHostPath(e.path)) {
@@ -171,7 +177,10 @@ void SetLookAheadHook(std::function<void(const std::vector<std::string>&)> hook)
     hooks().lookAheadHook = std::move(hook);
 }
 long long BytesHeldAheadAtMost() {
-    return kBytesAheadAtMost;
+    return BytesAheadAtMost();
+}
+void SetBytesHeldAheadAtMost(long long bytes) {
+    hooks().bytesAheadAtMost = bytes;
 }
 } // namespace Testing
 

@@ -707,6 +707,7 @@ void Reset() {
     h.commandArguments.reset();
     h.waitHook = nullptr;
     h.lookAheadHook = nullptr;
+    h.bytesAheadAtMost = 0;
     h.yieldHook = nullptr;
 }
 } // namespace Testing

@@ -906,23 +906,25 @@ void TestExport::largePicturesAheadKeepToTheBound_data() {
     QTest::addColumn<QSize>("pictureSize");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<int>("pictures");
-    QTest::addColumn<int>("mostAhead"); // as many as fit within the bound, at least one
+    QTest::addColumn<int>("mostAhead"); // as many as fit within a bound of 64 MB, but one for each of four workers
     // 2000 x 1500 at the canvas, 9 000 000 bytes each: 7 fit, where the four workers alone would take 8 and more.
     QTest::newRow("photos of 9 MB each") << QSize(4000, 3000) << "50%" << 10 << 7;
-    // 4800 x 4720 at the canvas, more than the bound each: still one is made ready ahead at a time.
-    QTest::newRow("pictures larger than the bound") << QSize(6000, 5900) << "80%" << 3 << 1;
+    // 4800 x 4720 at the canvas, more than the bound each: still each worker gets one (here all three at once).
+    QTest::newRow("pictures larger than the bound") << QSize(6000, 5900) << "80%" << 3 << 3;
 }
 
-// The pictures made ready ahead never hold more pixels than the bound (unless one alone does), whatever the
-// workers could read meanwhile; every picture still comes through the look-ahead, and the thumbnails are written
-// whole and in order.
+// The pictures made ready ahead never hold more pixels than the bound, unless they are no more than one for each
+// worker (so that none waits for work), whatever the workers could read meanwhile; every picture still comes
+// through the look-ahead, and the thumbnails are written whole and in order.
 void TestExport::largePicturesAheadKeepToTheBound() {
     QFETCH(QSize, pictureSize);
     QFETCH(QString, scale);
     QFETCH(int, pictures);
     QFETCH(int, mostAhead);
-    TestWorkers pool(4);
+    const int workers = 4;
+    TestWorkers pool(workers);
     ProgramFixture fx;
+    Testing::SetBytesHeldAheadAtMost(64LL << 20);
     frmMain& main = startProgram();
     QStringList names;
     for (int k = 1; k <= pictures; ++k) {
@@ -949,7 +951,7 @@ void TestExport::largePicturesAheadKeepToTheBound() {
     size_t most = 0;
     for (const std::vector<std::string>& paths : held) {
         const long long bytes = bytesEach * (long long)paths.size();
-        QVERIFY2(paths.size() <= 1 || bytes <= Testing::BytesHeldAheadAtMost(),
+        QVERIFY2(paths.size() <= size_t(workers) || bytes <= Testing::BytesHeldAheadAtMost(),
                  qPrintable(QString("%1 pictures ahead, %2 bytes").arg(paths.size()).arg(bytes)));
         most = std::max(most, paths.size());
         madeReady.insert(paths.begin(), paths.end());
