@@ -12,6 +12,7 @@
 #include "forms_testing.h"
 #include "frmExport.h"
 #include "frmMain.h"
+#include "median.h"
 #include "pool.h"
 #include "wizard_state.h"
 
@@ -54,12 +55,7 @@ namespace {
 constexpr int kRuns = 3; // unless --scaling is given a number of rounds
 constexpr int kFiles = 350;
 
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 
 // The proportional set size of a process (its own pages, and its share of those it shares), from
 // /proc/PID/smaps_rollup, in bytes; -1 when it cannot be read (the process ended, or may not be looked into).

@@ -14,6 +14,7 @@
 // Printed: the medians in milliseconds per megapixel of the icons' largest images, and each as a ratio to the
 // ImageMagick job of the same kind (one process over all icons, or one process per icon).
 #include "imaging.h"
+#include "median.h"
 #include "plan.h"
 #include "spawn.h"
 
@@ -210,10 +211,7 @@ std::vector<Icon> MakeIcons(const QString& photos, const QString& into) {
     return icons;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "files/listing_p.h"
 #include "forms_testing.h"
 #include "frmMain.h"
+#include "median.h"
 #include "wizard_state.h"
 
 #include <QApplication>
@@ -31,10 +32,7 @@ namespace {
 
 constexpr int kRounds = 5;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 // A folder of `count` empty files: most of them pictures by name, one in ten of another kind, in no order.
 void Fill(const QString& folder, int count) {

@@ -50,16 +50,8 @@ struct Failure {
 inline constexpr const char* kCannotOpenSentence = UI_TEXT("failures", "the file cannot be opened (%1).");
 inline constexpr const char* kDamagedSentence = UI_TEXT("failures", "the file is damaged (%1).");
 
-// `pattern` with `detail` put in for its %1.
-inline std::string WithDetail(const std::string& pattern, const std::string& detail) {
-    std::string out = pattern;
-    if (const auto at = out.find("%1"); at != std::string::npos)
-        out.replace(at, 2, detail);
-    return out;
-}
-
 // "the file cannot be opened (<why>).": `why` is the system's words for its error, or what the file is instead of one
 // that can be read ("it is a folder"), without a full stop.
 inline Failure CannotOpen(const std::string& why) {
-    return Failure{FailureKind::CannotOpen, WithDetail(kCannotOpenSentence, why)};
+    return Failure{FailureKind::CannotOpen, texts::Fill(kCannotOpenSentence, {why})};
 }

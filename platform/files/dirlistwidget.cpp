@@ -46,11 +46,6 @@ QString rootText(QChar letter) {
     return QString(letter.toLower()) + QStringLiteral(":\\");
 }
 
-bool isHostFolder(const QString& hostPath) {
-    struct stat st {};
-    return ::stat(HostBytes(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 DirListWidget::DirListWidget(QWidget* parent) : QListWidget(parent) {
@@ -90,7 +85,7 @@ bool DirListWidget::setPath(const QString& path, QString* error) {
     if (!driveTable().isReady(normal->at(0), error))
         return false;
     const std::optional<QString> host = toHostPath(*normal);
-    if (!host || !isHostFolder(*host))
+    if (!host || !detail::isHostFolder(*host))
         return fail(QStringLiteral("Path not found: %1").arg(*normal));
 
     const bool changed = *normal != path_;

@@ -90,14 +90,12 @@ bool FileListWidget::fill(QString* error) {
     }
     if (!driveTable().isReady(path_[0], error))
         return false;
-    const QByteArray hostBytes = HostBytes(*host);
-    struct stat st {};
-    if (::stat(hostBytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!detail::isHostFolder(*host)) {
         if (error)
             *error = QStringLiteral("Path not found: %1").arg(path_);
         return false;
     }
-    if (::access(hostBytes.constData(), R_OK | X_OK) != 0) {
+    if (::access(HostBytes(*host).constData(), R_OK | X_OK) != 0) {
         if (error)
             *error = QStringLiteral("Folder cannot be read: %1").arg(path_);
         return false;

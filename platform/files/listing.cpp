@@ -109,9 +109,11 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
     // only files or only folders are listed, as the filter asks. Patterns match as Qt's name filters do, ignoring
     // case, with a byte that is no text as one character.
     const bool wantDirs = filters.testFlag(QDir::Dirs);
-    std::vector<QRegularExpression> patterns;
+    // One expression for all patterns, so that each name is matched once.
+    QStringList alternatives;
     for (const QString& p : nameFilters)
-        patterns.push_back(QRegularExpression::fromWildcard(p, Qt::CaseInsensitive));
+        alternatives.append(QStringLiteral("(?:%1)").arg(QRegularExpression::wildcardToRegularExpression(p)));
+    const QRegularExpression patterns(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption);
     DIR* dir = opendir(HostBytes(hostFolder).constData());
     if (!dir)
         return names;
@@ -120,12 +122,8 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
         if (!isListable(entry->d_name))
             continue;
         const QString name = HostText(entry->d_name);
-        if (!patterns.empty()) {
-            const QString shown = Shown(name);
-            if (std::none_of(patterns.begin(), patterns.end(),
-                             [&](const QRegularExpression& p) { return p.match(shown).hasMatch(); }))
-                continue;
-        }
+        if (!alternatives.isEmpty() && !patterns.match(Shown(name)).hasMatch())
+            continue;
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat st {};
@@ -180,6 +178,11 @@ void sortForUser(QStringList& names) {
     });
     for (qsizetype i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[size_t(i)].name);
+}
+
+bool isHostFolder(const QString& hostPath) {
+    struct stat st {};
+    return ::stat(HostBytes(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QStringList subFolders(const QString& hostFolder) {

@@ -14,6 +14,9 @@ QCollator userCollator();
 // Sorts names the way a user expects, by userCollator().
 void sortForUser(QStringList& names);
 
+// Whether the host path names a folder (through a link, too).
+bool isHostFolder(const QString& hostPath);
+
 // The visible sub-folders of a host folder, sorted; empty when it cannot be read.
 QStringList subFolders(const QString& hostFolder);
 

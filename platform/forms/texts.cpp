@@ -15,8 +15,9 @@ QString Translated(std::initializer_list<const char*> contexts, const std::vecto
                    const std::string& text) {
     // A text that names a file whose name is not UTF-8 is no text to translate; it is shown with its bytes that are
     // no text as replacement characters.
-    const QString source = files::Shown(qs(text));
-    if (text.empty() || desktop::Language().isEmpty() || source != qs(text))
+    const QString given = qs(text);
+    const QString source = files::Shown(given);
+    if (text.empty() || desktop::Language().isEmpty() || source != given)
         return source;
     for (const Form* window : windows) {
         const QString t = QCoreApplication::translate(window->Name().c_str(), text.c_str());

@@ -25,7 +25,7 @@ namespace imaging::detail {
 namespace {
 
 Failure Damaged(const QString& why) {
-    return Failure{FailureKind::Damaged, WithDetail(kDamagedSentence, why.toStdString())};
+    return Failure{FailureKind::Damaged, texts::Fill(kDamagedSentence, {why.toStdString()})};
 }
 
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
