@@ -143,7 +143,11 @@ bool HelperProcess::Start(QString* reason) {
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    char* noEnvironment[] = {nullptr};
+    // Nothing of the program's environment: only the C library's setting that backs the worker's large blocks
+    // with huge pages where the system allows them (see RunWorker). The worker clears it once started, so that
+    // what it reads sees no environment at all.
+    char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    char* environment[] = {hugePages, nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -158,7 +162,7 @@ bool HelperProcess::Start(QString* reason) {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program_.constData(), &actions, &attributes, argv.data(), noEnvironment);
+    const int failed = posix_spawn(&pid, program_.constData(), &actions, &attributes, argv.data(), environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(socketHigh);

@@ -168,14 +168,12 @@ void LimitMemory(long long bytes) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
-// A long-lived worker keeps the small buffers it frees for the next picture (see RunWorker); the large ones (a
-// progressive JPEG's coefficients, a huge metafile's picture) go back to the system as they are freed. What is
-// still free beyond a few megabytes after a picture (many smaller blocks of an outsized picture) goes back too, so
-// that a worker at rest does not stay at the high-water mark of its worst picture.
+// After each picture the worker gives back to the system all that it freed: a worker at rest holds no more than
+// it did before its first picture, and fifteen of them, each between two pictures or early in a small one, do not
+// each sit on the buffers of its last large one. Keeping up to 16 MB free for the next picture (as the worker did)
+// saved no measurable time and held 80 to 100 MB more over fifteen workers at 10 % (bench/README.md).
 void GiveBackMemory() {
-    constexpr size_t kKeptFree = size_t(16) << 20;
-    if (mallinfo2().fordblks > kKeptFree)
-        malloc_trim(size_t(4) << 20);
+    malloc_trim(0);
 }
 
 int Serve(const WorkerHooks& hooks) {
@@ -295,6 +293,8 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     }
     // The pool may end without a word; its workers end with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The allocator's setting the pool started the worker with has been read; the readers see no environment.
+    clearenv();
     if (getppid() == 1)
         return 0;
     // Whatever else the starting process left open is no business of a worker; the standard descriptors are the
@@ -312,12 +312,12 @@ int RunWorker(int argc, char** argv, const WorkerHooks& hooks) {
     setrlimit(RLIMIT_FSIZE, &none);
     prctl(PR_SET_DUMPABLE, 0);
     std::set_new_handler(OutOfMemory);
-    // The worker lives long and decodes picture after picture: freed small buffers (rows, rings, the decoder's
-    // tables) stay with it for the next one, instead of going back to the kernel and being faulted in again. A
-    // block of 4 MB or more is mapped on its own and unmapped when freed: fifteen workers that kept the
-    // coefficient buffers of the progressive photos they had read (up to 30 MB each) held about three times the
-    // memory of as many short-lived decoders (see bench/README.md), for a few milliseconds of page faults per
-    // progressive photo.
+    // A block of 4 MB or more (a progressive JPEG's coefficients, up to 30 MB for the largest photo; a huge
+    // metafile's picture) is mapped on its own and unmapped when freed, so that fifteen workers do not each keep
+    // the coefficients of the worst photo they have read. The pool starts the worker with the C library's
+    // allocator asked to back such mappings with huge pages where the system allows them (madvise): 512 times
+    // fewer page faults for the same bytes, which cut the whole export's processor time by about a sixth at 10 %.
+    // Then nothing freed is kept between pictures (GiveBackMemory).
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_ARENA_MAX, 1);
