@@ -132,15 +132,11 @@ std::shared_future<Result> Ready(Result result) {
     return promise.get_future().share();
 }
 
-// How many helpers to start: as many as asked (or one per core, or QUAVREL_WORKERS), never more than there are
-// pictures to read.
+// How many helpers to start: as many as the pool starts for `asked` (one per core for none, or QUAVREL_WORKERS),
+// never more than there are pictures to read.
 int HelpersFor(int asked, std::size_t pictures) {
-    if (asked <= 0) {
-        bool ok = false;
-        const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
-        asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
-    }
-    return int(std::clamp<std::size_t>(std::min<std::size_t>(std::size_t(asked), pictures), 1, 1024));
+    const std::size_t count = std::min(std::size_t(decoding::Pool::WorkerCount(asked)), pictures);
+    return int(std::max<std::size_t>(count, 1));
 }
 
 // The names of --files-from, one a line or NUL-separated, empty entries left out; or why the list cannot be read.

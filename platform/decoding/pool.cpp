@@ -47,15 +47,6 @@ public:
 
 namespace {
 
-int WorkerCount(int asked) {
-    if (asked <= 0) {
-        bool ok = false;
-        const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
-        asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
-    }
-    return std::clamp(asked, 1, 256);
-}
-
 // The picture file opened for the worker: for reading only, and only when it is a regular file (a FIFO would keep
 // the worker waiting, a device read without end).
 class PictureFile {
@@ -197,7 +188,7 @@ Pool::Pool(Options options) : impl_(std::make_unique<Impl>()) {
     signal(SIGXFSZ, SIG_IGN);
     impl_->options = options;
     impl_->program = options.program.isEmpty() ? DefaultProgram() : options.program;
-    impl_->count = WorkerCount(options.workers);
+    impl_->count = Pool::WorkerCount(options.workers);
     if (impl_->options.wallLimitMs <= 0)
         impl_->options.wallLimitMs = 6 * std::max(1, impl_->options.timeLimitMs);
     if (impl_->options.memoryLimitBytes <= 0)
@@ -292,6 +283,15 @@ void Pool::WarmUp(int workers) {
         impl_->warmUps = std::max(impl_->warmUps, wanted - impl_->begun);
     }
     impl_->work.notify_all();
+}
+
+int Pool::WorkerCount(int asked) {
+    if (asked <= 0) {
+        bool ok = false;
+        const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
+        asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
+    }
+    return std::clamp(asked, 1, 256);
 }
 
 int Pool::Workers() const {

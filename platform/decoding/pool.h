@@ -97,6 +97,9 @@ public:
     void WarmUp(int workers);
 
     int Workers() const;
+    // How many workers a pool started with Options::workers = `asked` has: one per core for 0 (QUAVREL_WORKERS
+    // overrides), and from 1 to 256.
+    static int WorkerCount(int asked);
 
     // The program's pool, started on first use with the default options, ended at exit.
     static Pool& Shared();
