@@ -165,6 +165,12 @@ void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, 
                          !reason.contains(QStringLiteral("could not be saved in")),
                      qPrintable(where));
         const QString sentence = reason.mid(reason.indexOf(QStringLiteral(": ")) + 2);
+        // The preview gives the same sentence on its own, with a capital.
+        if (step == ExportStep::Read) {
+            QString alone = QString::fromStdString(AsSentenceEnd(SentenceAlone(failure)));
+            QVERIFY2(alone.front().isUpper() && alone.front().toLower() + alone.mid(1) == sentence,
+                     qPrintable(where + QStringLiteral(" alone: ") + alone));
+        }
         if (locale == "C")
             english = sentence;
         else if (translated)
