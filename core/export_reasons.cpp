@@ -62,8 +62,14 @@ std::string FailureSentence(const Failure& failure) {
 
 std::string SentenceAlone(const Failure& failure) {
     std::string sentence = FailureSentence(failure);
-    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
+    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z') {
         sentence.front() = char(sentence.front() - 'a' + 'A');
+    } else if (sentence.size() >= 2 && static_cast<unsigned char>(sentence[0]) == 0xC3) {
+        // U+00E0 to U+00FE but the division sign, in UTF-8: each capital is 0x20 below, with the same first byte.
+        const auto second = static_cast<unsigned char>(sentence[1]);
+        if (second >= 0xA0 && second <= 0xBE && second != 0xB7)
+            sentence[1] = char(second - 0x20);
+    }
     return sentence;
 }
 

@@ -19,8 +19,9 @@ std::string AsSentenceEnd(std::string text);
 std::string FailureSentence(const Failure& failure);
 
 // The same sentence shown on its own (the preview's reason): in the user's language, then with a capital. Only a
-// first letter a-z is raised; a sentence that starts otherwise (with a name, a digit) is shown as it is, and so is
-// the rest, with its detail in parentheses.
+// first letter a-z or a lower-case letter of Latin-1 (à to þ: é, ü, ñ, the catalogues' languages' own) is raised;
+// a sentence that starts otherwise (with a name, a digit) is shown as it is, and so is the rest, with its detail in
+// parentheses.
 std::string SentenceAlone(const Failure& failure);
 
 // Where in the making of a thumbnail a picture failed; it decides the words put in front of the failure's sentence.
