@@ -12,12 +12,6 @@ std::string AsSentenceEnd(std::string text) {
     return text;
 }
 
-std::string SentenceAlone(std::string sentence) {
-    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z')
-        sentence.front() = char(sentence.front() - 'a' + 'A');
-    return sentence;
-}
-
 namespace {
 std::string CanvasRefusalSentence(CanvasRefusal refusal) {
     switch (refusal) {
@@ -46,12 +40,7 @@ Failure CanvasRefused(CanvasRefusal refusal) {
     return Failure{FailureKind::NoSize, CanvasRefusalSentence(refusal)};
 }
 
-namespace {
-
-// The failure's sentence in the user's language: one that gives a detail of its own found by its pattern (failure.h),
-// with the detail as it was given; one that the catalogue holds as it stands (marked UI_TEXT("failures", ...)); any
-// other as it is.
-std::string InLanguage(const Failure& failure) {
+std::string FailureSentence(const Failure& failure) {
     struct Pattern {
         FailureKind kind;
         const char* text;
@@ -71,11 +60,22 @@ std::string InLanguage(const Failure& failure) {
     return texts::Translate("failures", failure.sentence.c_str());
 }
 
-} // namespace
+std::string SentenceAlone(const Failure& failure) {
+    std::string sentence = FailureSentence(failure);
+    if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z') {
+        sentence.front() = char(sentence.front() - 'a' + 'A');
+    } else if (sentence.size() >= 2 && static_cast<unsigned char>(sentence[0]) == 0xC3) {
+        // U+00E0 to U+00FE but the division sign, in UTF-8: each capital is 0x20 below, with the same first byte.
+        const auto second = static_cast<unsigned char>(sentence[1]);
+        if (second >= 0xA0 && second <= 0xBE && second != 0xB7)
+            sentence[1] = char(second - 0x20);
+    }
+    return sentence;
+}
 
 std::string FailureReason(ExportStep step, const Failure& failure, const std::string& thumbnailName,
                           const std::string& folder) {
-    const std::string sentence = InLanguage(failure);
+    const std::string sentence = FailureSentence(failure);
     switch (step) {
     case ExportStep::Read:
         return texts::Fill(texts::Translate("core", "the picture could not be read: %1"), {AsSentenceEnd(sentence)});

@@ -12,11 +12,17 @@
 // The engine's sentences are phrases or sentences; in a report each ends as a sentence does.
 std::string AsSentenceEnd(std::string text);
 
-// A failure's sentence is written as a reason joins it, after a colon and in lower case ("the file is damaged
-// (Premature end of JPEG file)."); shown on its own (the preview's reason) it starts with a capital. Only a first
-// letter a-z is raised: the engine's sentences are English, and a sentence that starts otherwise (with a name, a
-// digit) is shown as it is.
-std::string SentenceAlone(std::string sentence);
+// A failure's sentence in the user's language, as a reason joins it, after a colon and in lower case ("the file is
+// damaged (Premature end of JPEG file)."): one that gives a detail of its own is found by its pattern (failure.h)
+// and given with the detail as it was given; one that the catalogue holds as it stands (marked UI_TEXT("failures",
+// ...)) is given as the catalogue has it; any other as it is.
+std::string FailureSentence(const Failure& failure);
+
+// The same sentence shown on its own (the preview's reason): in the user's language, then with a capital. Only a
+// first letter a-z or a lower-case letter of Latin-1 (à to þ: é, ü, ñ, the catalogues' languages' own) is raised;
+// a sentence that starts otherwise (with a name, a digit) is shown as it is, and so is the rest, with its detail in
+// parentheses.
+std::string SentenceAlone(const Failure& failure);
 
 // Where in the making of a thumbnail a picture failed; it decides the words put in front of the failure's sentence.
 enum class ExportStep {

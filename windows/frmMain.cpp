@@ -186,7 +186,7 @@ void frmMain::File1_Click() {
     }
     // A file that cannot be shown leaves the preview empty; the reason is there for whoever hovers over it.
     imgPreview.SetPicture(Picture());
-    imgPreview.SetToolTipText(SentenceAlone(why.sentence));
+    imgPreview.SetToolTipText(SentenceAlone(why));
 }
 
 void frmMain::cmdOK_Click() {

@@ -83,6 +83,8 @@ private slots:
     void unexpectedErrorIsOneSentence();
     void commandLineReasonsAreOneSentence_data();
     void commandLineReasonsAreOneSentence();
+    void aSentenceAloneStartsWithACapital_data();
+    void aSentenceAloneStartsWithACapital();
 
 private:
     // One sentence: `colons` colons that join (a drive's colon, C:\Thumbs, is part of a name and has no space
@@ -165,6 +167,12 @@ void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, 
                          !reason.contains(QStringLiteral("could not be saved in")),
                      qPrintable(where));
         const QString sentence = reason.mid(reason.indexOf(QStringLiteral(": ")) + 2);
+        // The preview gives the same sentence on its own, with a capital.
+        if (step == ExportStep::Read) {
+            QString alone = QString::fromStdString(AsSentenceEnd(SentenceAlone(failure)));
+            QVERIFY2(alone.front().isUpper() && alone.front().toLower() + alone.mid(1) == sentence,
+                     qPrintable(where + QStringLiteral(" alone: ") + alone));
+        }
         if (locale == "C")
             english = sentence;
         else if (translated)
@@ -335,6 +343,30 @@ void TestReasons::commandLineReasonsAreOneSentence() {
         else
             QVERIFY2(after != english, qPrintable(locale + QStringLiteral(": ") + reason));
     }
+}
+
+void TestReasons::aSentenceAloneStartsWithACapital_data() {
+    QTest::addColumn<QString>("sentence"); // as a reason joins it
+    QTest::addColumn<QString>("alone");
+    QTest::newRow("a-z, its detail as it was given")
+        << "the file is damaged (the reader's words: at (1))." << "The file is damaged (the reader's words: at (1)).";
+    QTest::newRow("an accented letter") << QString::fromUtf8("échec de la lecture.")
+                                        << QString::fromUtf8("Échec de la lecture.");
+    QTest::newRow("the first of Latin-1's pairs") << QString::fromUtf8("à lire.") << QString::fromUtf8("À lire.");
+    QTest::newRow("the last of Latin-1's pairs") << QString::fromUtf8("þ.") << QString::fromUtf8("Þ.");
+    QTest::newRow("a letter whose capital is beyond Latin-1") << QString::fromUtf8("ÿ.") << QString::fromUtf8("ÿ.");
+    QTest::newRow("ß, which has no capital there") << QString::fromUtf8("ß.") << QString::fromUtf8("ß.");
+    QTest::newRow("not a letter") << QString::fromUtf8("÷ 2.") << QString::fromUtf8("÷ 2.");
+    QTest::newRow("a digit") << "2 pictures." << "2 pictures.";
+    QTest::newRow("a capital already") << "Quavrel's reader failed." << "Quavrel's reader failed.";
+    QTest::newRow("nothing") << "" << "";
+}
+
+// Only the first letter is raised, and only one whose capital is one letter of Latin-1.
+void TestReasons::aSentenceAloneStartsWithACapital() {
+    QFETCH(QString, sentence);
+    QFETCH(QString, alone);
+    QCOMPARE(QString::fromStdString(SentenceAlone(Failure{FailureKind::Internal, sentence.toStdString()})), alone);
 }
 
 QTEST_MAIN(TestReasons)

@@ -9,11 +9,13 @@
 #include "userdriver.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -241,6 +243,23 @@ Seen GoThrough(const QString& locale) {
     return run;
 }
 
+// A JPEG whose frame header gives a length that does not fit its components, which libjpeg refuses in its own
+// words ("Bogus marker length"); empty if the encoder wrote no baseline frame header.
+QByteArray DamagedJpeg() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame < 0)
+        return {};
+    bytes[frame + 2] = '\0';
+    bytes[frame + 3] = '\x05';
+    return bytes;
+}
+
 } // namespace
 
 class TestTranslatedWindows : public QObject {
@@ -249,6 +268,8 @@ private slots:
     void initTestCase();
     void windowsShowTheTranslationsThatFit_data();
     void windowsShowTheTranslationsThatFit();
+    void previewGivesItsReasonInTheLanguage_data();
+    void previewGivesItsReasonInTheLanguage();
 
 private:
     Seen english_;
@@ -312,6 +333,57 @@ void TestTranslatedWindows::windowsShowTheTranslationsThatFit() {
     // Every message box is in the language.
     for (qsizetype i = 0; i < run.boxes.size(); ++i)
         QVERIFY2(run.boxes[i] != english_.boxes[i], qPrintable(run.boxes[i]));
+}
+
+void TestTranslatedWindows::previewGivesItsReasonInTheLanguage_data() {
+    // The locale, and how the reason for a damaged file begins in it.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("English (C)") << "C"
+                                 << "The file is damaged";
+    QTest::newRow("German") << "de_DE"
+                            << "Die Datei";
+    QTest::newRow("French") << "fr_FR"
+                            << "Le fichier";
+    QTest::newRow("Spanish") << "es_ES"
+                             << "El archivo";
+}
+
+// A picture that cannot be read leaves the preview empty, with the reason for whoever hovers over it: the sentence
+// the export's report gives for it, in the user's language as the catalogue has it, starting with a capital, and
+// with the reader's own words in parentheses as they were given.
+void TestTranslatedWindows::previewGivesItsReasonInTheLanguage() {
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    ProgramFixture fx;
+    const bool english = locale == "C";
+    QCOMPARE(Testing::SetLanguage(locale.toStdString()).empty(), english);
+    const QByteArray damaged = DamagedJpeg();
+    QVERIFY(!damaged.isEmpty());
+    QVERIFY(QDir().mkpath(fx.hostPath("Photos")));
+    QFile file(fx.hostPath("Photos/damaged.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    file.close();
+    QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "Photos/hopper.jpg"));
+
+    frmMain& main = user::start();
+    QVERIFY(user::openFolders(main.Dir1, "Photos"));
+    user::click(main.chkPreview);
+    QVERIFY(user::clickFile(main, "hopper.jpg"));
+    QVERIFY(!main.imgPreview.GetPicture().IsNothing());
+    const size_t boxes = fx.messages().size();
+    QVERIFY(user::clickFile(main, "damaged.jpg"));
+    QVERIFY(main.imgPreview.GetPicture().IsNothing());
+    const QString shown = Testing::Widget(main.imgPreview)->toolTip();
+
+    const QString pattern = QCoreApplication::translate("failures", "the file is damaged (%1).");
+    QCOMPARE(pattern == "the file is damaged (%1).", english);
+    QString expected = QString(pattern).replace("%1", "Bogus marker length");
+    expected[0] = expected[0].toUpper();
+    Testing::SetLanguage("C");
+    QCOMPARE(shown, expected);
+    QVERIFY2(shown.startsWith(start), qPrintable(shown));
+    QCOMPARE(fx.messages().size(), boxes); // no box for it
 }
 
 QTEST_MAIN(TestTranslatedWindows)
