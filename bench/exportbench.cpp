@@ -5,9 +5,10 @@
 //
 // With --plan PERCENT DIR, what bench/cli.sh hands djpeg and vipsthumbnail: each photo's DCT scale and canvas.
 //
-// With --scaling [DIR [ROUNDS]], the same photos repeated to about 350 files: the export run with 1, 2, 4, ... N
-// workers (each in a process of its own), djpeg and vipsthumbnail with N processes at once (xargs -P), the medians
-// of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is held to.
+// With --scaling [DIR [ROUNDS [MEMORY_ROUNDS]]], the same photos repeated to about 350 files: the export run with
+// 1, 2, 4, ... N workers (each in a process of its own), djpeg and vipsthumbnail with N processes at once (xargs
+// -P), the medians of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is
+// held to; then the peak memory of each job, the median of MEMORY_ROUNDS runs (3 unless given).
 #include "files/drivetable.h"
 #include "forms_testing.h"
 #include "frmExport.h"
@@ -325,7 +326,7 @@ Run CliRun(const QString& cli, const QStringList& files, const QString& out, int
     return Timed(p, cli, args, sample);
 }
 
-int Scaling(const QString& self, const QString& photos, int rounds) {
+int Scaling(const QString& self, const QString& photos, int rounds, int memoryRounds) {
     QTemporaryDir work(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/exportscale-XXXXXX")
                                                                  : QString());
     const QString repeated = work.filePath(QStringLiteral("photos"));
@@ -464,38 +465,58 @@ int Scaling(const QString& self, const QString& photos, int rounds) {
     std::printf("%-52s %10.2f %10.2f   (target >= %.1f)\n", "speed-up, all workers over one",
                 one.first / median[Export][0], one.second / median[Export][1], 0.7 * n);
 
-    // Memory, in runs of their own after the timed ones (sampling costs a little processor time): one run of each
-    // job at each percentage, the sum of PSS over its processes sampled every 20 ms.
-    double peak[5][2], programPeak[2] = {NAN, NAN}, cliPeak[2] = {NAN, NAN}, helpersMedian[2], helpersMost[2];
-    for (int k = 0; k < 2; ++k) {
-        const ExportResult x = ExportRun(self, repeated, n, percents[k], true);
-        peak[Export][k] = x.memory.peakMB;
-        programPeak[k] = x.memory.rootPeakMB;
-        helpersMedian[k] = x.helpersMedianMB;
-        helpersMost[k] = x.helpersMostMB;
-        for (Kind kind : {Cli, Floor, Djpeg, Vips}) {
-            const Run r = runJob(kind, k, true);
-            peak[kind][k] = r.peakMB;
+    // Memory, in runs of their own after the timed ones (sampling costs a little processor time): each job at each
+    // percentage once per memory round, the sum of PSS over its processes sampled every 20 ms; the medians of the
+    // rounds' peaks, with their lowest and highest. A single run's peak is the sum at one moment of fifteen helpers,
+    // each at some point of its picture, and moves by a fifth from run to run.
+    std::vector<double> peaks[5][2], programPeaks[2], cliPeaks[2], helpersMedians[2], helpersMosts[2];
+    for (int r = 0; r < memoryRounds; ++r)
+        for (int j = 0; j < 10; ++j) {
+            const int at = (j + r) % 10, k = at % 2;
+            const Kind kind = Kind(at / 2);
+            if (kind == Export) {
+                const ExportResult x = ExportRun(self, repeated, n, percents[k], true);
+                peaks[Export][k].push_back(x.memory.peakMB);
+                programPeaks[k].push_back(x.memory.rootPeakMB);
+                helpersMedians[k].push_back(x.helpersMedianMB);
+                helpersMosts[k].push_back(x.helpersMostMB);
+                continue;
+            }
+            const Run run = runJob(kind, k, true);
+            peaks[kind][k].push_back(run.peakMB);
             if (kind == Cli)
-                cliPeak[k] = r.rootPeakMB;
+                cliPeaks[k].push_back(run.rootPeakMB);
         }
-    }
-    std::printf("\nPeak memory, the sum of PSS over all processes of a job (sampled every 20 ms), one run each\n");
-    auto memRow = [&](const QString& name, const double* v) {
-        std::printf("%-52s %8.0fMB %8.0fMB\n", qPrintable(name), v[0], v[1]);
+    auto spread = [](const std::vector<double>& v) {
+        if (v.empty())
+            return QStringLiteral("%1").arg("nan", 8);
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return QStringLiteral("%1 (%2-%3)")
+            .arg(Median(v), 4, 'f', 0)
+            .arg(*low, 0, 'f', 0)
+            .arg(*high, 0, 'f', 0);
     };
-    memRow(QStringLiteral("export run, the program and its %1 workers").arg(n), peak[Export]);
-    memRow(QStringLiteral("  the program alone"), programPeak);
-    memRow(QStringLiteral("quavrel-thumbnails --jobs %1 and its workers").arg(n), peak[Cli]);
-    memRow(QStringLiteral("  the command line alone"), cliPeak);
-    memRow(QStringLiteral("libjpeg at M/8, %1 long-lived processes").arg(n), peak[Floor]);
-    memRow(QStringLiteral("djpeg -P %1").arg(n), peak[Djpeg]);
-    memRow(QStringLiteral("vipsthumbnail -P %1").arg(n), peak[Vips]);
+    std::printf("\nPeak memory in MB, the sum of PSS over all processes of a job (sampled every 20 ms), median of %d "
+                "runs (lowest-highest)\n",
+                memoryRounds);
+    auto memRow = [&](const QString& name, const std::vector<double>* v) {
+        std::printf("%-52s %-20s %-20s\n", qPrintable(name), qPrintable(spread(v[0])), qPrintable(spread(v[1])));
+    };
+    memRow(QStringLiteral("export run, the program and its %1 workers").arg(n), peaks[Export]);
+    memRow(QStringLiteral("  the program alone"), programPeaks);
+    memRow(QStringLiteral("quavrel-thumbnails --jobs %1 and its workers").arg(n), peaks[Cli]);
+    memRow(QStringLiteral("  the command line alone"), cliPeaks);
+    memRow(QStringLiteral("libjpeg at M/8, %1 long-lived processes").arg(n), peaks[Floor]);
+    memRow(QStringLiteral("djpeg -P %1").arg(n), peaks[Djpeg]);
+    memRow(QStringLiteral("vipsthumbnail -P %1").arg(n), peaks[Vips]);
+    auto ratioOfMedians = [&](Kind a, Kind b, int k) { return Median(peaks[a][k]) / Median(peaks[b][k]); };
     std::printf("%-52s %10.2f %10.2f   (target <= 1.3)\n", "export / vipsthumbnail -P N",
-                peak[Export][0] / peak[Vips][0], peak[Export][1] / peak[Vips][1]);
+                ratioOfMedians(Export, Vips, 0), ratioOfMedians(Export, Vips, 1));
+    std::printf("%-52s %10.2f %10.2f\n", "command line / vipsthumbnail -P N", ratioOfMedians(Cli, Vips, 0),
+                ratioOfMedians(Cli, Vips, 1));
     std::printf("%-52s %7.1f/%-4.1f %6.1f/%-4.1f (target: most <= 32 MB)\n",
-                "workers above their rest after the run, median/most", helpersMedian[0], helpersMost[0],
-                helpersMedian[1], helpersMost[1]);
+                "workers above their rest after the run, median/most", Median(helpersMedians[0]),
+                Median(helpersMosts[0]), Median(helpersMedians[1]), Median(helpersMosts[1]));
     return 0;
 }
 
@@ -531,7 +552,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--scaling")
         return Scaling(QCoreApplication::applicationFilePath(),
                        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PHOTOS_DIR),
-                       argc > 3 ? std::max(0, std::atoi(argv[3])) : kRuns);
+                       argc > 3 ? std::max(0, std::atoi(argv[3])) : kRuns,
+                       argc > 4 ? std::max(1, std::atoi(argv[4])) : kRuns);
     forms::InitRuntime();
     const QString photos = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(PHOTOS_DIR);
     const int onlyPercent = argc > 2 ? std::atoi(argv[2]) : 0;
