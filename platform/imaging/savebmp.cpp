@@ -230,13 +230,7 @@ int OpenFolder(const QString& path) {
 // The absolute folder of a host path, as QFileInfo::absolutePath gives it, without asking Qt's file system layer,
 // which cannot name a folder that is not UTF-8.
 QString AbsoluteFolderOf(const QString& hostPath) {
-    QString path = hostPath;
-    if (!path.startsWith(u'/')) {
-        char* cwd = ::getcwd(nullptr, 0);
-        path = (cwd ? files::HostText(cwd) : QString()) + u'/' + path;
-        ::free(cwd);
-    }
-    path = QDir::cleanPath(path);
+    const QString path = QDir::cleanPath(files::AbsoluteHostPath(hostPath));
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
