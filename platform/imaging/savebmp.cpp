@@ -170,20 +170,16 @@ int CreateTemporary(int dirFd, QByteArray* name) {
 }
 
 // Hidden temporary files that no live run holds (their lock is free): left by a run that was killed before it could
-// remove them.
+// remove them. Called only by OpenFolder, under keptMutex, which guards `looked` too.
 void RemoveLeftovers(int dirFd, const QString& path) {
     // Once per folder and process outside a run (a folder of many files is not listed again for every thumbnail),
     // the folder known by its path and its identity (a new folder of an old path is looked at again).
-    static std::mutex mutex;
     static std::set<std::tuple<QString, dev_t, ino_t>> looked;
     struct stat st {};
     if (::fstat(dirFd, &st) != 0)
         return;
-    {
-        std::lock_guard lock(mutex);
-        if (!looked.insert({path, st.st_dev, st.st_ino}).second)
-            return;
-    }
+    if (!looked.insert({path, st.st_dev, st.st_ino}).second)
+        return;
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
