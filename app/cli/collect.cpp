@@ -121,12 +121,25 @@ Collected Collect(const std::vector<std::string>& names, bool recursive, FileId 
 }
 
 void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::string& shownOutput) {
+    // Each picture's identity, read once: none for a file that cannot be reached.
+    std::vector<std::optional<FileId>> ids;
+    ids.reserve(pictures.size());
+    for (const Picture& picture : pictures)
+        ids.push_back(IdOf(picture.path));
     // One file named twice for one thumbnail is one picture: the later mentions go.
     std::set<std::pair<FileId, std::string>> named;
-    std::erase_if(pictures, [&](const Picture& picture) {
-        const auto id = IdOf(picture.path);
-        return id && !named.emplace(*id, picture.target()).second;
-    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (ids[i] && !named.emplace(*ids[i], pictures[i].target()).second)
+            continue;
+        if (kept != i) {
+            pictures[kept] = std::move(pictures[i]);
+            ids[kept] = ids[i];
+        }
+        ++kept;
+    }
+    pictures.erase(pictures.begin() + std::ptrdiff_t(kept), pictures.end());
+    ids.resize(kept);
     // Two pictures with one thumbnail: neither is made, since either would replace the other's.
     std::map<std::string, std::vector<std::size_t>> byTarget;
     for (std::size_t i = 0; i < pictures.size(); ++i)
@@ -161,8 +174,8 @@ void RefuseClashes(std::vector<Picture>& pictures, int outputFd, const std::stri
     // thumbnail it is fails, naming the other, and the other is read as it is.
     std::map<FileId, std::size_t> read;
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        if (const auto id = IdOf(pictures[i].path))
-            read.emplace(*id, i);
+        if (ids[i])
+            read.emplace(*ids[i], i);
     for (Picture& picture : pictures) {
         struct stat st {};
         if (!picture.refusal.empty() || ::fstatat(outputFd, picture.target().c_str(), &st, 0) != 0)

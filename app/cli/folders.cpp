@@ -1,10 +1,8 @@
 #include "folders.h"
 
+#include "files/hosttext.h"
 #include "files/listing_p.h"
-#include "hostnames.h"
 
-
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -14,30 +12,21 @@
 
 namespace cli {
 
+namespace {
+
+// The wizard's order of names, by the very sort of its file list (the names go to it as the host's text, which
+// gives their bytes back).
 void SortForUser(std::vector<std::string>& names) {
-    // As the wizard's file list sorts; the names are kept as bytes and sorted as they are shown.
-    const QCollator collator = files::detail::userCollator();
-    struct Keyed {
-        QCollatorSortKey key;
-        QString shown;
-        std::string name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names) {
-        const QString shown = Shown(name);
-        keyed.push_back({collator.sortKey(shown), shown, std::move(name)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (const int order = a.key.compare(b.key); order != 0)
-            return order < 0;
-        if (a.shown != b.shown)
-            return a.shown < b.shown;
-        return a.name < b.name;
-    });
+    QStringList texts;
+    texts.reserve(qsizetype(names.size()));
+    for (const std::string& name : names)
+        texts.append(files::HostText(name));
+    files::detail::sortForUser(texts);
     for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[i].name);
+        names[i] = files::HostBytes(texts[qsizetype(i)]).toStdString();
 }
+
+} // namespace
 
 Listing ListFolder(const std::string& folder, const std::function<bool(std::string_view)>& isPicture) {
     Listing listing;

@@ -17,8 +17,4 @@ struct Listing {
 // The visible entries (no dot-names) of `folder`, each list in the order in which the wizard lists names.
 Listing ListFolder(const std::string& folder, const std::function<bool(std::string_view name)>& isPicture);
 
-// The wizard's order of names: case-insensitive, numbers by value (photo2 before photo10); names that are not
-// UTF-8 are ordered as they are shown, and names equal in that order by their bytes.
-void SortForUser(std::vector<std::string>& names);
-
 } // namespace cli

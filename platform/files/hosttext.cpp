@@ -1,6 +1,9 @@
 #include "files/hosttext.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <unistd.h>
 
 // Qt's own conversions cannot serve here: QString::fromUtf8 turns bytes that are not UTF-8 into replacement
 // characters, and toUtf8 lone surrogates into question marks, so neither gives the name's bytes back.
@@ -151,6 +154,17 @@ QString Shown(const QString& text) {
             out[i] = QChar::ReplacementCharacter;
     }
     return out;
+}
+
+QString HostCurrentFolder() {
+    char* cwd = ::getcwd(nullptr, 0);
+    QString folder = cwd ? HostText(cwd) : QString();
+    ::free(cwd);
+    return folder;
+}
+
+QString AbsoluteHostPath(const QString& path) {
+    return path.startsWith(u'/') ? path : HostCurrentFolder() + u'/' + path;
 }
 
 } // namespace files

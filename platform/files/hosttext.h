@@ -29,4 +29,10 @@ QString ProgramText(std::string_view text);
 // What a user is shown of a text: each escaped byte (any lone surrogate) as a replacement character.
 QString Shown(const QString& text);
 
+// The process's current folder as the host's text (empty where it cannot be read), and a host path made absolute
+// against it (one that starts with a slash as it is). The folder's bytes are kept as they are: a folder whose name
+// is not UTF-8 is still the one the program runs in.
+QString HostCurrentFolder();
+QString AbsoluteHostPath(const QString& path);
+
 } // namespace files

@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QStringList>
 
-#include <cstdlib>
-#include <unistd.h>
-
 namespace files {
 
 namespace {
@@ -93,10 +90,7 @@ std::optional<QString> toSystemPath(const QString& hostPath) {
 }
 
 QString currentFolder() {
-    // The folder's bytes as they are: a folder whose name is not UTF-8 is still the one the program starts in.
-    char* cwd = ::getcwd(nullptr, 0);
-    QString host = cwd ? HostText(cwd) : QString();
-    ::free(cwd);
+    QString host = HostCurrentFolder();
     for (;;) {
         if (const std::optional<QString> system = toSystemPath(host))
             return *system;

@@ -495,13 +495,7 @@ std::vector<std::string> App::CommandArguments() {
         struct stat st {};
         if (::stat(files::HostBytes(argument).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        QString path = argument;
-        if (!path.startsWith(u'/')) {
-            char* cwd = ::getcwd(nullptr, 0);
-            path = (cwd ? files::HostText(cwd) : QString()) + u'/' + path;
-            ::free(cwd);
-        }
-        if (auto p = toSystemPath(QDir::cleanPath(path)))
+        if (auto p = toSystemPath(QDir::cleanPath(files::AbsoluteHostPath(argument))))
             files.push_back(*p);
     }
     return files;

@@ -170,20 +170,16 @@ int CreateTemporary(int dirFd, QByteArray* name) {
 }
 
 // Hidden temporary files that no live run holds (their lock is free): left by a run that was killed before it could
-// remove them.
+// remove them. Called only by OpenFolder, under keptMutex, which guards `looked` too.
 void RemoveLeftovers(int dirFd, const QString& path) {
     // Once per folder and process outside a run (a folder of many files is not listed again for every thumbnail),
     // the folder known by its path and its identity (a new folder of an old path is looked at again).
-    static std::mutex mutex;
     static std::set<std::tuple<QString, dev_t, ino_t>> looked;
     struct stat st {};
     if (::fstat(dirFd, &st) != 0)
         return;
-    {
-        std::lock_guard lock(mutex);
-        if (!looked.insert({path, st.st_dev, st.st_ino}).second)
-            return;
-    }
+    if (!looked.insert({path, st.st_dev, st.st_ino}).second)
+        return;
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
@@ -230,13 +226,7 @@ int OpenFolder(const QString& path) {
 // The absolute folder of a host path, as QFileInfo::absolutePath gives it, without asking Qt's file system layer,
 // which cannot name a folder that is not UTF-8.
 QString AbsoluteFolderOf(const QString& hostPath) {
-    QString path = hostPath;
-    if (!path.startsWith(u'/')) {
-        char* cwd = ::getcwd(nullptr, 0);
-        path = (cwd ? files::HostText(cwd) : QString()) + u'/' + path;
-        ::free(cwd);
-    }
-    path = QDir::cleanPath(path);
+    const QString path = QDir::cleanPath(files::AbsoluteHostPath(hostPath));
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }

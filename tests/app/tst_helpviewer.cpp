@@ -3,6 +3,7 @@
 #include "helpcontent.h"
 #include "helpinstance.h"
 #include "helpwindow.h"
+#include "testfiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -45,11 +46,6 @@ QStringList HelpFiles() {
     for (const QString& name : QDir(QStringLiteral(TEST_PROGRAM_DIR)).entryList({"Quavrel_Thumbnailer*.hlp"}))
         files << QStringLiteral(TEST_PROGRAM_DIR "/") + name;
     return files;
-}
-
-QString ReadText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The links of the contents, in order: the section names after their #.

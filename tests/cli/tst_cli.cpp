@@ -3,6 +3,7 @@
 #include "console.h"
 #include "exportsetup.h"
 
+#include "testfiles.h"
 #include "thumbnail_rules.h"
 #include "units.h"
 
@@ -101,19 +102,6 @@ Ran RunProgramWithBytes(const QList<QByteArray>& args, const QString& workDir) {
     });
     p.start(ProgramPath(), {});
     return Finished(p);
-}
-
-// The names in a folder as the file system holds them, sorted; the folder is named by its bytes.
-QList<QByteArray> NamesIn(const QByteArray& folder) {
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names << QByteArray(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Removes a folder named by its bytes, with everything in it, when the test ends.
@@ -304,17 +292,6 @@ QByteArray MetafileBytes(double widthInches, double heightInches) {
     put32(7), put16(0x041B), put16(bottom * 3 / 4), put16(right * 3 / 4), put16(bottom / 4), put16(right / 4);
     put32(3), put16(0);
     return data;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 quint32 Le32(const QByteArray& b, int at) {

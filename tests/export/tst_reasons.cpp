@@ -8,6 +8,7 @@
 #include "imaging.h"
 #include "pool.h"
 #include "processes.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,11 +33,6 @@ using decoding::Outcome;
 using decoding::Pool;
 
 const QStringList kLocales = {"C", "de_DE", "fr_FR", "es_ES"};
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;

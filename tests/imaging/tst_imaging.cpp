@@ -4,6 +4,7 @@
 #include "internal.h"
 #include "stretchrows.h"
 #include "testdata.h"
+#include "testfiles.h"
 #include "wmfmaker.h"
 
 #include <QBuffer>
@@ -49,11 +50,6 @@ const QColor kBackground(255, 0, 255);
 
 QString Fixture(const QString& name) {
     return TestData(QStringLiteral("images/") + name);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {

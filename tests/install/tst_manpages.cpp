@@ -1,6 +1,7 @@
 // The man pages as man shows them: each user command has one, man reads it without a warning, the pages name one
 // another by their real names, and they carry one date, the release's.
 #include "layout.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ QString pagePath(const QString& command) {
     return QStringLiteral(SOURCE_DIR "/resources/man/") + command + QStringLiteral(".1");
 }
 
-QString readText(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 // The source of a page's section, up to the next one.
 QString section(const QString& page, const QString& name) {
     const qsizetype start = page.indexOf(QStringLiteral("\n.SH ") + name + QLatin1Char('\n'));
@@ -50,7 +44,7 @@ void TestManPages::manShowsThePageWithoutWarnings_data() {
 
 void TestManPages::manShowsThePageWithoutWarnings() {
     QFETCH(QString, command);
-    const QString page = readText(pagePath(command));
+    const QString page = ReadText(pagePath(command));
     QVERIFY2(!page.isEmpty(), qPrintable(pagePath(command) + " is missing"));
     // The page goes in on standard input, so that man reads it whoever runs the test and wherever the source is.
     QProcess man;
@@ -85,7 +79,7 @@ void TestManPages::referencesAreToRealPages_data() {
 void TestManPages::referencesAreToRealPages() {
     QFETCH(QString, command);
     QFETCH(QStringList, seeAlso);
-    const QString page = readText(pagePath(command));
+    const QString page = ReadText(pagePath(command));
     QVERIFY(!page.isEmpty());
     static const QRegularExpression reference("^\\.BR ([^ ]+) \\((\\d)\\)", QRegularExpression::MultilineOption);
     for (auto it = reference.globalMatch(page); it.hasNext();) {
@@ -102,14 +96,14 @@ void TestManPages::referencesAreToRealPages() {
 }
 
 void TestManPages::pagesCarryTheReleaseDate() {
-    const QString metainfo = readText(QStringLiteral(SOURCE_DIR "/resources/org.quavrel.Thumbnailer.metainfo.xml"));
+    const QString metainfo = ReadText(QStringLiteral(SOURCE_DIR "/resources/org.quavrel.Thumbnailer.metainfo.xml"));
     const QRegularExpressionMatch release =
         QRegularExpression("<release version=\"" PROJECT_VERSION "\" date=\"([0-9-]+)\"").match(metainfo);
     QVERIFY(release.hasMatch());
     const QStringList pages = QDir(QStringLiteral(SOURCE_DIR "/resources/man")).entryList({"*.1"});
     QCOMPARE(pages.size(), layout::kPrograms.size());
     for (const QString& name : pages) {
-        const QString page = readText(QStringLiteral(SOURCE_DIR "/resources/man/") + name);
+        const QString page = ReadText(QStringLiteral(SOURCE_DIR "/resources/man/") + name);
         const QRegularExpressionMatch th =
             QRegularExpression("^\\.TH [^ ]+ 1 \"([^\"]+)\" \"Quavrel Thumbnailer " PROJECT_VERSION "\"",
                                QRegularExpression::MultilineOption)

@@ -3,6 +3,7 @@
 #include "frmExport.h"
 #include "frmMain.h"
 #include "programfixture.h"
+#include "testfiles.h"
 #include "userdriver.h"
 
 #include <QDir>
@@ -49,19 +50,6 @@ QSize bmpSizeAt(const QByteArray& path) {
     if (!read || head[0] != 'B' || head[1] != 'M')
         return {};
     return QSize(qFromLittleEndian<qint32>(head + 18), std::abs(qFromLittleEndian<qint32>(head + 22)));
-}
-
-// The names in a host folder, as bytes, sorted.
-QList<QByteArray> namesIn(const QByteArray& folder) {
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names << QByteArray(e->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace
@@ -261,11 +249,11 @@ void TestWholeRun::namesThatAreNotUtf8() {
         QCOMPARE(fx.messages().size(), size_t(2));
         const QString report = QString::fromStdString(fx.messages().back().shown);
         QVERIFY2(report.endsWith("\r\n\r\n" + reported), qPrintable(report));
-        QCOMPARE(namesIn(c + destination), readable ? QList<QByteArray>{thumbnailName} : QList<QByteArray>{});
+        QCOMPARE(NamesIn(c + destination), readable ? QList<QByteArray>{thumbnailName} : QList<QByteArray>{});
         return;
     }
     QCOMPARE(fx.messages().size(), size_t(1)); // the welcome box, nothing else
-    QCOMPARE(namesIn(c + destination), QList<QByteArray>{thumbnail});
+    QCOMPARE(NamesIn(c + destination), QList<QByteArray>{thumbnail});
     QCOMPARE(bmpSizeAt(c + destination + '/' + thumbnail), QSize(64, 64));
 }
 

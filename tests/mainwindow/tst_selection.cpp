@@ -2,6 +2,7 @@
 // preview, and Next, checked against what the lists show and what lands in the image list.
 #include "frmMain.h"
 #include "programfixture.h"
+#include "testfiles.h"
 #include "testworkers.h"
 #include "userdriver.h"
 #include "wizard_state.h"
@@ -22,11 +23,6 @@ namespace {
 // Own sizes tell the pictures apart in the preview.
 const QSize kA(128, 128), kB(127, 64), kCafe(320, 240), kPhoto(227, 149), kNihon(320, 200);
 
-bool writeFile(const QString& hostPath, const QByteArray& bytes) {
-    QFile f(hostPath);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 bool makeTree(ProgramFixture& fx) {
     bool ok = QDir().mkpath(fx.hostPath("Photos/Holidays")) && QDir().mkpath(fx.hostPath("Photos/we\\ird"));
     ok = ok && fx.copyFixture("images/jpg/hopper.jpg", "root.jpg");
@@ -40,8 +36,8 @@ bool makeTree(ProgramFixture& fx) {
     ok = ok && fx.copyFixture("images/gif/porsche.gif", QString::fromUtf8("Photos/日本.gif"));
     ok = ok && fx.copyFixture("images/jpg/hopper.jpg", "Photos/back\\slash.jpg");
     ok = ok && fx.copyFixture("images/jpg/hopper.jpg", "Photos/Holidays/sun.jpg");
-    ok = ok && writeFile(fx.hostPath("Photos/fake.jpg"), "not a picture, only text\n");
-    ok = ok && writeFile(fx.hostPath("Photos/notes.txt"), "notes\n");
+    ok = ok && WriteFile(fx.hostPath("Photos/fake.jpg"), "not a picture, only text\n");
+    ok = ok && WriteFile(fx.hostPath("Photos/notes.txt"), "notes\n");
     return ok;
 }
 
@@ -224,7 +220,7 @@ void TestSelectionPage::previewSurvivesAFailingReader() {
     TestWorkers pool(1, 1500);
     ProgramFixture fx;
     QVERIFY(makeTree(fx));
-    QVERIFY(writeFile(fx.hostPath("Photos/bad.jpg"), "QUAVREL-TEST " + misdeed + "\n"));
+    QVERIFY(WriteFile(fx.hostPath("Photos/bad.jpg"), "QUAVREL-TEST " + misdeed + "\n"));
     frmMain& main = user::start();
     QVERIFY(user::openFolder(main.Dir1, "Photos"));
     user::click(main.chkPreview);

@@ -1,6 +1,8 @@
 // The catalogues as a translator hands them in: every text of the code is translated into each language, with its
 // placeholders, line breaks and command-line words kept; and the menu entry, the AppStream file and the help file
 // are there in each language too.
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -115,11 +117,6 @@ QStringList CommandWords(const QString& text) {
     found.sort();
     found.removeDuplicates();
     return found;
-}
-
-QString ReadText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
