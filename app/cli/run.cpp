@@ -41,6 +41,16 @@ volatile std::sig_atomic_t stopSignal = 0;
 // The first error in writing to standard output, for the end of the run.
 int outputError = 0;
 
+// The pixels of the pictures not yet written that a run may hold beyond one per helper (ahead.h): more than the
+// export's 128 MB. The command line writes each thumbnail as soon as its turn comes, so its helpers are the limit,
+// and behind a photo that takes long the others decoded meanwhile wait for their turn; whenever the bound keeps
+// the helpers from going on meanwhile, the run takes longer. With 15 helpers at 50 %, against no bound (medians of
+// interleaved rounds on a shared machine): over 350 links to the benchmark's photos (3 to 15 MB each at 50 %),
+// 128 MB took 1.09 to 1.17 times as long, 192 MB 1.02 to 1.08, 256 MB 0.95 to 1.01; over 175 links to the same
+// photos at twice their size (12 to 59 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03, with
+// 510 MB in the program's own process against 913 MB. The count of pictures (window_) bounds the smaller ones first.
+constexpr long long kBytesAheadAtMost = 512LL << 20;
+
 // What the tests set: the bound of the pixels held ahead (0: the program's own), and who is told what is held.
 long long bytesAheadAtMost = 0;
 std::function<void(const std::vector<std::string>&)> heldAheadHook;
@@ -250,7 +260,7 @@ public:
     Batch(const Options& options, const std::vector<Picture>& pictures, decoding::Pool* pool, int helpers, int outputFd,
           Console& console, Manifest& manifest)
         : options_(options), chosen_(options), pictures_(pictures), pool_(pool), helpers_(std::size_t(helpers)),
-          window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost), console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
+          window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost > 0 ? bytesAheadAtMost : kBytesAheadAtMost), console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
 
     // Goes through the pictures until every one is reported, or a signal stops the run between pictures.
     Counts Go();
@@ -292,7 +302,7 @@ private:
     // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
     // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
     // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB. Within
-    // that, the pixels of the pictures not yet written keep to the export's bound (ahead.h).
+    // that, the pixels of the pictures not yet written keep to the export's rule (ahead.h), with a bound of their own.
     const std::size_t window_;
     decoding::AheadBound bound_;
     Console& console_;
@@ -423,7 +433,7 @@ qint64 Batch::Counted(const Step& step) {
 }
 
 // In the order given: the pictures are written and reported in that order, so the first one is the one waited for
-// (sending the largest of each batch first was measured slower). The pictures not yet written keep to the bound of
+// (sending the largest of each batch first was measured slower). The pictures not yet written keep to the rule of
 // the export's look-ahead: one per helper always, beyond that within the bound's pixels.
 void Batch::AskForMore() {
     const std::size_t waiting = window_;

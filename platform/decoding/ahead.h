@@ -4,6 +4,7 @@
 // pixels than the bound. A picture's pixels are known once its sizer has chosen their size; until then it counts
 // as much as the largest picture of the run so far, or as the whole bound before any size is known. A picture
 // larger than every one before it can therefore take what is held past the bound by as much as it is larger.
+// The bound is the caller's: each measured its own.
 #pragma once
 
 #include "pool.h"
@@ -19,11 +20,11 @@ namespace decoding {
 
 class AheadBound {
 public:
-    // The pixels the pictures held ahead may take at once, on their way and ready together. Each picture of a run
-    // of photos can take several megabytes at its canvas size; without a bound the helpers of a many-core machine
-    // would fill the memory with thumbnails waiting for their turn. At 64 MB an export of photos at 50 % on 15
-    // cores took a quarter longer than without a bound; at 128 MB it is as fast, with less than two thirds of the
-    // memory.
+    // The export's bound of the pixels the pictures held ahead may take at once, on their way and ready together.
+    // Each picture of a run of photos can take several megabytes at its canvas size; without a bound the helpers of
+    // a many-core machine would fill the memory with thumbnails waiting for their turn. At 64 MB an export of photos
+    // at 50 % on 15 cores took a quarter longer than without a bound; at 128 MB it is as fast, with less than two
+    // thirds of the memory. The command line, which goes faster, has a bound of its own (app/cli/run.cpp).
     static constexpr qint64 kBytesAtMost = qint64(128) << 20;
 
     // One picture's pixels: their bytes once its sizer has chosen their size (0 for none), -1 before.
