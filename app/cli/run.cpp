@@ -45,9 +45,9 @@ int outputError = 0;
 // export's 128 MB. The command line writes each thumbnail as soon as its turn comes, so its helpers are the limit,
 // and behind a photo that takes long the others decoded meanwhile wait for their turn; whenever the bound keeps
 // the helpers from going on meanwhile, the run takes longer. With 15 helpers at 50 %, against no bound (medians of
-// interleaved rounds on a shared machine): over 350 links to the benchmark's photos (3 to 15 MB each at 50 %),
+// interleaved rounds on a shared machine): over 350 links to the benchmark's photos (3 to 7 MB each at 50 %),
 // 128 MB took 1.09 to 1.17 times as long, 192 MB 1.02 to 1.08, 256 MB 0.95 to 1.01; over 175 links to the same
-// photos at twice their size (12 to 59 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03, with
+// photos at twice their size (12 to 29 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03, with
 // 510 MB in the program's own process against 913 MB. The count of pictures (window_) bounds the smaller ones first.
 constexpr long long kBytesAheadAtMost = 512LL << 20;
 
