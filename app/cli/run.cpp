@@ -47,9 +47,10 @@ int outputError = 0;
 // the helpers from going on meanwhile, the run takes longer. With 15 helpers at 50 %, against no bound (medians of
 // interleaved rounds on a shared machine): over 350 links to the benchmark's photos (3 to 7 MB each at 50 %),
 // 128 MB took 1.09 to 1.17 times as long, 192 MB 1.02 to 1.08, 256 MB 0.95 to 1.01; over 175 links to the same
-// photos at twice their size (12 to 29 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03, with
-// 510 MB in the program's own process against 913 MB. The count of pictures (window_) bounds the smaller ones first.
-constexpr long long kBytesAheadAtMost = 512LL << 20;
+// photos at twice their size (12 to 29 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03 to
+// 1.15 (510 MB in the program's own process against 913 MB), 768 MB 0.85 to 1.02 (790 MB). The count of pictures
+// (window_) bounds the smaller ones first.
+constexpr long long kBytesAheadAtMost = 768LL << 20;
 
 // What the tests set: the bound of the pixels held ahead (0: the program's own), and who is told what is held.
 long long bytesAheadAtMost = 0;
