@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "ahead.h"
 #include "collect.h"
 #include "console.h"
 #include "export_reasons.h"
@@ -39,6 +40,21 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 // The first error in writing to standard output, for the end of the run.
 int outputError = 0;
+
+// The pixels of the pictures not yet written that a run may hold beyond one per helper (ahead.h): more than the
+// export's 128 MB. The command line writes each thumbnail as soon as its turn comes, so its helpers are the limit,
+// and behind a photo that takes long the others decoded meanwhile wait for their turn; whenever the bound keeps
+// the helpers from going on meanwhile, the run takes longer. With 15 helpers at 50 %, against no bound (medians of
+// interleaved rounds on a shared machine): over 350 links to the benchmark's photos (3 to 7 MB each at 50 %),
+// 128 MB took 1.09 to 1.17 times as long, 192 MB 1.02 to 1.08, 256 MB 0.95 to 1.01; over 175 links to the same
+// photos at twice their size (12 to 29 MB at 50 %), 128 MB took 2.0 times as long, 256 MB 1.5, 512 MB 1.03 to
+// 1.15 (510 MB in the program's own process against 913 MB), 768 MB 0.85 to 1.02 (790 MB). The count of pictures
+// (window_) bounds the smaller ones first.
+constexpr long long kBytesAheadAtMost = 768LL << 20;
+
+// What the tests set: the bound of the pixels held ahead (0: the program's own), and who is told what is held.
+long long bytesAheadAtMost = 0;
+std::function<void(const std::vector<std::string>&)> heldAheadHook;
 
 extern "C" void OnStopSignal(int signal) {
     stopSignal = signal;
@@ -240,8 +256,8 @@ class Batch {
 public:
     Batch(const Options& options, const std::vector<Picture>& pictures, decoding::Pool* pool, int helpers, int outputFd,
           Console& console, Manifest& manifest)
-        : options_(options), chosen_(options), pictures_(pictures), pool_(pool), window_(std::size_t(helpers) * 2),
-          console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
+        : options_(options), chosen_(options), pictures_(pictures), pool_(pool), helpers_(std::size_t(helpers)),
+          window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost > 0 ? bytesAheadAtMost : kBytesAheadAtMost), console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
 
     // Goes through the pictures until every one is reported, or a signal stops the run between pictures.
     Counts Go();
@@ -254,6 +270,9 @@ private:
         std::shared_ptr<decoding::Job> job; // the picture
         std::optional<QSize> keep;          // the old thumbnail's size, when it may be kept
         std::shared_future<Result> result;  // valid once decoded
+        // The bytes of the pixels asked for, set on the pool's thread once the picture's size is known; -1 before.
+        decoding::AheadBound::Bytes bytes = decoding::AheadBound::Unknown();
+        qint64 writing = 0; // the bytes of the thumbnail handed to the writer, until it is written
     };
 
     decoding::Sizer SizerKeeping(std::optional<QSize> keep) const;
@@ -264,6 +283,7 @@ private:
     void OldRead(Step& step);
     void HandOn(Step& step);
     std::size_t AtWorkers() const;
+    qint64 Counted(const Step& step);
     void AskForMore();
     bool MoveOn();
     bool ReportFinished();
@@ -274,11 +294,14 @@ private:
     const Options chosen_; // a copy for the sizers, which run on the pool's threads
     const std::vector<Picture>& pictures_;
     decoding::Pool* pool_;
+    const std::size_t helpers_;
     // Enough requests at the workers to keep every one busy, few enough that Ctrl+C ends soon; and apart from them
     // as many decoded thumbnails again waiting for their turn to be written (behind a large photo still decoding,
     // or behind the writing thread), so that the workers do not stand idle meanwhile. Over 336 photos at 50 % on
-    // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB.
+    // 16 cores that took 2.05 s down to 1.65 s (medians of six) for a peak of 430 MB instead of 320 MB. Within
+    // that, the pixels of the pictures not yet written keep to the export's rule (ahead.h), with a bound of their own.
     const std::size_t window_;
+    decoding::AheadBound bound_;
     Console& console_;
     Manifest& manifest_;
     Destination destination_;
@@ -324,7 +347,9 @@ std::shared_ptr<decoding::Job> Batch::Submit(Step& step, const std::string& path
 void Batch::Decode(Step& step) {
     const Picture& picture = pictures_[step.index];
     std::string refusal;
-    step.job = Submit(step, picture.path, SizerKeeping(step.keep), &refusal);
+    step.job = Submit(step, picture.path,
+                      decoding::AheadBound::Counting(SizerKeeping(step.keep), decoding::Layout::BmpRows, step.bytes),
+                      &refusal);
     if (!step.job)
         step.result = Ready(Result{Result::Failed, refusal, {}});
 }
@@ -377,6 +402,7 @@ void Batch::HandOn(Step& step) {
         step.result = Ready(Result{Result::Skipped, {}, step.keep.value_or(QSize())});
         return;
     }
+    step.writing = outcome.image.sizeInBytes();
     step.result = writer_.Post([this, image = outcome.image, folder = picture.folder, name = picture.name]() {
         Failure why;
         if (destination_.Save(image, folder, name, options_.dpi, &why))
@@ -393,15 +419,45 @@ std::size_t Batch::AtWorkers() const {
     }));
 }
 
+// What a picture not yet written counts for (ahead.h): the pixels at a helper or at the writer, once their size is
+// known; none once written, or when it failed.
+qint64 Batch::Counted(const Step& step) {
+    if (step.result.valid())
+        return step.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? 0 : step.writing;
+    if (step.job && pool_->Done(step.job))
+        return bound_.Counted(pool_->Wait(step.job).image.sizeInBytes());
+    return bound_.Counted(step.bytes->load());
+}
+
 // In the order given: the pictures are written and reported in that order, so the first one is the one waited for
-// (sending the largest of each batch first was measured slower).
+// (sending the largest of each batch first was measured slower). The pictures not yet written keep to the rule of
+// the export's look-ahead: one per helper always, beyond that within the bound's pixels.
 void Batch::AskForMore() {
     const std::size_t waiting = window_;
-    for (std::size_t inFlight = pool_ ? AtWorkers() : 0;
-         !stopSignal && next_ < pictures_.size() && inFlight < window_ && steps_.size() < window_ + waiting;
+    std::size_t ahead = 0;
+    qint64 held = 0;
+    for (const Step& step : steps_)
+        if (const qint64 bytes = Counted(step); bytes > 0 || !step.result.valid()) {
+            ++ahead;
+            held += bytes;
+        }
+    for (std::size_t inFlight = pool_ ? AtWorkers() : 0; !stopSignal && next_ < pictures_.size() &&
+                                                         inFlight < window_ && steps_.size() < window_ + waiting &&
+                                                         bound_.MayAskAnother(ahead, helpers_, held);
          ++inFlight) {
         steps_.push_back(Step{next_++, nullptr, nullptr, nullptr, std::nullopt, {}});
         Start(steps_.back());
+        if (!steps_.back().result.valid()) {
+            ++ahead;
+            held += bound_.Next();
+        }
+    }
+    if (heldAheadHook) {
+        std::vector<std::string> paths;
+        for (const Step& step : steps_)
+            if (Counted(step) > 0 || !step.result.valid())
+                paths.push_back(pictures_[step.index].path);
+        heldAheadHook(paths);
     }
 }
 
@@ -604,6 +660,15 @@ int Run(const Options& options) {
     const Counts counts = batch.Go();
     return Conclude(options, console, manifest, collected, counts);
 }
+
+namespace Testing {
+void SetBytesHeldAheadAtMost(long long bytes) {
+    bytesAheadAtMost = bytes;
+}
+void SetHeldAheadHook(std::function<void(const std::vector<std::string>&)> hook) {
+    heldAheadHook = std::move(hook);
+}
+} // namespace Testing
 
 bool FlushStandardOutput() {
     if (std::fflush(stdout) != 0 && outputError == 0)

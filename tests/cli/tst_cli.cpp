@@ -2,6 +2,7 @@
 // set against the wizard's rules and against a real export run of the wizard over the same pictures.
 #include "console.h"
 #include "exportsetup.h"
+#include "run.h"
 
 #include "testfiles.h"
 #include "thumbnail_rules.h"
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -369,6 +371,8 @@ private slots:
     void stickyFolderGivesTheRightReason();
     void noMoreHelpersThanPictures_data();
     void noMoreHelpersThanPictures();
+    void largePicturesAheadKeepToTheBound_data();
+    void largePicturesAheadKeepToTheBound();
     void progressOnTerminalOnly_data();
     void progressOnTerminalOnly();
     void timeLeftFromTheRecentRate_data();
@@ -1103,6 +1107,69 @@ void TestCli::noMoreHelpersThanPictures() {
     }
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(seen >= 1 && seen <= most, qPrintable(QString::number(seen)));
+}
+
+void TestCli::largePicturesAheadKeepToTheBound_data() {
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("mostAhead"); // as many as fit within a bound of 64 MB, but one for each of four helpers
+    // 2000 x 1500 at 50 %, 9 000 000 bytes each: 7 fit, where eight go to the four helpers without the bound.
+    QTest::newRow("photos of 9 MB each") << QSize(4000, 3000) << 50 << 12 << 7;
+    // 4800 x 4720 at 80 %, more than the bound each: still each helper gets one (here all three at once).
+    QTest::newRow("pictures larger than the bound") << QSize(6000, 5900) << 80 << 3 << 3;
+}
+
+// The pictures held ahead of their turn to be written (at a helper, decoded, or at the writer) never take more
+// pixels than the export's bound, unless they are no more than one for each helper (so that none waits for work);
+// every thumbnail is still written whole.
+void TestCli::largePicturesAheadKeepToTheBound() {
+    QFETCH(QSize, pictureSize);
+    QFETCH(int, percent);
+    QFETCH(int, pictures);
+    QFETCH(int, mostAhead);
+    const int helpers = 4;
+    QTemporaryDir dir;
+    cli::Options options;
+    options.scalePercent = percent;
+    options.jobs = helpers;
+    options.verbosity = cli::Verbosity::Quiet;
+    options.output = QFile::encodeName(dir.filePath("out")).toStdString();
+    for (int k = 1; k <= pictures; ++k) {
+        const QString path = dir.filePath(QString("large%1.jpg").arg(k, 2, 10, QChar('0')));
+        QVERIFY(WriteImage(path, plainPicture(pictureSize.width(), pictureSize.height(),
+                                              QColor::fromHsv(k * 25, 255, 200))));
+        options.inputs.push_back(QFile::encodeName(path).toStdString());
+    }
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    const QSize canvas(pictureSize.width() * percent / 100, pictureSize.height() * percent / 100);
+    const long long bytesEach = (canvas.width() * 3LL + 3) / 4 * 4 * canvas.height();
+
+    std::vector<std::vector<std::string>> held;
+    cli::Testing::SetBytesHeldAheadAtMost(64LL << 20);
+    cli::Testing::SetHeldAheadHook([&](const std::vector<std::string>& paths) { held.push_back(paths); });
+    const int status = cli::Run(options);
+    cli::Testing::SetHeldAheadHook({});
+    cli::Testing::SetBytesHeldAheadAtMost(0);
+    QCOMPARE(status, 0);
+
+    QVERIFY(!held.empty());
+    std::set<std::string> seen;
+    size_t most = 0;
+    for (const std::vector<std::string>& paths : held) {
+        const long long bytes = bytesEach * (long long)paths.size();
+        QVERIFY2(paths.size() <= size_t(helpers) || bytes <= 64LL << 20,
+                 qPrintable(QString("%1 pictures ahead, %2 bytes").arg(paths.size()).arg(bytes)));
+        most = std::max(most, paths.size());
+        seen.insert(paths.begin(), paths.end());
+    }
+    QCOMPARE(int(most), mostAhead);
+    QCOMPARE(seen, std::set<std::string>(options.inputs.begin(), options.inputs.end()));
+    for (int k = 1; k <= pictures; ++k) {
+        const Bmp bmp = ReadBmp(dir.filePath(QString("out/thumbnail_large%1.bmp").arg(k, 2, 10, QChar('0'))));
+        QVERIFY(bmp.complete);
+        QCOMPARE(bmp.size, canvas);
+    }
 }
 
 void TestCli::progressOnTerminalOnly_data() {
