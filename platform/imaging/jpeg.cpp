@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -228,20 +229,32 @@ void OrientInto(const QImage& image, int orientation, QImage& to) {
                          (k.x0 ? w - 1 : 0);
     const qsizetype alongRow = k.ax + k.ay * stride, downColumn = k.bx + k.by * stride;
     const bool bgr = to.format() == QImage::Format_BGR888;
+    const int toWidth = to.width(), toHeight = to.height();
+    const qsizetype toStride = to.bytesPerLine();
     uchar* bits = to.bits();
-    for (int y = 0; y < to.height(); ++y) {
-        const uint32_t* p = origin + downColumn * y;
-        uchar* row = bits + qsizetype(y) * to.bytesPerLine();
-        if (bgr) {
-            for (int x = 0; x < to.width(); ++x, p += alongRow) {
-                row[3 * x] = uchar(*p);
-                row[3 * x + 1] = uchar(*p >> 8);
-                row[3 * x + 2] = uchar(*p >> 16);
+    // In tiles of 16 x 16 pixels: where a row of `to` walks a stored column, each pixel read is in a cache line of
+    // its own, and the tile's next rows take the other pixels of those lines while they are still at hand (walked
+    // whole, a column of a thumbnail at 50 % was out of the first cache by the next row).
+    constexpr int kTile = 16;
+    for (int ty = 0; ty < toHeight; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, toHeight);
+        for (int tx = 0; tx < toWidth; tx += kTile) {
+            const int xEnd = std::min(tx + kTile, toWidth);
+            for (int y = ty; y < yEnd; ++y) {
+                const uint32_t* p = origin + downColumn * y + alongRow * tx;
+                uchar* row = bits + qsizetype(y) * toStride;
+                if (bgr) {
+                    for (int x = tx; x < xEnd; ++x, p += alongRow) {
+                        row[3 * x] = uchar(*p);
+                        row[3 * x + 1] = uchar(*p >> 8);
+                        row[3 * x + 2] = uchar(*p >> 16);
+                    }
+                } else {
+                    auto* out = reinterpret_cast<uint32_t*>(row);
+                    for (int x = tx; x < xEnd; ++x, p += alongRow)
+                        out[x] = *p | 0xff000000u;
+                }
             }
-        } else {
-            auto* out = reinterpret_cast<uint32_t*>(row);
-            for (int x = 0; x < to.width(); ++x, p += alongRow)
-                out[x] = *p | 0xff000000u;
         }
     }
 }
