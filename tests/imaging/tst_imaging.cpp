@@ -1588,6 +1588,8 @@ void ImagingTest::everyVectorLevelGivesThePortableBytes_data() {
         {"by nine", QSize(153, 63), QSizeF(153, 63), QSize(17, 7)},
         {"partial pixels of a scaled decode", QSize(151, 100), QSizeF(150.5, 99.25), QSize(40, 26)},
         {"uneven steps", QSize(377, 233), QSizeF(377, 233), QSize(101, 67)},
+        // Every tap down mirrored, nine rows of them: an odd number, so the last pair of rows down is half a pair.
+        {"an odd number of rows down", QSize(40, 9), QSizeF(40, 9), QSize(17, 4)},
     };
     // Output widths on both sides of eight pixels (AVX2 down) and sixteen (AVX-512 down) and of their multiples,
     // each odd one past a group of four across: halved from an even width (one kernel for every pixel) and from the
