@@ -384,6 +384,11 @@ IMAGING_AVX512 inline __m512i FourLanes(const uint8_t* p0, const uint8_t* p1, co
         3);
 }
 
+// The sums of the weights' high and low parts joined, the rounding already in the low parts' sum.
+IMAGING_AVX512 inline __m512i JoinParts(__m512i high, __m512i low) {
+    return _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 7), low), kAcrossShift);
+}
+
 template <int Groups>
 IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int16_t* out) {
     const int groups = Groups > 0 ? Groups : a.count / kGroup;
@@ -401,7 +406,29 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
     const bool near = a.taken != 0;
     const __m512i gather = _mm512_load_si512(a.gather);
     const __mmask64 taken = a.taken;
-    for (int j = 0; j < a.outWidth; j += 4) {
+    // At a reduce by two, eight pixels of two plain groups at once: pixels j, j + 2, j + 4, j + 6 in one vector and
+    // j + 1, ..., j + 7 in another. Their taps then start 16 bytes apart, so that each lane's sixteen bytes of a group
+    // of taps lie in that lane of one plain load (no permute across lanes), and one pack puts the eight pixels in
+    // order. The rounding starts in the low parts' sums.
+    const bool byTwo = Groups > 0 && step == 2;
+    for (int j = 0; j < a.outWidth;) {
+        if (byTwo && j + 8 <= a.outWidth && a.plain[size_t(j / 4)] && a.plain[size_t(j / 4) + 1] &&
+            a.first[size_t(j) + 4] == a.first[size_t(j)] + 4 * step) {
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            __m512i highEven = _mm512_setzero_si512(), lowEven = round, highOdd = highEven, lowOdd = round;
+            for (int g = 0; g < Groups; ++g, p += 16) {
+                const __m512i even = _mm512_shuffle_epi8(_mm512_loadu_si512(p), channels);
+                const __m512i odd = _mm512_shuffle_epi8(_mm512_loadu_si512(p + 8), channels);
+                highEven = _mm512_dpbusd_epi32(highEven, even, high[g]);
+                lowEven = _mm512_dpbusd_epi32(lowEven, even, low[g]);
+                highOdd = _mm512_dpbusd_epi32(highOdd, odd, high[g]);
+                lowOdd = _mm512_dpbusd_epi32(lowOdd, odd, low[g]);
+            }
+            _mm512_storeu_si512(out + 4 * j,
+                                _mm512_packs_epi32(JoinParts(highEven, lowEven), JoinParts(highOdd, lowOdd)));
+            j += 8;
+            continue;
+        }
         __m512i sumHigh = _mm512_setzero_si512(), sumLow = _mm512_setzero_si512();
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
             const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
@@ -428,6 +455,7 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
         const __m512i sum = _mm512_add_epi32(_mm512_slli_epi32(sumHigh, 7), sumLow);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j),
                             _mm512_cvtsepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(sum, round), kAcrossShift)));
+        j += 4;
     }
 }
 
