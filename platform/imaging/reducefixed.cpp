@@ -334,6 +334,19 @@ __attribute__((target("avx2"))) inline __m256i AcrossTwoPlain(const uint8_t* p0,
     return AcrossRounded(sum);
 }
 
+// The same for two pixels whose taps start 16 bytes apart, from p: the halves of one load hold both.
+template <int Groups>
+__attribute__((target("avx2"))) inline __m256i AcrossSpan(const uint8_t* p, const __m256i* wa, const __m256i* wb) {
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
+                                           0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < Groups; ++g)
+        sum = AddFourTaps(sum,
+                          _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * g)), pairs),
+                          wa[g], wb[g]);
+    return AcrossRounded(sum);
+}
+
 template <int Groups>
 __attribute__((target("avx2"))) void AcrossAvx2Groups(const uint8_t* row, const Across& a, int16_t* out) {
     __m256i wa[Groups > 0 ? Groups : 1], wb[Groups > 0 ? Groups : 1];
@@ -345,6 +358,14 @@ __attribute__((target("avx2"))) void AcrossAvx2Groups(const uint8_t* row, const 
     const int step = a.plainStep;
     for (int j = 0; j < a.outWidth; j += 4) {
         __m256i first, second;
+        if (Groups > 0 && step == 2 && a.plain[size_t(j / 4)]) {
+            // At a reduce by two, pixels j and j + 2 are in one vector and j + 1 and j + 3 in another: each half's
+            // taps then lie in that half of one load, and the pack leaves the four pixels in order.
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            const __m256i even = AcrossSpan<Groups>(p, wa, wb), odd = AcrossSpan<Groups>(p + 8, wa, wb);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), _mm256_packs_epi32(even, odd));
+            continue;
+        }
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
             const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
             first = AcrossTwoPlain<Groups>(p, step, wa, wb);
