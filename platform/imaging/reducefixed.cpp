@@ -705,8 +705,9 @@ bool ReduceFixedSuits(int width, QSizeF extent, QSize dst) {
     return span(extent.height(), dst.height()) <= kMaxDown && across <= width;
 }
 
-bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
-    const int dw = out.width(), dh = out.height();
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error, int outHeight,
+                 BandSink* bands) {
+    const int dw = out.width(), dh = outHeight;
     const Taps downTaps = ReduceTaps(extent.height(), height, dh);
     Across across;
     if (downTaps.count > kMaxDown || !MakeAcross(ReduceTaps(extent.width(), width, dw), width, dw, across)) {
@@ -734,7 +735,9 @@ bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage
         const int first = downTaps.first[size_t(made)];
         // Two rows at once where the vector loops can share their rows' pairs.
         const int shift = made + 1 < dh ? downTaps.first[size_t(made) + 1] - first : -1;
-        const bool two = made + 1 < dh && CanDownTwo(shift, downTaps.count, ring);
+        // With bands, the two rows of a pair land in the same band.
+        const bool two = made + 1 < dh && CanDownTwo(shift, downTaps.count, ring) &&
+                         (!bands || made % kReduceBand != kReduceBand - 1);
         const int need = std::min((two ? first + shift : first) + downTaps.count, height);
         for (; read < need; ++read) {
             const uint32_t* row = source.Row(read);
@@ -746,14 +749,17 @@ bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage
         for (int k = 0; k < taken; ++k)
             taps[k] = rows.get() + stride * size_t(std::min(first + k, height - 1) & (ring - 1));
         const int16_t* w = &down[size_t(made) * size_t(downTaps.count)];
+        const auto line = [&](int y) { return out.scanLine(bands ? y % kReduceBand : y); };
         if (two) {
-            uchar* const out2[2] = {out.scanLine(made), out.scanLine(made + 1)};
+            uchar* const out2[2] = {line(made), line(made + 1)};
             DownTwoRows(taps, w, w + downTaps.count, downTaps.count, shift, dw, bgr, out2);
             made += 2;
         } else {
-            DownRow(taps, w, downTaps.count, dw, bgr, out.scanLine(made));
+            DownRow(taps, w, downTaps.count, dw, bgr, line(made));
             made += 1;
         }
+        if (bands && (made % kReduceBand == 0 || made == dh))
+            bands->Take(out, (made - 1) / kReduceBand * kReduceBand, (made - 1) % kReduceBand + 1);
     }
     return true;
 }

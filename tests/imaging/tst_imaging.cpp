@@ -482,13 +482,14 @@ void ImagingTest::orientedThumbnailIntoCallersPixels() {
             stored.setPixel(x, y, qRgb(x * 255 / 95, y * 255 / 39, (x * 7 + y * 13) & 255));
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("o.jpg"), JpegWithOrientation(stored, orientation));
-    // Wider and taller than the 16 x 16 tiles the turn is written in, neither a multiple of them.
-    const QSize dst = orientation >= 5 ? QSize(19, 37) : QSize(37, 19);
+    // Wider and taller than the 16 x 16 tiles and bands the turn is written in, neither a multiple of them; the
+    // rows of three-byte pixels of the longer side with no padding between them.
+    const QSize dst = orientation >= 5 ? QSize(19, 36) : QSize(36, 19);
     const Decoded whole = DecodeStretched(path, dst, kBackground, kDpi, kDpi);
     QVERIFY2(whole.ok(), qPrintable(whole.error));
     QCOMPARE(whole.image.size(), dst);
     // The stored picture's top left corner (dark red, no green) lands where the orientation puts it.
-    const QPoint corners[9] = {{}, {0, 0}, {36, 0}, {36, 18}, {0, 18}, {0, 0}, {18, 0}, {18, 36}, {0, 36}};
+    const QPoint corners[9] = {{}, {0, 0}, {35, 0}, {35, 18}, {0, 18}, {0, 0}, {18, 0}, {18, 35}, {0, 35}};
     const QRgb corner = whole.image.pixel(corners[orientation]);
     QVERIFY2(qRed(corner) < 60 && qGreen(corner) < 60, qPrintable(QString::number(corner, 16)));
     for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
