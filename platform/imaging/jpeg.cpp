@@ -214,8 +214,8 @@ QImage Orient(const QImage& image, int orientation) {
 // Orient() of a w x h picture of opaque 32-bit pixels (`stride` pixels a row) written straight into `to`'s pixels
 // (the oriented size, `toStride` bytes a row, Format_RGB32 or, with bgr, Format_BGR888) in one pass: each row of
 // `to` walks the stored picture along a row or a column, forwards or backwards.
-void OrientRect(const uint32_t* image, qsizetype stride, int w, int h, int orientation, uchar* to,
-                qsizetype toStride, bool bgr) {
+void OrientRect(const uint32_t* image, qsizetype stride, int w, int h, int orientation, uchar* to, qsizetype toStride,
+                bool bgr) {
     // The stored pixel of to's (0, 0), and the steps in stored pixels along to's row and down to's column.
     struct Walk {
         int x0, y0, ax, ay, bx, by;

@@ -267,7 +267,7 @@ struct DownPlan {
             sum += int32_t(first[k][x]) * int16_t(weights[r][k]) + int32_t(second[k][x]) * (weights[r][k] >> 16);
         return uint8_t(std::clamp((sum + (1 << (kDownShift - 1))) >> kDownShift, 0, 255));
     }
-    // Output pixels [from, to) of row r.
+    // Output pixels [x0, width) of row r.
     void Tail(int r, int x0, int width, bool bgr, uchar* out) const {
         for (int x = x0; x < width; ++x) {
             const uint8_t px[4] = {Sample(r, 4 * x), Sample(r, 4 * x + 1), Sample(r, 4 * x + 2), Sample(r, 4 * x + 3)};
@@ -538,7 +538,7 @@ IMAGING_AVX512 void DownAvx512(const DownPlan& p, int width, bool bgr, uchar* co
             for (int k = 0; k < pairs; ++k)
                 add(k, 0, 1);
         } else {
-                        for (int k = 0; k < std::min(p.from[1], p.to[0]); ++k)
+            for (int k = 0; k < std::min(p.from[1], p.to[0]); ++k)
                 add(k, 0, 1);
             for (int k = p.from[1]; k < p.to[0]; ++k)
                 add(k, 0, 2);

@@ -67,12 +67,12 @@ Taps ReduceTaps(double extent, int size, int to);
 // True when ReduceFixed takes a reduce of a width-pixel-wide source's extent onto dst: both sides shrink, by less
 // than about ten down, and the row is wider than the taps across.
 bool ReduceFixedSuits(int width, QSizeF extent, QSize dst);
-// The reduce of a sequential source in fixed point (reducefixed.cpp) onto an image of `out`'s width and `height`
-// rows, kept in `out` (Format_RGB32 or Format_BGR888, `height` rows); or, given `bands`, made kReduceBand rows at a
-// time into `out` (that many rows or more) and handed to it.
+// The reduce of a sequential source in fixed point (reducefixed.cpp) onto `outHeight` rows of `out`'s width: kept in
+// `out` (Format_RGB32 or Format_BGR888, that many rows high), or, given `bands`, made kReduceBand rows at a time into
+// `out` (at least that many rows high) and handed to it.
 constexpr int kReduceBand = 16;
-bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure,
-                 int outHeight, BandSink* bands = nullptr);
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure, int outHeight,
+                 BandSink* bands = nullptr);
 // For tests: how a reduce that suits ReduceFixed is made: the widest vector loops the processor has, the AVX-512
 // ones, the AVX2 ones even where there are wider, the portable ones (all give the same bytes), or not at all, leaving
 // it to the floating-point filter. Loops the processor lacks give way to the next narrower ones it has.
