@@ -11,12 +11,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 extern "C" {
 #include <jerror.h>
@@ -209,12 +211,11 @@ QImage Orient(const QImage& image, int orientation) {
     }
 }
 
-// Orient(image, orientation) written straight into `to` (of the oriented size, Format_RGB32 or Format_BGR888) in one
-// pass: each row of `to` walks the stored picture along a row or a column, forwards or backwards. A thumbnail made
-// into a caller's pixels (a helper's shared buffer) is so never held a second time turned, a third time mirrored
-// and a fourth time converted, each as large as the thumbnail.
-void OrientInto(const QImage& image, int orientation, QImage& to) {
-    const int w = image.width(), h = image.height();
+// Orient() of a w x h picture of opaque 32-bit pixels (`stride` pixels a row) written straight into `to`'s pixels
+// (the oriented size, `toStride` bytes a row, Format_RGB32 or, with bgr, Format_BGR888) in one pass: each row of
+// `to` walks the stored picture along a row or a column, forwards or backwards.
+void OrientRect(const uint32_t* image, qsizetype stride, int w, int h, int orientation, uchar* to, qsizetype toStride,
+                bool bgr) {
     // The stored pixel of to's (0, 0), and the steps in stored pixels along to's row and down to's column.
     struct Walk {
         int x0, y0, ax, ay, bx, by;
@@ -223,28 +224,73 @@ void OrientInto(const QImage& image, int orientation, QImage& to) {
                                   {1, 1, -1, 0, 0, -1}, {0, 1, 1, 0, 0, -1},  {0, 0, 0, 1, 1, 0},
                                   {0, 1, 0, -1, 1, 0},  {1, 1, 0, -1, -1, 0}, {1, 0, 0, 1, -1, 0}};
     const Walk& k = walks[orientation >= 1 && orientation <= 8 ? orientation : 1];
-    const qsizetype stride = image.bytesPerLine() / 4;
-    const auto* origin = reinterpret_cast<const uint32_t*>(image.constBits()) + qsizetype(k.y0 ? h - 1 : 0) * stride +
-                         (k.x0 ? w - 1 : 0);
+    const uint32_t* origin = image + qsizetype(k.y0 ? h - 1 : 0) * stride + (k.x0 ? w - 1 : 0);
     const qsizetype alongRow = k.ax + k.ay * stride, downColumn = k.bx + k.by * stride;
-    const bool bgr = to.format() == QImage::Format_BGR888;
-    uchar* bits = to.bits();
-    for (int y = 0; y < to.height(); ++y) {
-        const uint32_t* p = origin + downColumn * y;
-        uchar* row = bits + qsizetype(y) * to.bytesPerLine();
-        if (bgr) {
-            for (int x = 0; x < to.width(); ++x, p += alongRow) {
-                row[3 * x] = uchar(*p);
-                row[3 * x + 1] = uchar(*p >> 8);
-                row[3 * x + 2] = uchar(*p >> 16);
+    const int toWidth = SwapsSides(orientation) ? h : w, toHeight = SwapsSides(orientation) ? w : h;
+    // In tiles of 16 x 16 pixels: where a row of `to` walks a stored column, each pixel read is in a cache line of
+    // its own, and the tile's next rows take the other pixels of those lines while they are still at hand (walked
+    // whole, a column of a thumbnail at 50 % was out of the first cache by the next row).
+    constexpr int kTile = 16;
+    for (int ty = 0; ty < toHeight; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, toHeight);
+        for (int tx = 0; tx < toWidth; tx += kTile) {
+            const int xEnd = std::min(tx + kTile, toWidth);
+            for (int y = ty; y < yEnd; ++y) {
+                const uint32_t* p = origin + downColumn * y + alongRow * tx;
+                uchar* row = to + qsizetype(y) * toStride;
+                if (bgr) {
+                    // Each pixel as four bytes, the fourth overwritten by the next pixel's (the next tile's pixels
+                    // are written after this one's), but for the last of a row, which has no next.
+                    const int wide = std::min(xEnd, toWidth - 1);
+                    int x = tx;
+                    for (; x < wide; ++x, p += alongRow)
+                        std::memcpy(row + 3 * x, p, 4);
+                    for (; x < xEnd; ++x, p += alongRow) {
+                        row[3 * x] = uchar(*p);
+                        row[3 * x + 1] = uchar(*p >> 8);
+                        row[3 * x + 2] = uchar(*p >> 16);
+                    }
+                } else {
+                    auto* out = reinterpret_cast<uint32_t*>(row);
+                    for (int x = tx; x < xEnd; ++x, p += alongRow)
+                        out[x] = *p | 0xff000000u;
+                }
             }
-        } else {
-            auto* out = reinterpret_cast<uint32_t*>(row);
-            for (int x = 0; x < to.width(); ++x, p += alongRow)
-                out[x] = *p | 0xff000000u;
         }
     }
 }
+
+// Orient(image, orientation) written straight into `to` (of the oriented size, Format_RGB32 or Format_BGR888). A
+// thumbnail made into a caller's pixels (a helper's shared buffer) is so never held a second time turned, a third
+// time mirrored and a fourth time converted, each as large as the thumbnail.
+void OrientInto(const QImage& image, int orientation, QImage& to) {
+    OrientRect(reinterpret_cast<const uint32_t*>(image.constBits()), image.bytesPerLine() / 4, image.width(),
+               image.height(), orientation, to.bits(), to.bytesPerLine(), to.format() == QImage::Format_BGR888);
+}
+
+// The rows of a reduce turned into `to` (Format_RGB32 or Format_BGR888, of the oriented size of the stored `rows`
+// rows) band by band as they are made, so that the thumbnail is never held in its stored orientation: a band of
+// stored rows is a band of `to`'s rows or columns, from its top or left or from its bottom or right.
+class OrientedBands : public BandSink {
+public:
+    OrientedBands(int orientation, int rows, QImage& to) : orientation_(orientation), rows_(rows), to_(to) {}
+    void Take(const QImage& band, int first, int count) override {
+        const bool backwards = orientation_ == 3 || orientation_ == 4 || orientation_ == 6 || orientation_ == 7;
+        const int at = backwards ? rows_ - first - count : first;
+        const bool bgr = to_.format() == QImage::Format_BGR888;
+        uchar* into = SwapsSides(orientation_) ? to_.bits() + qsizetype(at) * (bgr ? 3 : 4)
+                                               : to_.bits() + qsizetype(at) * to_.bytesPerLine();
+        OrientRect(reinterpret_cast<const uint32_t*>(band.constBits()), band.bytesPerLine() / 4, band.width(), count,
+                   orientation_, into, to_.bytesPerLine(), bgr);
+        taken_ = true;
+    }
+    bool taken() const { return taken_; }
+
+private:
+    int orientation_, rows_;
+    QImage& to_;
+    bool taken_ = false;
+};
 
 // Opens the file and reads the header; false with the failure in `result` on failure.
 bool Open(Job& job, int fd, Decoded* result) {
@@ -515,8 +561,13 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
     JpegRows rows(*job);
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     Failure error;
+    const bool intoSuits = into && into->size() == dst &&
+                           (into->format() == QImage::Format_RGB32 || into->format() == QImage::Format_BGR888);
+    std::optional<OrientedBands> bands;
+    if (orientation != 1 && intoSuits)
+        bands.emplace(orientation, storedDst.height(), *into);
     QImage stretched = StretchRows(int(job->info.output_width), int(job->info.output_height), extent, rows, storedDst,
-                                   &error, orientation == 1 ? into : nullptr);
+                                   &error, orientation == 1 ? into : nullptr, bands ? &*bands : nullptr);
     if (rows.rewound()) {
         // For wide pictures zimg filters in strips of columns, each from the top, which a stream cannot give;
         // those are decoded whole first.
@@ -536,9 +587,10 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
         result.Refuse(error);
         return result;
     }
-    if (orientation != 1 && into && into->size() == dst &&
-        (into->format() == QImage::Format_RGB32 || into->format() == QImage::Format_BGR888) &&
-        stretched.format() == QImage::Format_RGB32 && stretched.size() == storedDst) {
+    if (bands && bands->taken()) {
+        result.image = *into;
+    } else if (orientation != 1 && intoSuits && stretched.format() == QImage::Format_RGB32 &&
+               stretched.size() == storedDst) {
         OrientInto(stretched, orientation, *into);
         result.image = *into;
     } else {

@@ -226,19 +226,59 @@ void DownPortable(const int16_t* const* rows, const int16_t* w, int count, int f
 
 #ifdef IMAGING_X86
 // The rows down in pairs, for the vector loops' multiply-adds: rows 2k and 2k + 1 with their two 16-bit weights in
-// one 32-bit word, made once for the whole row; an odd last row pairs with itself at no weight.
-struct RowPairs {
-    RowPairs(const int16_t* const* rows, const int16_t* w, int taps) : count((taps + 1) / 2) {
-        for (int k = 0; k < count; ++k) {
+// one 32-bit word, made once for the whole row; an odd last row pairs with the row after it (or itself) at no
+// weight. One plan may make two output rows whose first rows are an even number of rows apart (at a reduce by two,
+// every pair of rows): they share the pairs they both take, so each pair is loaded and interleaved once for both.
+constexpr int kMaxPairs = kMaxDown; // the ring's rows, in pairs
+struct DownPlan {
+    // One output row from its taps (rows, weights w).
+    DownPlan(const int16_t* const* rows, const int16_t* w, int taps) : pairs((taps + 1) / 2) {
+        for (int k = 0; k < pairs; ++k) {
             const bool whole = 2 * k + 1 < taps;
-            const int16_t w1 = whole ? w[2 * k + 1] : 0;
-            weights[k] = int32_t(uint16_t(w[2 * k])) | (int32_t(uint16_t(w1)) << 16);
+            first[k] = rows[2 * k];
             second[k] = whole ? rows[2 * k + 1] : rows[2 * k];
+            weights[0][k] = Pack(w[2 * k], whole ? w[2 * k + 1] : 0);
+        }
+        to[0] = pairs;
+    }
+    // Two output rows: `rows` from the first one's first row on, at least shift + taps + 1 of them, the second's
+    // taps starting `shift` (even) rows after the first's.
+    DownPlan(const int16_t* const* rows, const int16_t* w0, const int16_t* w1, int taps, int shift)
+        : pairs((shift + taps + 1) / 2) {
+        const int own = (taps + 1) / 2;
+        from[1] = shift / 2;
+        to[0] = own;
+        to[1] = from[1] + own;
+        for (int k = 0; k < pairs; ++k) {
+            first[k] = rows[2 * k];
+            second[k] = rows[2 * k + 1];
+            for (int r = 0; r < 2; ++r) {
+                const int16_t* w = r == 0 ? w0 : w1;
+                const int t = 2 * (k - from[r]); // this row's tap of the pair's first row
+                weights[r][k] = k >= from[r] && k < to[r] ? Pack(w[t], t + 1 < taps ? w[t + 1] : 0) : 0;
+            }
         }
     }
-    int count;
-    int32_t weights[kMaxDown / 2];
-    const int16_t* second[kMaxDown / 2];
+    static int32_t Pack(int16_t a, int16_t b) { return int32_t(uint16_t(a)) | (int32_t(uint16_t(b)) << 16); }
+    // Output row r's channel at sample x, as the vector loops sum it (the same sum as DownPixel's).
+    uint8_t Sample(int r, int x) const {
+        int32_t sum = 0;
+        for (int k = from[r]; k < to[r]; ++k)
+            sum += int32_t(first[k][x]) * int16_t(weights[r][k]) + int32_t(second[k][x]) * (weights[r][k] >> 16);
+        return uint8_t(std::clamp((sum + (1 << (kDownShift - 1))) >> kDownShift, 0, 255));
+    }
+    // Output pixels [x0, width) of row r.
+    void Tail(int r, int x0, int width, bool bgr, uchar* out) const {
+        for (int x = x0; x < width; ++x) {
+            const uint8_t px[4] = {Sample(r, 4 * x), Sample(r, 4 * x + 1), Sample(r, 4 * x + 2), Sample(r, 4 * x + 3)};
+            Put(px, bgr, out, x);
+        }
+    }
+    int pairs;
+    int from[2] = {0, 0}, to[2] = {0, 0}; // the pairs row r takes
+    int32_t weights[2][kMaxPairs];
+    const int16_t* first[kMaxPairs];
+    const int16_t* second[kMaxPairs];
 };
 
 // Four source pixels from p0 in the low half and four from p1 in the high half, each half's channels paired:
@@ -294,6 +334,19 @@ __attribute__((target("avx2"))) inline __m256i AcrossTwoPlain(const uint8_t* p0,
     return AcrossRounded(sum);
 }
 
+// The same for two pixels whose taps start 16 bytes apart, from p: the halves of one load hold both.
+template <int Groups>
+__attribute__((target("avx2"))) inline __m256i AcrossSpan(const uint8_t* p, const __m256i* wa, const __m256i* wb) {
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, //
+                                           0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i sum = _mm256_setzero_si256();
+    for (int g = 0; g < Groups; ++g)
+        sum = AddFourTaps(sum,
+                          _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16 * g)), pairs),
+                          wa[g], wb[g]);
+    return AcrossRounded(sum);
+}
+
 template <int Groups>
 __attribute__((target("avx2"))) void AcrossAvx2Groups(const uint8_t* row, const Across& a, int16_t* out) {
     __m256i wa[Groups > 0 ? Groups : 1], wb[Groups > 0 ? Groups : 1];
@@ -305,6 +358,14 @@ __attribute__((target("avx2"))) void AcrossAvx2Groups(const uint8_t* row, const 
     const int step = a.plainStep;
     for (int j = 0; j < a.outWidth; j += 4) {
         __m256i first, second;
+        if (Groups > 0 && step == 2 && a.plain[size_t(j / 4)]) {
+            // At a reduce by two, pixels j and j + 2 are in one vector and j + 1 and j + 3 in another: each half's
+            // taps then lie in that half of one load, and the pack leaves the four pixels in order.
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            const __m256i even = AcrossSpan<Groups>(p, wa, wb), odd = AcrossSpan<Groups>(p + 8, wa, wb);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), _mm256_packs_epi32(even, odd));
+            continue;
+        }
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
             const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
             first = AcrossTwoPlain<Groups>(p, step, wa, wb);
@@ -335,12 +396,18 @@ void AcrossAvx2(const uint8_t* row, const Across& a, int16_t* out) {
 // the weights' high parts and once with their low seven bits, joined as high * 128 + low, which is the exact sum
 // the other loops make.
 #define IMAGING_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")))
+#define IMAGING_AVX512_LAMBDA __attribute__((always_inline, target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")))
 
 IMAGING_AVX512 inline __m512i FourLanes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3) {
     const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     return _mm512_inserti32x4(
         _mm512_inserti32x4(_mm512_inserti32x4(_mm512_castsi128_si512(load(p0)), load(p1), 1), load(p2), 2), load(p3),
         3);
+}
+
+// The sums of the weights' high and low parts joined, the rounding already in the low parts' sum.
+IMAGING_AVX512 inline __m512i JoinParts(__m512i high, __m512i low) {
+    return _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 7), low), kAcrossShift);
 }
 
 template <int Groups>
@@ -360,7 +427,29 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
     const bool near = a.taken != 0;
     const __m512i gather = _mm512_load_si512(a.gather);
     const __mmask64 taken = a.taken;
-    for (int j = 0; j < a.outWidth; j += 4) {
+    // At a reduce by two, eight pixels of two plain groups at once: pixels j, j + 2, j + 4, j + 6 in one vector and
+    // j + 1, ..., j + 7 in another. Their taps then start 16 bytes apart, so that each lane's sixteen bytes of a group
+    // of taps lie in that lane of one plain load (no permute across lanes), and one pack puts the eight pixels in
+    // order. The rounding starts in the low parts' sums.
+    const bool byTwo = Groups > 0 && step == 2;
+    for (int j = 0; j < a.outWidth;) {
+        if (byTwo && j + 8 <= a.outWidth && a.plain[size_t(j / 4)] && a.plain[size_t(j / 4) + 1] &&
+            a.first[size_t(j) + 4] == a.first[size_t(j)] + 4 * step) {
+            const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
+            __m512i highEven = _mm512_setzero_si512(), lowEven = round, highOdd = highEven, lowOdd = round;
+            for (int g = 0; g < Groups; ++g, p += 16) {
+                const __m512i even = _mm512_shuffle_epi8(_mm512_loadu_si512(p), channels);
+                const __m512i odd = _mm512_shuffle_epi8(_mm512_loadu_si512(p + 8), channels);
+                highEven = _mm512_dpbusd_epi32(highEven, even, high[g]);
+                lowEven = _mm512_dpbusd_epi32(lowEven, even, low[g]);
+                highOdd = _mm512_dpbusd_epi32(highOdd, odd, high[g]);
+                lowOdd = _mm512_dpbusd_epi32(lowOdd, odd, low[g]);
+            }
+            _mm512_storeu_si512(out + 4 * j,
+                                _mm512_packs_epi32(JoinParts(highEven, lowEven), JoinParts(highOdd, lowOdd)));
+            j += 8;
+            continue;
+        }
         __m512i sumHigh = _mm512_setzero_si512(), sumLow = _mm512_setzero_si512();
         if (Groups > 0 && a.plain[size_t(j / 4)]) {
             const uint8_t* p = row + size_t(a.first[size_t(j)]) * 4;
@@ -387,6 +476,7 @@ IMAGING_AVX512 void AcrossAvx512Groups(const uint8_t* row, const Across& a, int1
         const __m512i sum = _mm512_add_epi32(_mm512_slli_epi32(sumHigh, 7), sumLow);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j),
                             _mm512_cvtsepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(sum, round), kAcrossShift)));
+        j += 4;
     }
 }
 
@@ -417,60 +507,74 @@ alignas(64) constexpr std::array<uint8_t, 64> kPackedBgr = PackedOrder(3);
 
 // Down: sixteen output pixels at a time, two rows' samples interleaved and summed with their pair of weights by the
 // word dot product; one byte permute puts the packed bytes in order (and leaves out the pad byte of each pixel for
-// the blue-green-red layout).
-IMAGING_AVX512 void DownAvx512(const int16_t* const* rows, const int16_t* w, int count, int width, bool bgr,
-                                uchar* out) {
+// the blue-green-red layout). Rows output rows of one plan at once.
+template <int Rows>
+IMAGING_AVX512 void DownAvx512(const DownPlan& p, int width, bool bgr, uchar* const* out) {
     const __m512i round = _mm512_set1_epi32(1 << (kDownShift - 1));
     const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
     const __m512i place = _mm512_load_si512(bgr ? kPackedBgr.data() : kPackedRgb32.data());
-    const RowPairs p(rows, w, count);
-    const int pairs = p.count;
-    const int16_t* const* second = p.second;
-    __m512i weights[kMaxDown / 2];
-    for (int k = 0; k < pairs; ++k)
-        weights[k] = _mm512_set1_epi32(p.weights[k]);
+    const int pairs = p.pairs;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        __m512i s[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
-                        _mm512_setzero_si512()};
-        for (int k = 0; k < pairs; ++k) {
-            const __m512i wp = weights[k];
+        __m512i s[Rows][4];
+        for (int r = 0; r < Rows; ++r)
+            for (int i = 0; i < 4; ++i)
+                s[r][i] = _mm512_setzero_si512();
+        // The pairs of the first row alone, of both, then of the second alone: no test in the loops, and the sums
+        // stay in registers.
+        const auto add = [&](int k, int r0, int r1) IMAGING_AVX512_LAMBDA {
             for (int h = 0; h < 2; ++h) {
-                const __m512i a = _mm512_loadu_si512(rows[2 * k] + 4 * x + 32 * h);
-                const __m512i b = _mm512_loadu_si512(second[k] + 4 * x + 32 * h);
-                s[2 * h] = _mm512_dpwssd_epi32(s[2 * h], _mm512_unpacklo_epi16(a, b), wp);
-                s[2 * h + 1] = _mm512_dpwssd_epi32(s[2 * h + 1], _mm512_unpackhi_epi16(a, b), wp);
+                const __m512i a = _mm512_loadu_si512(p.first[k] + 4 * x + 32 * h);
+                const __m512i b = _mm512_loadu_si512(p.second[k] + 4 * x + 32 * h);
+                const __m512i lo = _mm512_unpacklo_epi16(a, b), hi = _mm512_unpackhi_epi16(a, b);
+                for (int r = r0; r < r1; ++r) {
+                    const __m512i wp = _mm512_set1_epi32(p.weights[r][k]);
+                    s[r][2 * h] = _mm512_dpwssd_epi32(s[r][2 * h], lo, wp);
+                    s[r][2 * h + 1] = _mm512_dpwssd_epi32(s[r][2 * h + 1], hi, wp);
+                }
             }
+        };
+        if constexpr (Rows == 1) {
+            for (int k = 0; k < pairs; ++k)
+                add(k, 0, 1);
+        } else {
+            for (int k = 0; k < std::min(p.from[1], p.to[0]); ++k)
+                add(k, 0, 1);
+            for (int k = p.from[1]; k < p.to[0]; ++k)
+                add(k, 0, 2);
+            for (int k = std::max(p.to[0], p.from[1]); k < p.to[1]; ++k)
+                add(k, 1, 2);
         }
-        __m512i v[2];
-        for (int h = 0; h < 2; ++h)
-            v[h] = _mm512_packs_epi32(_mm512_srai_epi32(_mm512_add_epi32(s[2 * h], round), kDownShift),
-                                      _mm512_srai_epi32(_mm512_add_epi32(s[2 * h + 1], round), kDownShift));
-        const __m512i bytes = _mm512_permutexvar_epi8(place, _mm512_packus_epi16(v[0], v[1]));
-        if (bgr)
-            _mm512_mask_storeu_epi8(out + 3 * x, (__mmask64(1) << 48) - 1, bytes);
-        else
-            _mm512_storeu_si512(out + 4 * x, _mm512_or_si512(bytes, opaque));
+        for (int r = 0; r < Rows; ++r) {
+            __m512i v[2];
+            for (int h = 0; h < 2; ++h)
+                v[h] = _mm512_packs_epi32(_mm512_srai_epi32(_mm512_add_epi32(s[r][2 * h], round), kDownShift),
+                                          _mm512_srai_epi32(_mm512_add_epi32(s[r][2 * h + 1], round), kDownShift));
+            const __m512i bytes = _mm512_permutexvar_epi8(place, _mm512_packus_epi16(v[0], v[1]));
+            if (bgr)
+                _mm512_mask_storeu_epi8(out[r] + 3 * x, (__mmask64(1) << 48) - 1, bytes);
+            else
+                _mm512_storeu_si512(out[r] + 4 * x, _mm512_or_si512(bytes, opaque));
+        }
     }
-    DownPortable(rows, w, count, x, width, bgr, out);
+    for (int r = 0; r < Rows; ++r)
+        p.Tail(r, x, width, bgr, out[r]);
 }
 #undef IMAGING_AVX512
+#undef IMAGING_AVX512_LAMBDA
 
 // Eight output pixels at a time: two rows' samples interleaved and multiplied by their pair of weights with madd.
-__attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const int16_t* w, int count, int width,
-                                              bool bgr, uchar* out) {
+__attribute__((target("avx2"))) void DownAvx2(const DownPlan& p, int width, bool bgr, uchar* out) {
     const __m256i round = _mm256_set1_epi32(1 << (kDownShift - 1));
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
     // Blue-green-red of each half's four pixels to its first twelve bytes, then the halves' 24 bytes side by side.
     const __m256i drop = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    const RowPairs p(rows, w, count);
-    const int pairs = p.count;
-    const int16_t* const* second = p.second;
-    __m256i weights[kMaxDown / 2];
+    const int pairs = p.pairs;
+    __m256i weights[kMaxPairs];
     for (int k = 0; k < pairs; ++k)
-        weights[k] = _mm256_set1_epi32(p.weights[k]);
+        weights[k] = _mm256_set1_epi32(p.weights[0][k]);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         __m256i s[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
@@ -478,8 +582,8 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
         for (int k = 0; k < pairs; ++k) {
             const __m256i wp = weights[k];
             for (int h = 0; h < 2; ++h) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + 4 * x + 16 * h));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[k] + 4 * x + 16 * h));
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.first[k] + 4 * x + 16 * h));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.second[k] + 4 * x + 16 * h));
                 s[2 * h] = _mm256_add_epi32(s[2 * h], _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp));
                 s[2 * h + 1] = _mm256_add_epi32(s[2 * h + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp));
             }
@@ -498,7 +602,7 @@ __attribute__((target("avx2"))) void DownAvx2(const int16_t* const* rows, const 
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(bytes, opaque));
         }
     }
-    DownPortable(rows, w, count, x, width, bgr, out);
+    p.Tail(0, x, width, bgr, out);
 }
 
 bool CpuHasAvx2() {
@@ -541,12 +645,35 @@ void AcrossRow(const uint8_t* row, const Across& a, int16_t* out) {
 
 void DownRow(const int16_t* const* rows, const int16_t* w, int count, int width, bool bgr, uchar* out) {
 #ifdef IMAGING_X86
-    if (UseAvx512())
-        return DownAvx512(rows, w, count, width, bgr, out);
-    if (HaveAvx2())
-        return DownAvx2(rows, w, count, width, bgr, out);
+    if (UseAvx512() || HaveAvx2()) {
+        const DownPlan plan(rows, w, count);
+        return UseAvx512() ? DownAvx512<1>(plan, width, bgr, &out) : DownAvx2(plan, width, bgr, out);
+    }
 #endif
     DownPortable(rows, w, count, 0, width, bgr, out);
+}
+
+// Whether DownTwoRows can make two output rows whose taps start `shift` rows apart, from a ring of `ring` rows.
+bool CanDownTwo(int shift, int count, int ring) {
+#ifdef IMAGING_X86
+    // Only with AVX-512: the AVX2 loops' sums take a multiply and an add for each pair of rows, and they, not the
+    // loads, are what two rows at once would share (measured as fast as one row at a time).
+    return shift >= 0 && shift % 2 == 0 && shift + count + 1 <= ring && UseAvx512();
+#else
+    (void)shift, (void)count, (void)ring;
+    return false;
+#endif
+}
+
+// Two output rows at once: `rows` from the first row's first tap on (shift + count + 1 of them), the second row's
+// taps starting `shift` rows later; its weights w1.
+void DownTwoRows(const int16_t* const* rows, const int16_t* w0, const int16_t* w1, int count, int shift, int width,
+                 bool bgr, uchar* const* out) {
+#ifdef IMAGING_X86
+    DownAvx512<2>(DownPlan(rows, w0, w1, count, shift), width, bgr, out);
+#else
+    (void)rows, (void)w0, (void)w1, (void)count, (void)shift, (void)width, (void)bgr, (void)out;
+#endif
 }
 
 } // namespace
@@ -578,8 +705,9 @@ bool ReduceFixedSuits(int width, QSizeF extent, QSize dst) {
     return span(extent.height(), dst.height()) <= kMaxDown && across <= width;
 }
 
-bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error) {
-    const int dw = out.width(), dh = out.height();
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* error, int outHeight,
+                 BandSink* bands) {
+    const int dw = out.width(), dh = outHeight;
     const Taps downTaps = ReduceTaps(extent.height(), height, dh);
     Across across;
     if (downTaps.count > kMaxDown || !MakeAcross(ReduceTaps(extent.width(), width, dw), width, dw, across)) {
@@ -602,19 +730,36 @@ bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage
     }
     const bool bgr = out.format() == QImage::Format_BGR888;
     int read = 0;
-    const int16_t* taps[kMaxDown];
-    for (int made = 0; made < dh; ++made) {
+    const int16_t* taps[2 * kMaxDown];
+    for (int made = 0; made < dh;) {
         const int first = downTaps.first[size_t(made)];
-        const int need = std::min(first + downTaps.count, height);
+        // Two rows at once where the vector loops can share their rows' pairs.
+        const int shift = made + 1 < dh ? downTaps.first[size_t(made) + 1] - first : -1;
+        // With bands, the two rows of a pair land in the same band.
+        const bool two = made + 1 < dh && CanDownTwo(shift, downTaps.count, ring) &&
+                         (!bands || made % kReduceBand != kReduceBand - 1);
+        const int need = std::min((two ? first + shift : first) + downTaps.count, height);
         for (; read < need; ++read) {
             const uint32_t* row = source.Row(read);
             if (!row)
                 return false; // the source failed; it knows why
             AcrossRow(reinterpret_cast<const uint8_t*>(row), across, rows.get() + stride * size_t(read & (ring - 1)));
         }
-        for (int k = 0; k < downTaps.count; ++k)
+        const int taken = two ? shift + downTaps.count + 1 : downTaps.count;
+        for (int k = 0; k < taken; ++k)
             taps[k] = rows.get() + stride * size_t(std::min(first + k, height - 1) & (ring - 1));
-        DownRow(taps, &down[size_t(made) * size_t(downTaps.count)], downTaps.count, dw, bgr, out.scanLine(made));
+        const int16_t* w = &down[size_t(made) * size_t(downTaps.count)];
+        const auto line = [&](int y) { return out.scanLine(bands ? y % kReduceBand : y); };
+        if (two) {
+            uchar* const out2[2] = {line(made), line(made + 1)};
+            DownTwoRows(taps, w, w + downTaps.count, downTaps.count, shift, dw, bgr, out2);
+            made += 2;
+        } else {
+            DownRow(taps, w, downTaps.count, dw, bgr, line(made));
+            made += 1;
+        }
+        if (bands && (made % kReduceBand == 0 || made == dh))
+            bands->Take(out, (made - 1) / kReduceBand * kReduceBand, (made - 1) % kReduceBand + 1);
     }
     return true;
 }

@@ -463,13 +463,26 @@ Failure StretchRefusal(QSize from, QSize to) {
     return {};
 }
 
-QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* error, QImage* into) {
+QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* error, QImage* into,
+                   BandSink* bands) {
     if (dst.isEmpty() || width < 1 || height < 1 || extent.isEmpty())
         return {};
     // The filter's taps, its rows and its rings all grow with the sides: past the limits it is not set up at all.
     if (Failure refused = StretchRefusal(QSize(width, height), dst)) {
         *error = std::move(refused);
         return {};
+    }
+    const bool shrinksX = dst.width() < extent.width(), shrinksY = dst.height() < extent.height();
+    // Band by band: the fixed reduce's output rows are never all held.
+    if (bands && source.Sequential() && shrinksY && ReduceFixedSuits(width, extent, dst)) {
+        QImage band(dst.width(), kReduceBand, QImage::Format_RGB32);
+        if (band.isNull()) {
+            *error = NoMemoryToStretch();
+            return {};
+        }
+        if (!ReduceFixed(width, height, extent, source, band, error, dst.height(), bands))
+            return {};
+        return band;
     }
     // Over the caller's pixels without owning them, so that writing its rows never copies them away.
     const bool intoSuits = into && into->size() == dst &&
@@ -486,7 +499,6 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
     from.active_region.top = 0;
     from.active_region.width = extent.width();
     from.active_region.height = extent.height();
-    const bool shrinksX = dst.width() < extent.width(), shrinksY = dst.height() < extent.height();
     if (!source.Sequential() || !shrinksY) {
         if (!RunGraph(from, Format(dst.width(), dst.height()), shrinksX || shrinksY, nullptr, nullptr, context, error))
             return {};
@@ -498,7 +510,7 @@ QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSiz
     if (!ReduceFixedSuits(width, extent, dst)) {
         if (!ReduceInBands(width, height, extent, source, out, error))
             return {};
-    } else if (!ReduceFixed(width, height, extent, source, out, error)) {
+    } else if (!ReduceFixed(width, height, extent, source, out, error, dst.height())) {
         return {};
     }
     return out;

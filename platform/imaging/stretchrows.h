@@ -25,10 +25,19 @@ public:
     virtual bool Sequential() const { return false; }
 };
 
+// Takes a stretch's rows band by band as they are made, where they are not to be kept in one image.
+class BandSink {
+public:
+    virtual ~BandSink() = default;
+    // Rows [first, first + count) of the stretch's output, in the first `count` rows of `band`.
+    virtual void Take(const QImage& band, int first, int count) = 0;
+};
+
 // Stretches the part [0, extent) of a width x height source onto dst; a null image with `failure` set on failure.
-// Lands in `into` when it is given and is a dst-sized Format_RGB32 image.
+// Lands in `into` when it is given and is a dst-sized Format_RGB32 image. Given `bands`, a stretch that the
+// fixed-point reduce makes goes to it band by band instead (and the image returned is only its last band).
 QImage StretchRows(int width, int height, QSizeF extent, RowSource& source, QSize dst, Failure* failure,
-                   QImage* into = nullptr);
+                   QImage* into = nullptr, BandSink* bands = nullptr);
 
 // Memory for the filters' rows and weights, each block starting on a cache line (64 bytes).
 struct FreeDeleter {
@@ -58,8 +67,12 @@ Taps ReduceTaps(double extent, int size, int to);
 // True when ReduceFixed takes a reduce of a width-pixel-wide source's extent onto dst: both sides shrink, by less
 // than about ten down, and the row is wider than the taps across.
 bool ReduceFixedSuits(int width, QSizeF extent, QSize dst);
-// The reduce of a sequential source in fixed point (reducefixed.cpp), onto `out` (Format_RGB32 or Format_BGR888).
-bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure);
+// The reduce of a sequential source in fixed point (reducefixed.cpp) onto `outHeight` rows of `out`'s width: kept in
+// `out` (Format_RGB32 or Format_BGR888, that many rows high), or, given `bands`, made kReduceBand rows at a time into
+// `out` (at least that many rows high) and handed to it.
+constexpr int kReduceBand = 16;
+bool ReduceFixed(int width, int height, QSizeF extent, RowSource& source, QImage& out, Failure* failure, int outHeight,
+                 BandSink* bands = nullptr);
 // For tests: how a reduce that suits ReduceFixed is made: the widest vector loops the processor has, the AVX-512
 // ones, the AVX2 ones even where there are wider, the portable ones (all give the same bytes), or not at all, leaving
 // it to the floating-point filter. Loops the processor lacks give way to the next narrower ones it has.

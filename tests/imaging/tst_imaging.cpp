@@ -478,12 +478,14 @@ void ImagingTest::orientedThumbnailIntoCallersPixels() {
             stored.setPixel(x, y, qRgb(x * 255 / 95, y * 255 / 39, (x * 7 + y * 13) & 255));
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("o.jpg"), JpegWithOrientation(stored, orientation));
-    const QSize dst = orientation >= 5 ? QSize(13, 31) : QSize(31, 13);
+    // Wider and taller than the 16 x 16 tiles and bands the turn is written in, neither a multiple of them; the
+    // rows of three-byte pixels of the longer side with no padding between them.
+    const QSize dst = orientation >= 5 ? QSize(19, 36) : QSize(36, 19);
     const Decoded whole = DecodeStretched(path, dst, kBackground, kDpi, kDpi);
     QVERIFY2(whole.ok(), qPrintable(whole.error));
     QCOMPARE(whole.image.size(), dst);
     // The stored picture's top left corner (dark red, no green) lands where the orientation puts it.
-    const QPoint corners[9] = {{}, {0, 0}, {30, 0}, {30, 12}, {0, 12}, {0, 0}, {12, 0}, {12, 30}, {0, 30}};
+    const QPoint corners[9] = {{}, {0, 0}, {35, 0}, {35, 18}, {0, 18}, {0, 0}, {18, 0}, {18, 35}, {0, 35}};
     const QRgb corner = whole.image.pixel(corners[orientation]);
     QVERIFY2(qRed(corner) < 60 && qGreen(corner) < 60, qPrintable(QString::number(corner, 16)));
     for (QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
@@ -1583,6 +1585,8 @@ void ImagingTest::everyVectorLevelGivesThePortableBytes_data() {
         {"by nine", QSize(153, 63), QSizeF(153, 63), QSize(17, 7)},
         {"partial pixels of a scaled decode", QSize(151, 100), QSizeF(150.5, 99.25), QSize(40, 26)},
         {"uneven steps", QSize(377, 233), QSizeF(377, 233), QSize(101, 67)},
+        // Every tap down mirrored, nine rows of them: an odd number, so the last pair of rows down is half a pair.
+        {"an odd number of rows down", QSize(40, 9), QSizeF(40, 9), QSize(17, 4)},
     };
     // Output widths on both sides of eight pixels (AVX2 down) and sixteen (AVX-512 down) and of their multiples,
     // each odd one past a group of four across: halved from an even width (one kernel for every pixel) and from the
