@@ -491,10 +491,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
         if (v.empty())
             return QStringLiteral("%1").arg("nan", 8);
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
-        return QStringLiteral("%1 (%2-%3)")
-            .arg(Median(v), 4, 'f', 0)
-            .arg(*low, 0, 'f', 0)
-            .arg(*high, 0, 'f', 0);
+        return QStringLiteral("%1 (%2-%3)").arg(Median(v), 4, 'f', 0).arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
     };
     std::printf("\nPeak memory in MB, the sum of PSS over all processes of a job (sampled every 20 ms), median of %d "
                 "runs (lowest-highest)\n",

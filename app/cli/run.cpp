@@ -257,7 +257,8 @@ public:
     Batch(const Options& options, const std::vector<Picture>& pictures, decoding::Pool* pool, int helpers, int outputFd,
           Console& console, Manifest& manifest)
         : options_(options), chosen_(options), pictures_(pictures), pool_(pool), helpers_(std::size_t(helpers)),
-          window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost > 0 ? bytesAheadAtMost : kBytesAheadAtMost), console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
+          window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost > 0 ? bytesAheadAtMost : kBytesAheadAtMost),
+          console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
 
     // Goes through the pictures until every one is reported, or a signal stops the run between pictures.
     Counts Go();
@@ -441,9 +442,9 @@ void Batch::AskForMore() {
             ++ahead;
             held += bytes;
         }
-    for (std::size_t inFlight = pool_ ? AtWorkers() : 0; !stopSignal && next_ < pictures_.size() &&
-                                                         inFlight < window_ && steps_.size() < window_ + waiting &&
-                                                         bound_.MayAskAnother(ahead, helpers_, held);
+    for (std::size_t inFlight = pool_ ? AtWorkers() : 0;
+         !stopSignal && next_ < pictures_.size() && inFlight < window_ && steps_.size() < window_ + waiting &&
+         bound_.MayAskAnother(ahead, helpers_, held);
          ++inFlight) {
         steps_.push_back(Step{next_++, nullptr, nullptr, nullptr, std::nullopt, {}});
         Start(steps_.back());

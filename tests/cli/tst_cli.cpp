@@ -1137,8 +1137,8 @@ void TestCli::largePicturesAheadKeepToTheBound() {
     options.output = QFile::encodeName(dir.filePath("out")).toStdString();
     for (int k = 1; k <= pictures; ++k) {
         const QString path = dir.filePath(QString("large%1.jpg").arg(k, 2, 10, QChar('0')));
-        QVERIFY(WriteImage(path, plainPicture(pictureSize.width(), pictureSize.height(),
-                                              QColor::fromHsv(k * 25, 255, 200))));
+        QVERIFY(WriteImage(path,
+                           plainPicture(pictureSize.width(), pictureSize.height(), QColor::fromHsv(k * 25, 255, 200))));
         options.inputs.push_back(QFile::encodeName(path).toStdString());
     }
     QVERIFY(QDir().mkpath(dir.filePath("out")));

@@ -344,8 +344,8 @@ void TestReasons::commandLineReasonsAreOneSentence() {
 void TestReasons::aSentenceAloneStartsWithACapital_data() {
     QTest::addColumn<QString>("sentence"); // as a reason joins it
     QTest::addColumn<QString>("alone");
-    QTest::newRow("a-z, its detail as it was given")
-        << "the file is damaged (the reader's words: at (1))." << "The file is damaged (the reader's words: at (1)).";
+    QTest::newRow("a-z, its detail as it was given") << "the file is damaged (the reader's words: at (1))."
+                                                     << "The file is damaged (the reader's words: at (1)).";
     QTest::newRow("an accented letter") << QString::fromUtf8("échec de la lecture.")
                                         << QString::fromUtf8("Échec de la lecture.");
     QTest::newRow("the first of Latin-1's pairs") << QString::fromUtf8("à lire.") << QString::fromUtf8("À lire.");
@@ -353,9 +353,12 @@ void TestReasons::aSentenceAloneStartsWithACapital_data() {
     QTest::newRow("a letter whose capital is beyond Latin-1") << QString::fromUtf8("ÿ.") << QString::fromUtf8("ÿ.");
     QTest::newRow("ß, which has no capital there") << QString::fromUtf8("ß.") << QString::fromUtf8("ß.");
     QTest::newRow("not a letter") << QString::fromUtf8("÷ 2.") << QString::fromUtf8("÷ 2.");
-    QTest::newRow("a digit") << "2 pictures." << "2 pictures.";
-    QTest::newRow("a capital already") << "Quavrel's reader failed." << "Quavrel's reader failed.";
-    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("a digit") << "2 pictures."
+                             << "2 pictures.";
+    QTest::newRow("a capital already") << "Quavrel's reader failed."
+                                       << "Quavrel's reader failed.";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
 // Only the first letter is raised, and only one whose capital is one letter of Latin-1.
