@@ -541,7 +541,7 @@ int main(int argc, char** argv) {
         const double canvas = double(t.width()) * t.height() * 4 / (1024.0 * 1024.0);
         std::printf("  %-31s", qPrintable(QStringLiteral("%1; %2").arg(canvas, 0, 'f', 1).arg(canvas + 16, 0, 'f', 1)));
     }
-    std::printf("\n\nTargets: one worker, one picture at a time <= 1.2 x the floor; SSIM mean >= 0.999 and worst "
-                "photo >= 0.997; the worker's memory above rest <= the canvas + 16 MB at 50 %%.\n");
+    std::printf("\n\nTargets: one worker, one picture at a time <= 1.1 x the floor at 10 %% and 50 %%; SSIM mean >= "
+                "0.999 and worst photo >= 0.997; the worker's memory above rest <= the canvas + 16 MB at 50 %%.\n");
     return 0;
 }
