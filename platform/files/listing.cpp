@@ -111,8 +111,10 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
     const bool wantDirs = filters.testFlag(QDir::Dirs);
     // One expression for all patterns, so that each name is matched once.
     QStringList alternatives;
+    // A pattern that makes no expression (an unclosed "[") matches nothing, and leaves the others as they are.
     for (const QString& p : nameFilters)
-        alternatives.append(QStringLiteral("(?:%1)").arg(QRegularExpression::wildcardToRegularExpression(p)));
+        if (const QString rx = QRegularExpression::wildcardToRegularExpression(p); QRegularExpression(rx).isValid())
+            alternatives.append(QStringLiteral("(?:%1)").arg(rx));
     const QRegularExpression patterns(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption);
     DIR* dir = opendir(HostBytes(hostFolder).constData());
     if (!dir)
@@ -181,8 +183,7 @@ void sortForUser(QStringList& names) {
 }
 
 bool isHostFolder(const QString& hostPath) {
-    struct stat st {};
-    return ::stat(HostBytes(hostPath).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stateOf(hostPath).has_value();
 }
 
 QStringList subFolders(const QString& hostFolder) {

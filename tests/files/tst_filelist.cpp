@@ -87,6 +87,7 @@ void TestFileList::patterns_data() {
                                 << QStringList({"b.bmp", "café.jpg", "clip.wmf", "icon.ico", "notes.txt", "Photo.JPG",
                                                 "photo2.jpg", "photo10.jpg", "readme", "日本.gif"});
     QTest::newRow("nothing matches") << "*.png" << QStringList();
+    QTest::newRow("a pattern that is no expression leaves the others") << "*.gif;[x" << QStringList({"日本.gif"});
 }
 
 void TestFileList::patterns() {
