@@ -55,3 +55,9 @@ inline constexpr const char* kDamagedSentence = UI_TEXT("failures", "the file is
 inline Failure CannotOpen(const std::string& why) {
     return Failure{FailureKind::CannotOpen, texts::Fill(kCannotOpenSentence, {why})};
 }
+
+// "the file is damaged (<why>).": `why` is what is wrong with it, a reader's or a library's words, without a full
+// stop.
+inline Failure DamagedFile(const std::string& why) {
+    return Failure{FailureKind::Damaged, texts::Fill(kDamagedSentence, {why})};
+}

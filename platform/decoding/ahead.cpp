@@ -1,23 +1,10 @@
 #include "ahead.h"
 
+#include "protocol.h"
+
 #include <optional>
 
 namespace decoding {
-
-namespace {
-
-// The bytes of pixels of `size` in `layout`: the rows of a BMP file are padded to four bytes.
-qint64 PixelBytes(QSize size, Layout layout) {
-    switch (layout) {
-    case Layout::BmpRows:
-        return (qint64(size.width()) * 3 + 3) / 4 * 4 * size.height();
-    case Layout::Rgb32:
-        break;
-    }
-    return qint64(size.width()) * 4 * size.height();
-}
-
-} // namespace
 
 AheadBound::Bytes AheadBound::Unknown() {
     return std::make_shared<std::atomic<qint64>>(-1);
@@ -27,9 +14,14 @@ Sizer AheadBound::Counting(Sizer sizer, Layout layout, Bytes bytes) {
     return [sizer = std::move(sizer), layout, bytes = std::move(bytes)](QSize own,
                                                                         QString* refusal) -> std::optional<QSize> {
         std::optional<QSize> size = sizer ? sizer(own, refusal) : std::nullopt;
-        bytes->store(size ? PixelBytes(*size, layout) : 0);
+        const uint32_t wire = protocol::WireLayout(layout);
+        bytes->store(size ? qint64(protocol::RowBytes(size->width(), wire)) * size->height() : 0);
         return size;
     };
+}
+
+qint64 AheadBound::Counted(Pool& pool, const std::shared_ptr<Job>& job, const Bytes& bytes) {
+    return Counted(pool.Done(job) ? pool.Wait(job).image.sizeInBytes() : bytes->load());
 }
 
 } // namespace decoding

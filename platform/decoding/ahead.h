@@ -43,6 +43,9 @@ public:
         Note(known);
         return known >= 0 ? known : Next();
     }
+    // What a picture asked of `pool` as `job` counts for: the pixels it came back with once done, until then the
+    // bytes its sizer noted in `bytes` (see Counted above).
+    qint64 Counted(Pool& pool, const std::shared_ptr<Job>& job, const Bytes& bytes);
     // Notes the bytes of a picture of the run (-1: not known), for what those not yet known count for.
     void Note(qint64 known) { largest_ = std::max(largest_, known); }
     // What the next picture asked for counts for: the largest so far, or the whole bound before any is known.

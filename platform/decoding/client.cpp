@@ -368,7 +368,7 @@ Canvas MakeCanvas(BufferStore& buffers, bool inlinePixels, QSize size, uint32_t 
 // receives them; or tells it that none are wanted after all.
 Try ReceivePixels(HelperProcess& helper, const Request& request, uint32_t number, Budget& budget, Outcome outcome,
                   BufferStore& buffers, const std::function<bool()>& ending) {
-    const uint32_t layout = request.layout == Layout::BmpRows ? kBmpRows : kRgb32;
+    const uint32_t layout = WireLayout(request.layout);
     QString refusal;
     std::optional<QSize> size = WantedSize(request, outcome.ownSize, layout, budget, &refusal, &outcome.failure);
     Canvas canvas;

@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include "failure.h"
+#include "pool.h"
 
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,9 @@ enum class Type : uint32_t { Job = 1, Size = 2, Info = 3, Pixels = 4 };
 
 // pool.h's Layout as a number on the wire; the bytes of one row of pixels in it, and the image format it is.
 constexpr uint32_t kRgb32 = 0, kBmpRows = 1;
+constexpr uint32_t WireLayout(Layout layout) {
+    return layout == Layout::BmpRows ? kBmpRows : kRgb32;
+}
 constexpr size_t RowBytes(int width, uint32_t layout) {
     return layout == kBmpRows ? (size_t(width) * 3 + 3) / 4 * 4 : size_t(width) * 4;
 }

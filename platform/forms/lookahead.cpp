@@ -38,8 +38,7 @@ struct LookAhead {
     qint64 Counted(const Entry& e) {
         if (!e.job)
             return 0;
-        decoding::Pool& pool = decoding::Pool::Shared();
-        return bound.Counted(pool.Done(e.job) ? pool.Wait(e.job).image.sizeInBytes() : e.bytes->load());
+        return bound.Counted(decoding::Pool::Shared(), e.job, e.bytes);
     }
     void Noted(const Entry& e) { bound.Note(e.bytes->load()); }
 

@@ -417,7 +417,7 @@ Failure ReadDib(const uchar* d, qint64 length, qint64 bitsAt, bool inIcon, QSize
     const bool alpha = x.bpp == 32 && x.masks[3] != 0;
     QImage out(int(x.width), int(x.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
-        return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to load the picture."));
+        return NoMemoryToLoad();
     // Only compressed pixels may leave some unset; uncompressed ones set every pixel or fail.
     const bool rle = x.coding == Coding::Rle8 || x.coding == Coding::Rle4 || x.coding == Coding::Rle24;
     if (rle)

@@ -55,7 +55,7 @@ Failure SizeRefusal(qint64 width, qint64 height) {
 }
 
 Failure Damaged(const QString& why) {
-    return Failure{FailureKind::Damaged, texts::Fill(kDamagedSentence, {why.toStdString()})};
+    return DamagedFile(why.toStdString());
 }
 
 Failure Unsupported(const QString& what) {

@@ -25,7 +25,7 @@ namespace imaging::detail {
 namespace {
 
 Failure Damaged(const QString& why) {
-    return Failure{FailureKind::Damaged, texts::Fill(kDamagedSentence, {why.toStdString()})};
+    return DamagedFile(why.toStdString());
 }
 
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
