@@ -256,7 +256,7 @@ class Batch {
 public:
     Batch(const Options& options, const std::vector<Picture>& pictures, decoding::Pool* pool, int helpers, int outputFd,
           Console& console, Manifest& manifest)
-        : options_(options), chosen_(options), pictures_(pictures), pool_(pool), helpers_(std::size_t(helpers)),
+        : options_(options), chosen_(std::make_shared<const Options>(options)), pictures_(pictures), pool_(pool), helpers_(std::size_t(helpers)),
           window_(std::size_t(helpers) * 2), bound_(bytesAheadAtMost > 0 ? bytesAheadAtMost : kBytesAheadAtMost),
           console_(console), manifest_(manifest), destination_(outputFd, options.output, Shown(options.output)) {}
 
@@ -292,7 +292,9 @@ private:
     void WaitForAny();
 
     const Options& options_;
-    const Options chosen_; // a copy for the sizers, which run on the pool's threads
+    // A copy for the sizers, which run on the pool's threads, made once and shared by all (the inputs it holds are
+    // every path given).
+    const std::shared_ptr<const Options> chosen_;
     const std::vector<Picture>& pictures_;
     decoding::Pool* pool_;
     const std::size_t helpers_;
@@ -315,7 +317,7 @@ private:
 // The size chosen for a picture of this own size; with `keep`, no pixels when the old thumbnail has that size.
 decoding::Sizer Batch::SizerKeeping(std::optional<QSize> keep) const {
     return [chosen = chosen_, keep](QSize own, QString* refusal) -> std::optional<QSize> {
-        const CanvasPixels canvas = CanvasSize(InputsFor(chosen, own.width(), own.height()));
+        const CanvasPixels canvas = CanvasSize(InputsFor(*chosen, own.width(), own.height()));
         if (!canvas.ok()) {
             *refusal = QString::fromStdString(CanvasRefused(canvas.refusal).sentence);
             return std::nullopt;
@@ -425,9 +427,7 @@ std::size_t Batch::AtWorkers() const {
 qint64 Batch::Counted(const Step& step) {
     if (step.result.valid())
         return step.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? 0 : step.writing;
-    if (step.job && pool_->Done(step.job))
-        return bound_.Counted(pool_->Wait(step.job).image.sizeInBytes());
-    return bound_.Counted(step.bytes->load());
+    return step.job ? bound_.Counted(*pool_, step.job, step.bytes) : bound_.Counted(step.bytes->load());
 }
 
 // In the order given: the pictures are written and reported in that order, so the first one is the one waited for
