@@ -317,9 +317,10 @@ int main(int argc, char** argv) {
                 t.start();
                 const bool ok = job.run();
                 const double ms = double(t.nsecsElapsed()) / 1e6;
-                if (!ok)
+                if (ok)
+                    job.ms.push_back(ms / megapixels);
+                else // a round that failed says nothing of the time; a job with none gives nan
                     std::fprintf(stderr, "icobench: %s failed\n", qPrintable(job.name));
-                job.ms.push_back(ms / megapixels);
             }
         }
         std::printf("\n%d %% (thumbnails of %d x %d)\n", percent, dst.width(), dst.height());

@@ -11,6 +11,7 @@
 //
 // Timings are rows of one table; another job is one more entry in Jobs() below. The whole export run of the
 // window is timed by exportbench.cpp.
+#include "median.h"
 #include "floor.h"
 #include "imaging.h"
 #include "plan.h"
@@ -436,10 +437,8 @@ int main(int argc, char** argv) {
             }
     for (size_t j = 0; j < jobs.size(); ++j)
         for (size_t k = 0; k < std::size(kPercents); ++k)
-            if (int(runs[j][k].size()) == kRuns) {
-                std::sort(runs[j][k].begin(), runs[j][k].end());
-                seconds[j][k] = runs[j][k][kRuns / 2];
-            }
+            if (int(runs[j][k].size()) == kRuns)
+                seconds[j][k] = bench::Median(runs[j][k]);
     c.keepPoolOutputs = true;
     for (const Job& job : jobs)
         if (job.outputs == QLatin1String("pool"))
