@@ -190,27 +190,6 @@ bool SwapsSides(int orientation) {
     return orientation >= 5;
 }
 
-QImage Orient(const QImage& image, int orientation) {
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5: // transpose
-        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6:
-        return image.transformed(QTransform().rotate(90));
-    case 7: // transverse
-        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
-}
-
 // Orient() of a w x h picture of opaque 32-bit pixels (`stride` pixels a row) written straight into `to`'s pixels
 // (the oriented size, `toStride` bytes a row, Format_RGB32 or, with bgr, Format_BGR888) in one pass: each row of
 // `to` walks the stored picture along a row or a column, forwards or backwards.
@@ -266,6 +245,37 @@ void OrientRect(const uint32_t* image, qsizetype stride, int w, int h, int orien
 void OrientInto(const QImage& image, int orientation, QImage& to) {
     OrientRect(reinterpret_cast<const uint32_t*>(image.constBits()), image.bytesPerLine() / 4, image.width(),
                image.height(), orientation, to.bits(), to.bytesPerLine(), to.format() == QImage::Format_BGR888);
+}
+
+// The picture as its EXIF orientation says it is seen. Opaque 32-bit pixels (what the reader decodes) are turned in
+// one pass into an image of the oriented size; any other format through Qt's turns and mirrors.
+QImage Orient(const QImage& image, int orientation) {
+    if (orientation < 2 || orientation > 8)
+        return image;
+    if (image.format() == QImage::Format_RGB32) {
+        QImage out(SwapsSides(orientation) ? image.size().transposed() : image.size(), QImage::Format_RGB32);
+        if (!out.isNull())
+            OrientInto(image, orientation, out);
+        return out;
+    }
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5: // transpose
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7: // transverse
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
 }
 
 // The rows of a reduce turned into `to` (Format_RGB32 or Format_BGR888, of the oriented size of the stored `rows`
