@@ -9,6 +9,7 @@
 #include "pool.h"
 #include "processes.h"
 #include "testfiles.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -184,10 +185,7 @@ void TestReasons::readFailuresAreOneSentence_data() {
     QTest::addColumn<QString>("detail"); // a detail of its own that the reason gives, as it was given
     const QByteArray bmp = Encoded(Plain(QSize(40, 30)), "BMP");
     // A frame header whose length does not fit its components, which libjpeg refuses in its own words.
-    QByteArray badMarker = Encoded(Plain(QSize(40, 30)), "JPEG");
-    const qsizetype frame = badMarker.indexOf(QByteArray("\xff\xc0", 2));
-    badMarker[frame + 2] = '\0';
-    badMarker[frame + 3] = '\x05';
+    const QByteArray badMarker = DamagedJpeg();
     QTest::newRow("damaged, the reader's words") << "cut.bmp" << bmp.left(bmp.size() / 2) << int(FailureKind::Damaged)
                                                  << "it ends before its picture data is complete";
     QTest::newRow("damaged, libjpeg's words")

@@ -6,6 +6,8 @@
 #include "frmGraphical.h"
 #include "frmMain.h"
 #include "programfixture.h"
+#include "testfiles.h"
+#include "testpictures.h"
 #include "userdriver.h"
 
 #include <QAbstractButton>
@@ -243,23 +245,6 @@ Seen GoThrough(const QString& locale) {
     return run;
 }
 
-// A JPEG whose frame header gives a length that does not fit its components, which libjpeg refuses in its own
-// words ("Bogus marker length"); empty if the encoder wrote no baseline frame header.
-QByteArray DamagedJpeg() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
-    if (frame < 0)
-        return {};
-    bytes[frame + 2] = '\0';
-    bytes[frame + 3] = '\x05';
-    return bytes;
-}
-
 } // namespace
 
 class TestTranslatedWindows : public QObject {
@@ -360,10 +345,7 @@ void TestTranslatedWindows::previewGivesItsReasonInTheLanguage() {
     QCOMPARE(Testing::SetLanguage(locale.toStdString()).empty(), english);
     const QByteArray damaged = DamagedJpeg();
     QVERIFY(!damaged.isEmpty());
-    QVERIFY(QDir().mkpath(fx.hostPath("Photos")));
-    QFile file(fx.hostPath("Photos/damaged.jpg"));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
-    file.close();
+    QVERIFY(WriteFile(fx.hostPath("Photos/damaged.jpg"), damaged));
     QVERIFY(fx.copyFixture("images/jpg/hopper.jpg", "Photos/hopper.jpg"));
 
     frmMain& main = user::start();
