@@ -25,6 +25,11 @@ namespace {
 constexpr size_t kMostPending = 3;
 constexpr size_t kWrittenAtOnce = 2;
 
+// What the writer could not foresee (no memory, no thread), as the failure of the save it stopped.
+Failure CannotSave(const std::exception& e) {
+    return Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."};
+}
+
 // One save's file, written under its temporary name, for the thread that names the files.
 class Written {
 public:
@@ -84,8 +89,7 @@ public:
                 try {
                     job.failure = written->Name();
                 } catch (const std::exception& e) {
-                    job.failure = Failure{FailureKind::Internal,
-                                          std::string("the thumbnail cannot be saved (") + e.what() + ")."};
+                    job.failure = CannotSave(e);
                 }
             }
             // The callback is kept for the program's thread even after a save that went well: it is let go there.
@@ -105,8 +109,7 @@ public:
                 imaging::WriteBmp24(save.image, save.hostPath, save.dpiX, save.dpiY, &pending, &failure,
                                     save.shownFolder);
             } catch (const std::exception& e) {
-                failure =
-                    Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."};
+                failure = CannotSave(e);
             }
             // The image goes back at once, so its memory counts for no more than the saves still waiting.
             save.image = QImage();
@@ -116,8 +119,7 @@ public:
             writers_[next_++ % kWrittenAtOnce].Post(std::move(write));
         } catch (const std::system_error& e) {
             // Already waited for in its turn: it fails there.
-            written->Finish(
-                {}, Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."});
+            written->Finish({}, CannotSave(e));
         }
     }
 
