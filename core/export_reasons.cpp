@@ -1,6 +1,11 @@
 #include "export_reasons.h"
 
+#include "sentences.h"
 #include "texts.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
 
 std::string AsSentenceEnd(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
@@ -40,24 +45,120 @@ Failure CanvasRefused(CanvasRefusal refusal) {
     return Failure{FailureKind::NoSize, CanvasRefusalSentence(refusal)};
 }
 
-std::string FailureSentence(const Failure& failure) {
-    struct Pattern {
-        FailureKind kind;
-        const char* text;
-    };
-    static constexpr Pattern kWithDetail[] = {{FailureKind::CannotOpen, kCannotOpenSentence},
-                                              {FailureKind::Damaged, kDamagedSentence}};
-    const std::string_view sentence = failure.sentence;
-    for (const Pattern& pattern : kWithDetail) {
-        const std::string_view text = pattern.text;
-        const std::size_t at = text.find("%1");
-        const std::string_view before = text.substr(0, at), after = text.substr(at + 2);
-        if (failure.kind == pattern.kind && sentence.size() >= before.size() + after.size() &&
-            sentence.starts_with(before) && sentence.ends_with(after))
-            return texts::Fill(texts::Translate("failures", pattern.text),
-                               {sentence.substr(before.size(), sentence.size() - before.size() - after.size())});
+namespace {
+
+// A sentence with words of its own (sentences.h), and which of those words are the program's own phrases, looked up
+// in their turn (bit n - 1 for %n): a kind of picture, what is wrong with a file. The others (a name, a number, the
+// system's or a library's words) are given as they are.
+struct Pattern {
+    const char* text;
+    unsigned phrases;
+};
+constexpr unsigned kPhraseAt1 = 1u;
+
+constexpr Pattern kPatterns[] = {
+    {kCannotOpenSentence, kPhraseAt1},
+    {kDamagedSentence, kPhraseAt1},
+    {sentences::kFileNotFound, 0},
+    {sentences::kNoPictureNamed, 0},
+    {sentences::kUnsupported, kPhraseAt1},
+    {sentences::kPictureTooLarge, 0},
+    {sentences::kJpegTooLarge, 0},
+    {sentences::kProgressiveJpegTooLarge, 0},
+    {sentences::kFileTooLarge, 0},
+    {sentences::kFileUnreadable, 0},
+    {sentences::kNotStretched, 0},
+    {sentences::kNotStretchedTo, 0},
+    {sentences::kThumbnailTooLarge, 0},
+    {sentences::kCanvasTooLarge, 0},
+    {sentences::kHelperNotStarted, 0},
+    {sentences::kTooManyFilesFor, kPhraseAt1},
+    {sentences::kNoMemoryFor, kPhraseAt1},
+    {sentences::kCannotBeMade, kPhraseAt1},
+    {sentences::kFolderOfNotFound, 0},
+    {sentences::kFileWouldGrowTooLarge, 0},
+    {sentences::kFolderMissing, 0},
+    {sentences::kNotAFolder, 0},
+    {sentences::kIsAFolder, 0},
+    {sentences::kNotWritable, 0},
+    {sentences::kNameRefused, 0},
+    {sentences::kNotSaved, 0},
+    {sentences::kReadOnly, 0},
+    {sentences::kBmpHeaderOfSize, 0},
+    {sentences::kHeaderGivesSize, 0},
+    {sentences::kHeaderGivesBits, 0},
+    {sentences::kIconImageOfSizeAndBits, 0},
+    {sentences::kIconImageOfSize, 0},
+    {sentences::kSizeNotAsDeclared, 0},
+    {sentences::kMetafileBelowOnePixel, 0},
+    {sentences::kRecordNotPlayed, kPhraseAt1},
+    {sentences::kRecordOfKind, 0},
+    {sentences::kRecordOfImpossibleSize, 0},
+};
+
+// Where the next %1 to %9 of `pattern` starts at or after `from`, or npos.
+std::size_t NextPlaceholder(std::string_view pattern, std::size_t from) {
+    for (std::size_t i = from; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
+            return i;
+    return std::string_view::npos;
+}
+
+// The words at %1, %2, ... when `text` is `pattern` filled in, or nothing (also for a pattern without placeholders).
+// Each is taken up to the first place where the pattern's next words follow; the last runs to the pattern's end.
+std::optional<std::vector<std::string>> WordsIn(std::string_view pattern, std::string_view text) {
+    std::size_t placeholder = NextPlaceholder(pattern, 0);
+    if (placeholder == std::string_view::npos || !text.starts_with(pattern.substr(0, placeholder)))
+        return std::nullopt;
+    std::vector<std::string> words;
+    std::size_t at = placeholder;
+    while (placeholder != std::string_view::npos) {
+        const std::size_t n = std::size_t(pattern[placeholder + 1] - '1');
+        const std::size_t from = placeholder + 2;
+        const std::size_t next = NextPlaceholder(pattern, from);
+        const std::string_view between =
+            pattern.substr(from, next == std::string_view::npos ? std::string_view::npos : next - from);
+        std::size_t end;
+        if (next == std::string_view::npos) {
+            if (text.size() < at + between.size() || !text.ends_with(between))
+                return std::nullopt;
+            end = text.size() - between.size();
+        } else {
+            end = text.find(between, at);
+            if (end == std::string_view::npos)
+                return std::nullopt;
+        }
+        if (words.size() <= n)
+            words.resize(n + 1);
+        words[n] = std::string(text.substr(at, end - at));
+        at = end + between.size();
+        placeholder = next;
     }
-    return texts::Translate("failures", failure.sentence.c_str());
+    return words;
+}
+
+// `text` in the user's language: as the catalogue holds it, or found by its pattern with its phrases looked up in
+// turn (a phrase in a phrase at most a few deep), or as it is.
+std::string InLanguage(const std::string& text, int depth) {
+    std::string translated = texts::Translate("failures", text.c_str());
+    if (translated != text || depth > 3)
+        return translated;
+    for (const Pattern& pattern : kPatterns) {
+        std::optional<std::vector<std::string>> words = WordsIn(pattern.text, text);
+        if (!words)
+            continue;
+        for (std::size_t n = 0; n < words->size(); ++n)
+            if (pattern.phrases & (1u << n))
+                (*words)[n] = InLanguage((*words)[n], depth + 1);
+        return texts::Fill(texts::Translate("failures", pattern.text), *words);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string FailureSentence(const Failure& failure) {
+    return InLanguage(failure.sentence, 0);
 }
 
 std::string SentenceAlone(const Failure& failure) {

@@ -13,9 +13,10 @@
 std::string AsSentenceEnd(std::string text);
 
 // A failure's sentence in the user's language, as a reason joins it, after a colon and in lower case ("the file is
-// damaged (Premature end of JPEG file)."): one that gives a detail of its own is found by its pattern (failure.h)
-// and given with the detail as it was given; one that the catalogue holds as it stands (marked UI_TEXT("failures",
-// ...)) is given as the catalogue has it; any other as it is.
+// damaged (Premature end of JPEG file)."): one that the catalogue holds as it stands (marked UI_TEXT("failures",
+// ...)) is given as the catalogue has it; one with words of its own is found by its pattern (sentences.h, failure.h)
+// and given with the same words, those that are the program's own phrases in the user's language too ("the file is
+// damaged (its BMP header is cut short)."); any other as it is.
 std::string FailureSentence(const Failure& failure);
 
 // The same sentence shown on its own (the preview's reason): in the user's language, then with a capital. Only a

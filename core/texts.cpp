@@ -26,7 +26,10 @@ std::string Translate(const char* context, const char* source, const char* disam
 }
 
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    const std::vector<std::string_view> given(args);
+    return Fill(pattern, std::vector<std::string>(args.begin(), args.end()));
+}
+
+std::string Fill(std::string_view pattern, const std::vector<std::string>& given) {
     std::string text;
     text.reserve(pattern.size() + 16 * given.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {

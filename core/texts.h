@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #define UI_TEXT(context, text) text
 
@@ -32,5 +33,6 @@ std::string Translate(const char* context, const char* source, const char* disam
 // Puts `args` in for %1 to %9 in one pass (so that a % in an argument stays as it is); a % with no argument of that
 // number stays too.
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args);
+std::string Fill(std::string_view pattern, const std::vector<std::string>& args);
 
 } // namespace texts

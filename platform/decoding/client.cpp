@@ -264,15 +264,20 @@ Try Ended(HelperProcess& helper, Got got, const std::function<bool()>& ending) {
     const bool stoppingNow = ending();
     const int status = helper.Stop(false);
     if (stoppingNow)
-        return {Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because the program is ending."))};
+        return {
+            Failed(FailureKind::Internal,
+                   QString::fromUtf8(UI_TEXT("failures", "the picture was not read, because the program is ending.")))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory)
         return {Failed(FailureKind::OutOfMemory, ReasonFor(FailureKind::OutOfMemory))};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        return {Failed(FailureKind::Internal,
-                       QStringLiteral("the pictures cannot be read, because the decoding program cannot shut itself off."))};
+        return {Failed(
+            FailureKind::Internal,
+            QString::fromUtf8(UI_TEXT(
+                "failures", "the pictures cannot be read, because the decoding program cannot shut itself off.")))};
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !helper.killedByUs())
         return {Failed(FailureKind::ReaderCrashed,
-                       QStringLiteral("the reader was ended from outside while it read this picture.")),
+                       QString::fromUtf8(
+                           UI_TEXT("failures", "the reader was ended from outside while it read this picture."))),
                 true};
     return {Failed(FailureKind::ReaderCrashed, ReasonFor(FailureKind::ReaderCrashed)), true};
 }
@@ -308,8 +313,10 @@ std::optional<Try> SendJob(HelperProcess& helper, const Request& request, uint32
             return std::nullopt;
         helper.Stop();
     }
-    return Try{Failed(FailureKind::Internal,
-                      QStringLiteral("the pictures cannot be read, because the decoding program does not take requests."))};
+    return Try{
+        Failed(FailureKind::Internal,
+               QString::fromUtf8(UI_TEXT(
+                   "failures", "the pictures cannot be read, because the decoding program does not take requests.")))};
 }
 
 // The size the sizer chooses for the picture's own size, or nullopt with why not in `refusal` (and TooLarge in
@@ -321,12 +328,11 @@ std::optional<QSize> WantedSize(const Request& request, QSize ownSize, uint32_t 
     budget.wallEnd += Clock::now() - asked;
     if (size && (size->width() < 1 || size->height() < 1)) {
         size.reset();
-        *refusal = QStringLiteral("the thumbnail would have no pixels.");
+        *refusal = QString::fromUtf8(UI_TEXT("failures", "the thumbnail would have no pixels."));
     }
     if (size && !FitsInPixelLimit(*size, layout)) {
-        *refusal = QStringLiteral("the thumbnail is too large to make (it would be %1 x %2 pixels).")
-                       .arg(size->width())
-                       .arg(size->height());
+        *refusal =
+            Said(sentences::kThumbnailTooLarge, {QString::number(size->width()), QString::number(size->height())});
         size.reset();
         *failure = FailureKind::TooLarge;
     }
@@ -358,8 +364,8 @@ Canvas MakeCanvas(BufferStore& buffers, bool inlinePixels, QSize size, uint32_t 
     if (!canvas.made()) {
         *failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal : FailureKind::OutOfMemory;
         *refusal = bufferError == ENOMEM || bufferError == 0
-                       ? QStringLiteral("there is not enough memory for the thumbnail.")
-                       : NoResource(bufferError, QStringLiteral("the thumbnail"));
+                       ? QString::fromUtf8(UI_TEXT("failures", "there is not enough memory for the thumbnail."))
+                       : NoResource(bufferError, UI_TEXT("failures", "the thumbnail"));
     }
     return canvas;
 }

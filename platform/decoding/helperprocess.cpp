@@ -102,13 +102,13 @@ HelperProcess::HelperProcess(const QString& program, qint64 memoryLimit, bool in
 bool HelperProcess::OpenChannels(int* socketEnd, int* errorsEnd, QString* reason) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        *reason = NoResource(errno, QStringLiteral("the socket to the decoding program"));
+        *reason = NoResource(errno, UI_TEXT("failures", "the socket to the decoding program"));
         return false;
     }
     socket_ = pair[0];
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) {
-        *reason = NoResource(errno, QStringLiteral("the pipe from the decoding program"));
+        *reason = NoResource(errno, UI_TEXT("failures", "the pipe from the decoding program"));
         close(pair[1]);
         Stop();
         return false;
@@ -121,7 +121,7 @@ bool HelperProcess::OpenChannels(int* socketEnd, int* errorsEnd, QString* reason
     close(pair[1]);
     close(errors[1]);
     if (socketHigh < 0 || errorsHigh < 0) {
-        *reason = NoResource(duplicated, QStringLiteral("the decoding program's descriptors"));
+        *reason = NoResource(duplicated, UI_TEXT("failures", "the decoding program's descriptors"));
         if (socketHigh >= 0)
             close(socketHigh);
         if (errorsHigh >= 0)
@@ -169,8 +169,7 @@ bool HelperProcess::Start(QString* reason) {
     close(errorsHigh);
     if (failed != 0) {
         Stop();
-        *reason = QStringLiteral("the pictures cannot be read, because the decoding program %1 cannot be started (%2).")
-                      .arg(QFile::decodeName(program_), Strerror(failed));
+        *reason = Said(sentences::kHelperNotStarted, {QFile::decodeName(program_), Strerror(failed)});
         return false;
     }
     setPid(pid);

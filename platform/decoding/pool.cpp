@@ -56,7 +56,7 @@ public:
         if (fd_ < 0) {
             if (errno == EMFILE || errno == ENFILE) {
                 failure_ = FailureKind::Internal;
-                reason_ = NoResource(errno, QStringLiteral("the picture"));
+                reason_ = NoResource(errno, UI_TEXT("failures", "the picture"));
             } else {
                 Refuse(CannotOpen(Strerror(errno).toStdString()));
             }
@@ -64,7 +64,8 @@ public:
         }
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            Refuse(CannotOpen(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"));
+            Refuse(CannotOpen(S_ISDIR(st.st_mode) ? UI_TEXT("failures", "it is a folder")
+                                                  : UI_TEXT("failures", "it is not a regular file")));
             close(fd_);
             fd_ = -1;
             return;
@@ -218,8 +219,10 @@ Pool::~Pool() {
     for (std::thread& t : impl_->threads)
         t.join();
     for (auto& job : left)
-        impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because the program is ending.")));
+        impl_->Finish(
+            *job,
+            Failed(FailureKind::Internal,
+                   QString::fromUtf8(UI_TEXT("failures", "the picture was not read, because the program is ending."))));
 }
 
 std::shared_ptr<Job> Pool::Submit(Request request) {
@@ -235,7 +238,7 @@ std::shared_ptr<Job> Pool::Submit(Request request) {
 
 Outcome Pool::Wait(const std::shared_ptr<Job>& job) {
     if (!job)
-        return Failed(FailureKind::Internal, QStringLiteral("no picture was asked for."));
+        return Failed(FailureKind::Internal, QString::fromUtf8(UI_TEXT("failures", "no picture was asked for.")));
     std::unique_lock lock(job->mutex);
     job->done.wait(lock, [&] { return job->finished; });
     return job->outcome;
@@ -268,8 +271,9 @@ void Pool::Cancel(const std::shared_ptr<Job>& job) {
         }
     }
     if (taken)
-        impl_->Finish(*job,
-                      Failed(FailureKind::Internal, QStringLiteral("the picture was not read, because it is no longer wanted.")));
+        impl_->Finish(*job, Failed(FailureKind::Internal,
+                                   QString::fromUtf8(UI_TEXT(
+                                       "failures", "the picture was not read, because it is no longer wanted."))));
 }
 
 Outcome Pool::Run(Request request) {

@@ -145,7 +145,7 @@ inline bool TakeFailure(int32_t kind, const QString& sentence, FailureKind* fail
     if (*failure != FailureKind::None) {
         *reason = CleanSentence(sentence);
         if (reason->isEmpty())
-            *reason = QStringLiteral("the picture could not be read.");
+            *reason = QString::fromUtf8(UI_TEXT("failures", "the picture could not be read."));
     }
     return true;
 }

@@ -3,11 +3,15 @@
 #pragma once
 
 #include "pool.h"
+#include "sentences.h"
 
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace decoding {
 
@@ -21,13 +25,13 @@ inline Outcome Failed(FailureKind failure, QString reason) {
 inline QString ReasonFor(FailureKind failure) {
     switch (failure) {
     case FailureKind::ReaderCrashed:
-        return QStringLiteral("the picture made the reader fail.");
+        return QString::fromUtf8(UI_TEXT("failures", "the picture made the reader fail."));
     case FailureKind::TimedOut:
-        return QStringLiteral("reading it took too long.");
+        return QString::fromUtf8(UI_TEXT("failures", "reading it took too long."));
     case FailureKind::OutOfMemory:
-        return QStringLiteral("reading it needed more memory than a reader may take.");
+        return QString::fromUtf8(UI_TEXT("failures", "reading it needed more memory than a reader may take."));
     default:
-        return QStringLiteral("the picture could not be read.");
+        return QString::fromUtf8(UI_TEXT("failures", "the picture could not be read."));
     }
 }
 
@@ -35,13 +39,23 @@ inline QString Strerror(int error) {
     return QString::fromLocal8Bit(strerror(error));
 }
 
-// Why a descriptor or a buffer could not be had, in the user's words.
-inline QString NoResource(int error, const QString& what) {
+// `pattern` (sentences.h) with `words` put in for %1, %2, ... in one pass.
+inline QString Said(const char* pattern, std::initializer_list<QString> words) {
+    std::vector<std::string> given;
+    for (const QString& word : words)
+        given.push_back(word.toStdString());
+    return QString::fromStdString(texts::Fill(pattern, given));
+}
+
+// Why a descriptor or a buffer could not be had, in the user's words; `what` is a phrase marked UI_TEXT("failures",
+// ...).
+inline QString NoResource(int error, const char* what) {
+    const QString thing = QString::fromUtf8(what);
     if (error == EMFILE || error == ENFILE)
-        return QStringLiteral("the pictures cannot be read, because this program has too many open files for %1.").arg(what);
+        return Said(sentences::kTooManyFilesFor, {thing});
     if (error == ENOMEM)
-        return QStringLiteral("there is not enough memory for %1.").arg(what);
-    return QStringLiteral("the pictures cannot be read, because %1 cannot be made (%2).").arg(what, Strerror(error));
+        return Said(sentences::kNoMemoryFor, {thing});
+    return Said(sentences::kCannotBeMade, {thing, Strerror(error)});
 }
 
 } // namespace decoding

@@ -5,6 +5,7 @@
 #include "imaging.h"
 #include "pool.h"
 #include "protocol.h"
+#include "sentences.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #include <new>
 #include <signal.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -252,10 +254,8 @@ int Serve(const WorkerHooks& hooks) {
             d = imaging::DecodeStretchedInto(picture.get(), target, background, dpiX, dpiY);
             if (d.ok() && d.image.constBits() != pixels)
                 d.Refuse(Failure{FailureKind::Internal,
-                                 QStringLiteral("the picture could not be stretched to %1 x %2 pixels.")
-                                     .arg(dst.width())
-                                     .arg(dst.height())
-                                     .toStdString()});
+                                 texts::Fill(sentences::kNotStretchedTo,
+                                             {std::to_string(dst.width()), std::to_string(dst.height())})});
         }
         Writer reply(Type::Pixels);
         reply.U32(number)

@@ -1,4 +1,5 @@
 #include "forms_p.h"
+#include "sentences.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -337,7 +338,7 @@ bool Image::SetPictureResource(const std::string& name, Failure* failure) {
     QFile file(":/pictures/" + qs(name));
     if (!file.open(QIODevice::ReadOnly)) {
         if (failure)
-            *failure = Failure{FailureKind::CannotOpen, "the program holds no picture named " + name + "."};
+            *failure = Failure{FailureKind::CannotOpen, texts::Fill(sentences::kNoPictureNamed, {name})};
         return false;
     }
     const QByteArray bytes = file.readAll();

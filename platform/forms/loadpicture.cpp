@@ -4,6 +4,7 @@
 #include "pictures_p.h"
 
 #include "imaging.h"
+#include "sentences.h"
 
 #include <optional>
 
@@ -29,7 +30,8 @@ QImage Picture::Data::At(QSize size, Failure* failure) const {
         return {};
     if (pixels.isNull()) {
         if (failure)
-            *failure = noPixels ? noPixels : Failure{FailureKind::NoSize, "the picture has no pixels."};
+            *failure =
+                noPixels ? noPixels : Failure{FailureKind::NoSize, UI_TEXT("failures", "the picture has no pixels.")};
         return {};
     }
     return pixels.size() == size ? pixels : imaging::Stretch(pixels, size);
@@ -84,7 +86,7 @@ bool LoadPicture(const std::string& path, Picture& out, Failure* failure) {
     const auto host = toHostPath(path);
     if (!host) {
         if (failure)
-            *failure = Failure{FailureKind::CannotOpen, "the file " + path + " cannot be found."};
+            *failure = Failure{FailureKind::CannotOpen, texts::Fill(sentences::kFileNotFound, {path})};
         return false;
     }
     decoding::Pool& pool = decoding::Pool::Shared();

@@ -110,7 +110,7 @@ void PreparePictures(const std::vector<std::string>& paths, DrawingSize drawingS
     ahead.sizer = [drawingSize = std::move(drawingSize)](QSize own, QString* refusal) -> std::optional<QSize> {
         const auto size = drawingSize ? drawingSize(own.width(), own.height()) : std::nullopt;
         if (!size) {
-            *refusal = QStringLiteral("the picture gets no thumbnail at the size chosen.");
+            *refusal = QString::fromUtf8(UI_TEXT("failures", "the picture gets no thumbnail at the size chosen."));
             return std::nullopt;
         }
         return QSize(size->first, size->second);

@@ -4,6 +4,7 @@
 #include "pictures_p.h"
 
 #include "imaging.h"
+#include "sentences.h"
 
 #include <QFileInfo>
 
@@ -17,13 +18,13 @@ bool TakePictureSave(PictureWidget* w, const std::string& path, PictureSave* sav
     const auto host = toHostPath(path);
     if (!host) {
         if (failure)
-            *failure = Failure{FailureKind::FolderMissing, "the folder of " + path + " cannot be found."};
+            *failure = Failure{FailureKind::FolderMissing, texts::Fill(sentences::kFolderOfNotFound, {path})};
         return false;
     }
     const QImage& img = w->ensureImage();
     if (img.isNull() || img.width() == 0 || img.height() == 0) {
         if (failure)
-            *failure = Failure{FailureKind::NoSize, "the thumbnail has no pixels."};
+            *failure = Failure{FailureKind::NoSize, UI_TEXT("failures", "the thumbnail has no pixels.")};
         return false;
     }
     save->image = img;

@@ -7,6 +7,7 @@
 #include "forms_p.h"
 #include "imaging.h"
 #include "inorderthread.h"
+#include "sentences.h"
 
 #include <array>
 #include <condition_variable>
@@ -27,7 +28,7 @@ constexpr size_t kWrittenAtOnce = 2;
 
 // What the writer could not foresee (no memory, no thread), as the failure of the save it stopped.
 Failure CannotSave(const std::exception& e) {
-    return Failure{FailureKind::Internal, std::string("the thumbnail cannot be saved (") + e.what() + ")."};
+    return Failure{FailureKind::Internal, texts::Fill(sentences::kNotSaved, {e.what()})};
 }
 
 // One save's file, written under its temporary name, for the thread that names the files.

@@ -17,7 +17,7 @@ bool StretchBlt(PictureBox& dst, int dx, int dy, int dw, int dh, PictureBox& src
     PictureWidget* s = src.impl().w;
     const auto noPixels = [failure] {
         if (failure)
-            *failure = Failure{FailureKind::NoSize, "the thumbnail would have no pixels."};
+            *failure = Failure{FailureKind::NoSize, UI_TEXT("failures", "the thumbnail would have no pixels.")};
         return false;
     };
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)

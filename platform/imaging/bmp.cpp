@@ -21,15 +21,15 @@ enum class Coding { Rgb, Rle8, Rle4, Rle24, Bitfields, Jpeg, Png };
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
 
 Failure CutShort() {
-    return Damaged(QStringLiteral("it ends before its picture data is complete"));
+    return Damaged(UI_TEXT("failures", "it ends before its picture data is complete"));
 }
 
 Failure RunsOutside() {
-    return Damaged(QStringLiteral("its compressed data runs outside the picture"));
+    return Damaged(UI_TEXT("failures", "its compressed data runs outside the picture"));
 }
 
 Failure BadIndex() {
-    return Damaged(QStringLiteral("it uses colours its palette does not hold"));
+    return Damaged(UI_TEXT("failures", "it uses colours its palette does not hold"));
 }
 
 // One colour channel given by a bit mask: where it lies and how wide it is.
@@ -87,7 +87,7 @@ bool ContiguousOrZero(uint32_t m) {
 // mask, and the variants are those icons use.
 Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     if (length < 4)
-        return Damaged(QStringLiteral("its BMP header is cut short"));
+        return Damaged(UI_TEXT("failures", "its BMP header is cut short"));
     Header& x = *out;
     x.size = Le32(h);
     x.core = x.size == 12;
@@ -95,9 +95,9 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     // V4 and V5 headers; every other size from 16 to 64 bytes is an OS/2 2.x header, cut after any field.
     x.os2 = !x.core && x.size >= 16 && x.size <= 64 && x.size != 40 && x.size != 52 && x.size != 56;
     if (!x.core && !x.os2 && x.size != 40 && x.size != 52 && x.size != 56 && x.size != 108 && x.size != 124)
-        return Damaged(QStringLiteral("its BMP header has an unknown size of %1 bytes").arg(x.size));
+        return Damaged(sentences::kBmpHeaderOfSize, {QString::number(x.size)});
     if (x.size > length)
-        return Damaged(QStringLiteral("its BMP header is cut short"));
+        return Damaged(UI_TEXT("failures", "its BMP header is cut short"));
     // An OS/2 2.x header may stop after any field; the fields it leaves out are 0.
     uchar full[124] = {};
     std::memcpy(full, h, size_t(x.size));
@@ -122,22 +122,22 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     x.height = x.topDown ? -rawHeight : rawHeight;
 
     if (x.os2 && compression == kBitfields && x.bpp == 1)
-        return Unsupported(QStringLiteral("an OS/2 2.x bitmap with Huffman compression"));
+        return Unsupported(UI_TEXT("failures", "an OS/2 2.x bitmap with Huffman compression"));
     if (!x.core && !x.os2 && (compression == kJpeg || compression == kPng)) {
         // The stream gives its own pixel format: the bit count may be 0.
         x.coding = compression == kJpeg ? Coding::Jpeg : Coding::Png;
         if (inIcon)
-            return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
+            return Damaged(UI_TEXT("failures", "its header gives a compression that does not fit its pixels"));
         if (x.width <= 0 || x.height == 0)
-            return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(x.width).arg(rawHeight));
+            return Damaged(sentences::kHeaderGivesSize, {QString::number(x.width), QString::number(rawHeight)});
         return SizeRefusal(x.width, x.height);
     }
     if (compression == kJpeg && !(x.os2 && x.bpp == 24))
-        return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
+        return Damaged(UI_TEXT("failures", "its header gives a compression that does not fit its pixels"));
     if (x.bpp != 1 && x.bpp != 2 && x.bpp != 4 && x.bpp != 8 && x.bpp != 16 && x.bpp != 24 && x.bpp != 32)
-        return Damaged(QStringLiteral("its header gives %1 bits per pixel").arg(x.bpp));
+        return Damaged(sentences::kHeaderGivesBits, {QString::number(x.bpp)});
     if (x.width <= 0 || x.height == 0)
-        return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(x.width).arg(rawHeight));
+        return Damaged(sentences::kHeaderGivesSize, {QString::number(x.width), QString::number(rawHeight)});
 
     bool fits = true;
     switch (compression) {
@@ -167,7 +167,7 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
     // Compressed pictures are stored bottom-up only.
     if (!fits || (x.coding != Coding::Rgb && x.coding != Coding::Bitfields && x.topDown) ||
         (inIcon && x.coding != Coding::Rgb && x.coding != Coding::Bitfields))
-        return Damaged(QStringLiteral("its header gives a compression that does not fit its pixels"));
+        return Damaged(UI_TEXT("failures", "its header gives a compression that does not fit its pixels"));
     // The limits hold before anything is allocated: a few bytes of RLE may declare a picture millions of pixels wide.
     if (Failure tooLarge = SizeRefusal(x.width, x.height))
         return tooLarge;
@@ -189,7 +189,7 @@ Failure ParseHeader(const uchar* h, qint64 length, bool inIcon, Header* out) {
         }
         for (uint32_t m : x.masks)
             if (!ContiguousOrZero(m) || (x.bpp == 16 && (m >> 16)))
-                return Damaged(QStringLiteral("its colour masks are not valid"));
+                return Damaged(UI_TEXT("failures", "its colour masks are not valid"));
     } else if (x.bpp == 16) {
         x.masks[0] = 0x7c00;
         x.masks[1] = 0x03e0;
@@ -436,7 +436,7 @@ Failure ReadBmp(const QByteArray& file, QSize* size, QImage* image) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 14 + 12)
-        return Damaged(QStringLiteral("its BMP header is cut short"));
+        return Damaged(UI_TEXT("failures", "its BMP header is cut short"));
     const qint64 dataOffset = Le32(d + 10);
     Header header;
     return ReadDib(d + 14, length - 14, dataOffset >= 14 ? dataOffset - 14 : -1, false, size, image, &header);

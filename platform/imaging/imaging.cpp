@@ -55,17 +55,17 @@ constexpr qint64 kMaxFileBytes = 640LL * 1024 * 1024;
 Failure KindError(Kind kind) {
     switch (kind) {
     case Kind::Empty:
-        return Refused(FailureKind::NotAPicture, QStringLiteral("the file is empty."));
+        return Refused(FailureKind::NotAPicture, UI_TEXT("failures", "the file is empty."));
     case Kind::Emf:
-        return Unsupported(QStringLiteral("an enhanced metafile (EMF)"));
+        return Unsupported(UI_TEXT("failures", "an enhanced metafile (EMF)"));
     case Kind::Png:
-        return Unsupported(QStringLiteral("a PNG picture"));
+        return Unsupported(UI_TEXT("failures", "a PNG picture"));
     case Kind::Text:
-        return Refused(FailureKind::NotAPicture, QStringLiteral("the file is not a picture (it holds text)."));
+        return Refused(FailureKind::NotAPicture, UI_TEXT("failures", "the file is not a picture (it holds text)."));
     default:
         return Refused(FailureKind::NotAPicture,
-                       QStringLiteral("the file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon "
-                                      "or metafile)."));
+                       UI_TEXT("failures", "the file is not a picture of a kind this program reads (JPEG, BMP, GIF, "
+                                           "icon or metafile)."));
     }
 }
 
@@ -108,15 +108,12 @@ private:
 
 bool ReadAll(QFile& file, QByteArray* data, Decoded* result) {
     if (file.size() > kMaxFileBytes) {
-        result->Refuse(
-            Refused(FailureKind::TooLarge,
-                    QStringLiteral("the file is too large to load (it holds %1 MB).").arg(file.size() >> 20)));
+        result->Refuse(Refused(FailureKind::TooLarge, sentences::kFileTooLarge, {QString::number(file.size() >> 20)}));
         return false;
     }
     *data = file.readAll();
     if (data->size() != file.size()) {
-        result->Refuse(
-            Refused(FailureKind::CannotOpen, QStringLiteral("the file cannot be read (%1).").arg(file.errorString())));
+        result->Refuse(Refused(FailureKind::CannotOpen, sentences::kFileUnreadable, {file.errorString()}));
         return false;
     }
     return true;
@@ -173,7 +170,7 @@ Decoded DecodeStretchedTo(int fd, QSize dst, QColor background, double screenDpi
                           QImage* into) {
     Decoded result;
     if (dst.isEmpty()) {
-        result.Refuse(Refused(FailureKind::NoSize, QStringLiteral("the thumbnail has no size.")));
+        result.Refuse(Refused(FailureKind::NoSize, UI_TEXT("failures", "the thumbnail has no size.")));
         return result;
     }
     if (const QString refused = CanvasRefusal(dst); !refused.isEmpty()) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "imaging.h"
+#include "sentences.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include <sys/types.h>
 
@@ -34,8 +36,13 @@ constexpr qint64 kMaxSide = 65535;
 // below 0 count as 0; no product of the sides can overflow.
 bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide);
 
-// A failure of `kind` with the sentence for the user.
+// A failure of `kind` with the sentence for the user: one marked UI_TEXT("failures", ...) where it is written, the
+// library's words, or one of sentences.h with its words put in.
 Failure Refused(FailureKind kind, const QString& sentence);
+Failure Refused(FailureKind kind, const char* sentence);
+Failure Refused(FailureKind kind, const char* pattern, std::initializer_list<QString> words);
+// `pattern` (sentences.h) with `words` put in for %1, %2, ... in one pass.
+QString Said(const char* pattern, std::initializer_list<QString> words);
 // A file that cannot be opened, with the system's words for `error`.
 Failure OpenFailure(int error);
 // "the picture is too large to load (...)": its size, and the limits of a picture decoded at its own size (MaxPixels()
@@ -43,10 +50,15 @@ Failure OpenFailure(int error);
 Failure TooLarge(qint64 width, qint64 height);
 // TooLarge(width, height) when a picture of that size cannot be held at its own size; no failure when it can.
 Failure SizeRefusal(qint64 width, qint64 height);
-// For a kind with limits of its own ("JPEG"); maxSide 0 when the sides have no limit of their own.
-Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind);
-Failure Damaged(const QString& why);      // "the file is damaged (<why>)."
-Failure Unsupported(const QString& what); // "<what> cannot be read by this program.", `what` in lower case
+// For a kind with limits of its own: `sentence` is sentences::kJpegTooLarge or kProgressiveJpegTooLarge.
+Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const char* sentence);
+// "the file is damaged (<why>).": `why` a library's words, a phrase marked UI_TEXT("failures", ...), or a pattern of
+// sentences.h with its words.
+Failure Damaged(const QString& why);
+Failure Damaged(const char* why);
+Failure Damaged(const char* pattern, std::initializer_list<QString> words);
+// "<what> cannot be read by this program.", `what` a phrase marked UI_TEXT("failures", ...), in lower case.
+Failure Unsupported(const char* what);
 // "there is not enough memory to load the picture."
 Failure NoMemoryToLoad();
 

@@ -87,7 +87,7 @@ qint64 MaxJpegPixels() {
 // libjpeg-turbo 2.1 reads 8 bits per sample only; its 12-bit decoder is a separate build of the library, which
 // Debian does not ship.
 Failure TwelveBit() {
-    return Unsupported(QStringLiteral("a 12-bit JPEG"));
+    return Unsupported(UI_TEXT("failures", "a 12-bit JPEG"));
 }
 
 // The frame header's precision, found by walking the markers from the start of the file up to the first frame
@@ -130,18 +130,18 @@ Failure PrecisionRefusal(int fd) {
 
 Failure FatalReason(const Job& job) {
     if (job.damaged)
-        return Damaged(QStringLiteral("its picture data ends early or is corrupt"));
+        return Damaged(UI_TEXT("failures", "its picture data ends early or is corrupt"));
     switch (job.fatalCode) {
     case JERR_BAD_PRECISION:
         if (job.info.data_precision == 12)
             return TwelveBit();
-        return Unsupported(QStringLiteral("a JPEG picture with 12 (or other than 8) bits per sample"));
+        return Unsupported(UI_TEXT("failures", "a JPEG picture with 12 (or other than 8) bits per sample"));
     case JERR_SOF_UNSUPPORTED:
     case JERR_NOT_COMPILED:
-        return Unsupported(QStringLiteral("this kind of JPEG compression (lossless or hierarchical)"));
+        return Unsupported(UI_TEXT("failures", "this kind of JPEG compression (lossless or hierarchical)"));
     case JERR_IMAGE_TOO_BIG: // a side above what libjpeg takes, found as it reads the frame header
         return TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
-                        QStringLiteral("JPEG"));
+                        sentences::kJpegTooLarge);
     case JERR_OUT_OF_MEMORY:
     case JERR_NO_BACKING_STORE:
         return NoMemoryToLoad();
@@ -340,9 +340,9 @@ bool Open(Job& job, int fd, Decoded* result) {
 Failure CheckSize(const jpeg_decompress_struct& info) {
     const qint64 w = info.image_width, h = info.image_height;
     if (w < 1 || h < 1)
-        return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(w).arg(h));
+        return Damaged(sentences::kHeaderGivesSize, {QString::number(w), QString::number(h)});
     if (w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION || w * h > MaxJpegPixels())
-        return TooLarge(w, h, MaxJpegPixels(), JPEG_MAX_DIMENSION, QStringLiteral("JPEG"));
+        return TooLarge(w, h, MaxJpegPixels(), JPEG_MAX_DIMENSION, sentences::kJpegTooLarge);
     qint64 coefficients = 0;
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& comp = info.comp_info[c];
@@ -354,7 +354,7 @@ Failure CheckSize(const jpeg_decompress_struct& info) {
     if (info.progressive_mode && coefficients > budget) {
         // The pixels such a file may have for the coefficients it keeps per pixel.
         const qint64 limit = qint64(double(budget) * double(w * h) / double(coefficients));
-        return TooLarge(w, h, limit, JPEG_MAX_DIMENSION, QStringLiteral("progressive JPEG (with its colour sampling)"));
+        return TooLarge(w, h, limit, JPEG_MAX_DIMENSION, sentences::kProgressiveJpegTooLarge);
     }
     return {};
 }
@@ -519,7 +519,7 @@ int StartScaled(Job& job, QSize storedNeeded, Decoded& result) {
     const int m = ChooseScale(job.info, storedNeeded);
     if (m == 0) {
         result.Refuse(TooLarge(job.info.image_width, job.info.image_height, MaxJpegPixels(), JPEG_MAX_DIMENSION,
-                               QStringLiteral("JPEG")));
+                               sentences::kJpegTooLarge));
         return 0;
     }
     if (!Start(job, m)) {

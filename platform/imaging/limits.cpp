@@ -5,6 +5,8 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace imaging::detail {
 
@@ -20,21 +22,29 @@ Failure Refused(FailureKind kind, const QString& sentence) {
     return Failure{kind, sentence.toStdString()};
 }
 
+Failure Refused(FailureKind kind, const char* sentence) {
+    return Failure{kind, sentence};
+}
+
+QString Said(const char* pattern, std::initializer_list<QString> words) {
+    std::vector<std::string> given;
+    for (const QString& word : words)
+        given.push_back(word.toStdString());
+    return QString::fromStdString(texts::Fill(pattern, given));
+}
+
+Failure Refused(FailureKind kind, const char* pattern, std::initializer_list<QString> words) {
+    return Refused(kind, Said(pattern, words));
+}
+
 Failure OpenFailure(int error) {
     return CannotOpen(QString::fromLocal8Bit(std::strerror(error)).toStdString());
 }
 
-Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const QString& kind) {
-    const QString sides = maxSide > 0 ? QStringLiteral(" and %1 pixels a side").arg(maxSide) : QString();
-    return Refused(
-        FailureKind::TooLarge,
-        QStringLiteral("the picture is too large to load (it is %1 x %2 pixels, and this program loads %3pictures "
-                       "of up to %4 million pixels%5).")
-            .arg(width)
-            .arg(height)
-            .arg(kind.isEmpty() ? QString() : kind + QLatin1Char(' '))
-            .arg(maxPixels / 1000000)
-            .arg(sides));
+Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, const char* sentence) {
+    return Refused(FailureKind::TooLarge, sentence,
+                   {QString::number(width), QString::number(height), QString::number(maxPixels / 1000000),
+                    QString::number(maxSide)});
 }
 
 bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide) {
@@ -47,7 +57,7 @@ bool WithinLimits(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide)
 }
 
 Failure TooLarge(qint64 width, qint64 height) {
-    return TooLarge(width, height, MaxPixels(), kMaxSide, QString());
+    return TooLarge(width, height, MaxPixels(), kMaxSide, sentences::kPictureTooLarge);
 }
 
 Failure SizeRefusal(qint64 width, qint64 height) {
@@ -58,12 +68,20 @@ Failure Damaged(const QString& why) {
     return DamagedFile(why.toStdString());
 }
 
-Failure Unsupported(const QString& what) {
-    return Refused(FailureKind::Unsupported, QStringLiteral("%1 cannot be read by this program.").arg(what));
+Failure Damaged(const char* why) {
+    return DamagedFile(why);
+}
+
+Failure Damaged(const char* pattern, std::initializer_list<QString> words) {
+    return Damaged(Said(pattern, words));
+}
+
+Failure Unsupported(const char* what) {
+    return Refused(FailureKind::Unsupported, sentences::kUnsupported, {QString::fromUtf8(what)});
 }
 
 Failure NoMemoryToLoad() {
-    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to load the picture."));
+    return Refused(FailureKind::OutOfMemory, UI_TEXT("failures", "there is not enough memory to load the picture."));
 }
 
 QImage LayOn(const QImage& image, QColor background) {
@@ -114,12 +132,8 @@ QString CanvasRefusal(QSize size) {
     const qint64 w = size.width(), h = size.height();
     if (WithinLimits(w, h, MaxPixels(), kMaxSide))
         return {};
-    return QStringLiteral("the thumbnail is too large to make (it would be %1 x %2 pixels, and this program makes "
-                          "thumbnails of up to %3 million pixels and %4 pixels a side).")
-        .arg(w)
-        .arg(h)
-        .arg(MaxPixels() / 1000000)
-        .arg(kMaxSide);
+    return Said(sentences::kCanvasTooLarge, {QString::number(w), QString::number(h),
+                                             QString::number(MaxPixels() / 1000000), QString::number(kMaxSide)});
 }
 
 } // namespace imaging

@@ -13,7 +13,7 @@ namespace imaging::detail {
 namespace {
 
 Failure CutShort() {
-    return Damaged(QStringLiteral("it ends before its picture data is complete"));
+    return Damaged(UI_TEXT("failures", "it ends before its picture data is complete"));
 }
 
 // Qt's readers report some damage only as a log warning; the warnings are caught while one file is read.
@@ -56,10 +56,10 @@ Failure CheckGif(const QByteArray& file, QSize* size, GifFrame* first) {
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 13)
-        return Damaged(QStringLiteral("its GIF header is cut short"));
+        return Damaged(UI_TEXT("failures", "its GIF header is cut short"));
     const int width = Le16(d + 6), height = Le16(d + 8);
     if (width == 0 || height == 0)
-        return Damaged(QStringLiteral("its header gives a size of %1 x %2 pixels").arg(width).arg(height));
+        return Damaged(sentences::kHeaderGivesSize, {QString::number(width), QString::number(height)});
     if (Failure tooLarge = SizeRefusal(width, height))
         return tooLarge;
     *size = QSize(width, height);
@@ -96,9 +96,9 @@ Failure CheckGif(const QByteArray& file, QSize* size, GifFrame* first) {
                 return CutShort();
             return {};
         } else if (block == 0x3b) {
-            return Damaged(QStringLiteral("it holds no picture"));
+            return Damaged(UI_TEXT("failures", "it holds no picture"));
         } else {
-            return Damaged(QStringLiteral("its data is corrupt"));
+            return Damaged(UI_TEXT("failures", "its data is corrupt"));
         }
     }
     return CutShort();
@@ -115,10 +115,10 @@ Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chos
     const auto* d = reinterpret_cast<const uchar*>(file.constData());
     const qint64 length = file.size();
     if (length < 6)
-        return Damaged(QStringLiteral("its icon header is cut short"));
+        return Damaged(UI_TEXT("failures", "its icon header is cut short"));
     const int count = Le16(d + 4);
     if (count == 0)
-        return Damaged(QStringLiteral("it holds no image"));
+        return Damaged(UI_TEXT("failures", "it holds no image"));
     if (6 + 16 * qint64(count) > length)
         return CutShort();
     qint64 bestArea = -1;
@@ -127,7 +127,7 @@ Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chos
         const uchar* e = d + 6 + 16 * i;
         const qint64 bytes = Le32(e + 8), offset = Le32(e + 12);
         if (offset + bytes > length || bytes < 16)
-            return Damaged(QStringLiteral("an image of the icon lies outside the file"));
+            return Damaged(UI_TEXT("failures", "an image of the icon lies outside the file"));
         const uchar* image = d + offset;
         qint64 w = 0, h = 0;
         int depth = 0;
@@ -149,16 +149,14 @@ Failure CheckIco(const QByteArray& file, int* best, QSize* size, IconEntry* chos
             const uint32_t used = Le32(image + 32);
             const qint64 colors = depth <= 8 ? ((used == 0 || used > (1u << depth)) ? (1 << depth) : used) : 0;
             if (w <= 0 || h <= 0 || depth <= 0 || depth > 32 || w > 65535 || h > 65535)
-                return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels at %3 bits")
-                                   .arg(w)
-                                   .arg(h)
-                                   .arg(depth));
+                return Damaged(sentences::kIconImageOfSizeAndBits,
+                               {QString::number(w), QString::number(h), QString::number(depth)});
             const qint64 needed = qint64(Le32(image)) + colors * 4 + (w * depth + 31) / 32 * 4 * h;
             if (needed > bytes)
-                return Damaged(QStringLiteral("an image of the icon is larger than its directory declares"));
+                return Damaged(UI_TEXT("failures", "an image of the icon is larger than its directory declares"));
         }
         if (w <= 0 || h <= 0 || depth <= 0 || w > 65535 || h > 65535)
-            return Damaged(QStringLiteral("an image of the icon has a size of %1 x %2 pixels").arg(w).arg(h));
+            return Damaged(sentences::kIconImageOfSize, {QString::number(w), QString::number(h)});
         if (Failure tooLarge = SizeRefusal(w, h))
             return tooLarge;
         if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
@@ -199,7 +197,7 @@ Failure QtRead(const QByteArray& data, const char* format, QImage* image) {
         warnings = scoped.texts();
     }
     if (image->isNull())
-        return Damaged(readError.isEmpty() ? QStringLiteral("its picture data cannot be read")
+        return Damaged(readError.isEmpty() ? QString::fromUtf8(UI_TEXT("failures", "its picture data cannot be read"))
                                            : readError.left(1).toLower() + readError.mid(1));
     if (!warnings.isEmpty())
         return Damaged(warnings.first());
@@ -286,11 +284,9 @@ Decoded DecodeQt(Kind kind, const QByteArray& data, QColor background) {
         return result;
     if (image.size() != size) {
         // The size the header promised is the size the buffer takes; a reader that disagrees read something else.
-        result.Refuse(Damaged(QStringLiteral("its picture is %1 x %2 pixels where its header declares %3 x %4")
-                                  .arg(image.width())
-                                  .arg(image.height())
-                                  .arg(size.width())
-                                  .arg(size.height())));
+        result.Refuse(
+            Damaged(sentences::kSizeNotAsDeclared, {QString::number(image.width()), QString::number(image.height()),
+                                                    QString::number(size.width()), QString::number(size.height())}));
         return result;
     }
     result.image = LayOn(image, background);

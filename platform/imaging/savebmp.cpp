@@ -67,36 +67,29 @@ Failure SystemFailure(int code, const Names& names) {
     switch (code) {
     case ENOSPC:
     case EDQUOT:
-        return detail::Refused(FailureKind::DiskFull, QStringLiteral("the disk is full."));
+        return detail::Refused(FailureKind::DiskFull, UI_TEXT("failures", "the disk is full."));
     case EFBIG:
-        return detail::Refused(
-            FailureKind::DiskFull,
-            QStringLiteral("the file %1 would be larger than the system lets a file grow.").arg(names.file));
+        return detail::Refused(FailureKind::DiskFull, sentences::kFileWouldGrowTooLarge, {names.file});
     case ENOENT:
-        return detail::Refused(FailureKind::FolderMissing,
-                               QStringLiteral("the folder %1 does not exist.").arg(names.folder));
+        return detail::Refused(FailureKind::FolderMissing, sentences::kFolderMissing, {names.folder});
     case ENOTDIR:
-        return detail::Refused(FailureKind::NotAFolder,
-                               QStringLiteral("the path %1 is not a folder.").arg(names.folder));
+        return detail::Refused(FailureKind::NotAFolder, sentences::kNotAFolder, {names.folder});
     case EISDIR:
-        return detail::Refused(FailureKind::NameTaken, QStringLiteral("the path %1 is a folder.").arg(names.file));
+        return detail::Refused(FailureKind::NameTaken, sentences::kIsAFolder, {names.file});
     case EACCES:
     case EPERM:
     case EROFS:
-        return detail::Refused(FailureKind::NotWritable,
-                               QStringLiteral("the folder %1 cannot be written to.").arg(names.folder));
+        return detail::Refused(FailureKind::NotWritable, sentences::kNotWritable, {names.folder});
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-        return detail::Refused(FailureKind::NameRefused,
-                               QStringLiteral("the file system refuses the name %1.").arg(names.name));
+        return detail::Refused(FailureKind::NameRefused, sentences::kNameRefused, {names.name});
     case EIO:
         return detail::Refused(FailureKind::WriteError,
-                               QStringLiteral("the disk could not be written to (an input or output error)."));
+                               UI_TEXT("failures", "the disk could not be written to (an input or output error)."));
     default:
-        return detail::Refused(
-            FailureKind::WriteError,
-            QStringLiteral("the thumbnail cannot be saved (%1).").arg(QString::fromLocal8Bit(std::strerror(code))));
+        return detail::Refused(FailureKind::WriteError, sentences::kNotSaved,
+                               {QString::fromLocal8Bit(std::strerror(code))});
     }
 }
 
@@ -286,7 +279,7 @@ void PendingBmp::Drop() {
 bool PendingBmp::Commit(Failure* failure) {
     if (dirFd_ < 0) {
         if (failure)
-            *failure = detail::Refused(FailureKind::Internal, QStringLiteral("there is no thumbnail to save."));
+            *failure = detail::Refused(FailureKind::Internal, UI_TEXT("failures", "there is no thumbnail to save."));
         return false;
     }
     // An unnamed file is linked in under a fresh hidden name first (a link cannot replace), then renamed.
@@ -344,14 +337,14 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     Failure ignored;
     Failure& why = failure ? *failure : ignored;
     if (image.isNull()) {
-        why = detail::Refused(FailureKind::Internal, QStringLiteral("there is no picture to save."));
+        why = detail::Refused(FailureKind::Internal, UI_TEXT("failures", "there is no picture to save."));
         return false;
     }
     const int w = image.width(), h = image.height();
     const qint64 stride = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 fileSize = 54 + stride * h;
     if (fileSize > 0xffffffffLL) {
-        why = detail::Refused(FailureKind::TooLarge, QStringLiteral("the picture is too large for a BMP file."));
+        why = detail::Refused(FailureKind::TooLarge, UI_TEXT("failures", "the picture is too large for a BMP file."));
         return false;
     }
 
@@ -377,7 +370,7 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
     // The path is taken apart as text (files/hosttext.h): a name that is not UTF-8 keeps its bytes to the file.
     const QString fileName = hostPath.mid(hostPath.lastIndexOf(u'/') + 1);
     if (fileName.isEmpty()) {
-        why = detail::Refused(FailureKind::NameRefused, QStringLiteral("the thumbnail has no file name."));
+        why = detail::Refused(FailureKind::NameRefused, UI_TEXT("failures", "the thumbnail has no file name."));
         return false;
     }
     const QString folder = AbsoluteFolderOf(hostPath);
@@ -406,7 +399,7 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
         }
         if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
             ::close(dirFd);
-            why = detail::Refused(FailureKind::ReadOnly, QStringLiteral("the file %1 is read-only.").arg(names.file));
+            why = detail::Refused(FailureKind::ReadOnly, sentences::kReadOnly, {names.file});
             return false;
         }
     }
@@ -416,7 +409,7 @@ bool WriteBmp24(const QImage& image, const QString& hostPath, double dpiX, doubl
                            ? image
                            : detail::LayOn(image, Qt::white).convertToFormat(QImage::Format_BGR888);
     if (bgr.isNull()) {
-        why = detail::Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to save it."));
+        why = detail::Refused(FailureKind::OutOfMemory, UI_TEXT("failures", "there is not enough memory to save it."));
         ::close(dirFd);
         return false;
     }

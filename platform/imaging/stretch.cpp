@@ -114,8 +114,7 @@ zimg_image_format Format(int width, int height, bool wide = false) {
 Failure ZimgError() {
     char text[256] = {};
     zimg_get_last_error(text, sizeof text);
-    return Refused(FailureKind::Internal,
-                   QStringLiteral("the picture cannot be stretched (%1).").arg(QString::fromLatin1(text)));
+    return Refused(FailureKind::Internal, sentences::kNotStretched, {QString::fromLatin1(text)});
 }
 
 class ImageRows : public RowSource {
@@ -214,7 +213,7 @@ bool RunGraph(const zimg_image_format& from, const zimg_image_format& to, bool s
 } // namespace
 
 Failure NoMemoryToStretch() {
-    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to stretch the picture."));
+    return Refused(FailureKind::OutOfMemory, UI_TEXT("failures", "there is not enough memory to stretch the picture."));
 }
 
 double Lanczos3(double x) {

@@ -42,8 +42,8 @@ Failure FontsMissing() {
     if (QFileInfo::exists(QString::fromLatin1(kFontDir) + QStringLiteral("/NimbusSans-Regular.t1")))
         return {};
     return Refused(FailureKind::Unsupported,
-                   QStringLiteral("metafiles cannot be drawn, because the fonts they need are not installed (the "
-                                  "Debian package fonts-urw-base35)."));
+                   UI_TEXT("failures", "metafiles cannot be drawn, because the fonts they need are not installed (the "
+                                       "Debian package fonts-urw-base35)."));
 }
 
 constexpr qint64 kMaxEmbeddedPixels = 16LL * 1024 * 1024;
@@ -52,26 +52,23 @@ constexpr qint64 kMaxPlayMs = 10000;
 using Layout = MetafileLayout;
 
 Failure NoMemoryToDraw() {
-    return Refused(FailureKind::OutOfMemory, QStringLiteral("there is not enough memory to draw the metafile."));
+    return Refused(FailureKind::OutOfMemory, UI_TEXT("failures", "there is not enough memory to draw the metafile."));
 }
 
 // The own size of a placeable metafile: its frame at the screen's resolution, in 64-bit arithmetic.
 Failure PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
     if (l.unitsPerInch == 0)
-        return Damaged(QStringLiteral("its header gives 0 units per inch"));
+        return Damaged(UI_TEXT("failures", "its header gives 0 units per inch"));
     const qint64 w = std::llabs(l.right - l.left), h = std::llabs(l.bottom - l.top);
     if (w == 0 || h == 0)
-        return Damaged(QStringLiteral("its header gives an empty frame"));
+        return Damaged(UI_TEXT("failures", "its header gives an empty frame"));
     const double pw = std::round(double(w) * dpiX / l.unitsPerInch);
     const double ph = std::round(double(h) * dpiY / l.unitsPerInch);
     if (pw < 1 || ph < 1)
-        return Damaged(QStringLiteral("its header gives a size of less than one pixel, %1 x %2 units at %3 units "
-                                      "per inch")
-                           .arg(w)
-                           .arg(h)
-                           .arg(l.unitsPerInch));
+        return Damaged(sentences::kMetafileBelowOnePixel,
+                       {QString::number(w), QString::number(h), QString::number(l.unitsPerInch)});
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, sentences::kPictureTooLarge);
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -84,9 +81,9 @@ Failure ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dp
     const double pw = std::ceil((box.BR.x - box.TL.x) * (metric ? dpiX / 72 : 1) - 0.001);
     const double ph = std::ceil((box.BR.y - box.TL.y) * (metric ? dpiY / 72 : 1) - 0.001);
     if (!(pw >= 1 && ph >= 1))
-        return Damaged(QStringLiteral("it draws nothing"));
+        return Damaged(UI_TEXT("failures", "it draws nothing"));
     if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, QString());
+        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, sentences::kPictureTooLarge);
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -619,10 +616,10 @@ public:
         if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
             return Refused(
                 FailureKind::Internal,
-                QStringLiteral("the metafile cannot be drawn, because the metafile library could not start."));
+                UI_TEXT("failures", "the metafile cannot be drawn, because the metafile library could not start."));
         }
         if (wmf_bbuf_input(api_, &Input::Read, &Input::Seek, &Input::Tell, &input_) != wmf_E_None)
-            return Damaged(QStringLiteral("its metafile header is not valid"));
+            return Damaged(UI_TEXT("failures", "its metafile header is not valid"));
         device_.clock.start();
         wmf_status_function(api_, &device_, OnStatus);
         if (wmf_scan(api_, 0, box) != wmf_E_None)
@@ -653,13 +650,13 @@ private:
         case wmf_E_InsMem:
             return NoMemoryToDraw();
         case wmf_E_EOF:
-            return Damaged(QStringLiteral("it ends before its last record"));
+            return Damaged(UI_TEXT("failures", "it ends before its last record"));
         case wmf_E_UserExit:
-            return Damaged(QStringLiteral("it takes too long to draw"));
+            return Damaged(UI_TEXT("failures", "it takes too long to draw"));
         default: {
             const QString record = metafile_ ? RecordAt(*metafile_, input_.at - 1) : QString();
-            return Damaged(record.isEmpty() ? QStringLiteral("its records cannot be played")
-                                            : QStringLiteral("its %1 cannot be played").arg(record));
+            return record.isEmpty() ? Damaged(UI_TEXT("failures", "its records cannot be played"))
+                                    : Damaged(sentences::kRecordNotPlayed, {record});
         }
         }
     }

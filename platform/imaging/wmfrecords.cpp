@@ -17,9 +17,12 @@
 // The copy fixes the header's counts and rewrites those records so that libwmf plays the rest as Windows does.
 #include "wmfrecords.h"
 
+#include "sentences.h"
+
 #include <QtEndian>
 
 #include <algorithm>
+#include <string>
 
 namespace imaging::detail {
 namespace {
@@ -243,16 +246,15 @@ QString RecordAt(const CheckedMetafile& metafile, qint64 position) {
     const auto& r = metafile.records;
     for (std::size_t i = 0; i < r.size(); ++i)
         if (position >= r[i].offset && position < r[i].offset + 2 * r[i].words)
-            return QStringLiteral("record %1 of kind %2").arg(i + 1).arg(RecordName(r[i].function));
+            return QString::fromStdString(texts::Fill(
+                sentences::kRecordOfKind, {std::to_string(i + 1), RecordName(r[i].function).toStdString()}));
     return {};
 }
 
 Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     const qint64 length = file.size();
     if (length > kMaxFileBytes)
-        return Failure{
-            FailureKind::TooLarge,
-            QStringLiteral("the file is too large to load (it holds %1 MB).").arg(length >> 20).toStdString()};
+        return Failure{FailureKind::TooLarge, texts::Fill(sentences::kFileTooLarge, {std::to_string(length >> 20)})};
     MetafileLayout& layout = out->layout;
     layout = MetafileLayout();
     out->records.clear();
@@ -260,7 +262,7 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     qint64 p = 0;
     if (length >= 4 && qFromLittleEndian<quint32>(file.constData()) == kPlaceableKey) {
         if (length < 22)
-            return Damaged(QStringLiteral("its metafile header is cut short"));
+            return Damaged(UI_TEXT("failures", "its metafile header is cut short"));
         layout.placeable = true;
         layout.left = int16_t(Word(file, 6));
         layout.top = int16_t(Word(file, 8));
@@ -270,10 +272,10 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
         p = 22;
     }
     if (p + 18 > length)
-        return Damaged(QStringLiteral("its metafile header is cut short"));
+        return Damaged(UI_TEXT("failures", "its metafile header is cut short"));
     const qint64 header = p;
     if (Word(file, header + 2) != 9)
-        return Damaged(QStringLiteral("its metafile header is not valid"));
+        return Damaged(UI_TEXT("failures", "its metafile header is not valid"));
     const qint64 declaredObjects = Word(file, header + 10);
     const qint64 declaredLargest = qFromLittleEndian<quint32>(file.constData() + header + 12);
     p += 18;
@@ -298,13 +300,14 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     };
     while (true) {
         if (p + 6 > length)
-            return Damaged(QStringLiteral("it ends before its last record"));
+            return Damaged(UI_TEXT("failures", "it ends before its last record"));
         const qint64 words = qFromLittleEndian<quint32>(file.constData() + p);
         const int function = Word(file, p + 4);
         if (words < 3)
-            return Damaged(QStringLiteral("record %1 has an impossible size").arg(out->records.size() + 1));
+            return Damaged(QString::fromStdString(
+                texts::Fill(sentences::kRecordOfImpossibleSize, {std::to_string(out->records.size() + 1)})));
         if (p + words * 2 > length)
-            return Damaged(QStringLiteral("it ends before its last record"));
+            return Damaged(UI_TEXT("failures", "it ends before its last record"));
         out->records.push_back(MetafileRecord{p, words, function});
         if (function == 0 && words == 3)
             break;

@@ -144,6 +144,414 @@
         <source>the file is damaged (%1).</source>
         <translation>die Datei ist beschädigt (%1).</translation>
     </message>
+    <message>
+        <source>the file %1 cannot be found.</source>
+        <translation>die Datei %1 lässt sich nicht finden.</translation>
+    </message>
+    <message>
+        <source>the program holds no picture named %1.</source>
+        <translation>das Programm enthält kein Bild namens %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read by this program.</source>
+        <translation>%1 kann von diesem Programm nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>das Bild ist zu groß zum Laden (es hat %1 x %2 Pixel, und dieses Programm lädt Bilder mit bis zu %3 Millionen Pixeln und %4 Pixeln je Seite).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads JPEG pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>das Bild ist zu groß zum Laden (es hat %1 x %2 Pixel, und dieses Programm lädt JPEG-Bilder mit bis zu %3 Millionen Pixeln und %4 Pixeln je Seite).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads progressive JPEG (with its colour sampling) pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>das Bild ist zu groß zum Laden (es hat %1 x %2 Pixel, und dieses Programm lädt progressive JPEG-Bilder (bei dieser Farbabtastung) mit bis zu %3 Millionen Pixeln und %4 Pixeln je Seite).</translation>
+    </message>
+    <message>
+        <source>the file is too large to load (it holds %1 MB).</source>
+        <translation>die Datei ist zu groß zum Laden (sie ist %1 MB groß).</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (%1).</source>
+        <translation>die Datei kann nicht gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>the picture cannot be stretched (%1).</source>
+        <translation>das Bild kann nicht skaliert werden (%1).</translation>
+    </message>
+    <message>
+        <source>the picture could not be stretched to %1 x %2 pixels.</source>
+        <translation>das Bild konnte nicht auf %1 x %2 Pixel skaliert werden.</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels).</source>
+        <translation>das Vorschaubild ist zu groß zum Erstellen (es hätte %1 x %2 Pixel).</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels, and this program makes thumbnails of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>das Vorschaubild ist zu groß zum Erstellen (es hätte %1 x %2 Pixel, und dieses Programm erstellt Vorschaubilder mit bis zu %3 Millionen Pixeln und %4 Pixeln je Seite).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program %1 cannot be started (%2).</source>
+        <translation>die Bilder können nicht gelesen werden, weil das Dekodierprogramm %1 nicht gestartet werden kann (%2).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because this program has too many open files for %1.</source>
+        <translation>die Bilder können nicht gelesen werden, weil dieses Programm zu viele Dateien geöffnet hat, um Folgendes anzulegen: %1.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for %1.</source>
+        <translation>es ist nicht genug Speicher für Folgendes vorhanden: %1.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because %1 cannot be made (%2).</source>
+        <translation>die Bilder können nicht gelesen werden, weil Folgendes nicht angelegt werden kann: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>the folder of %1 cannot be found.</source>
+        <translation>der Ordner von %1 lässt sich nicht finden.</translation>
+    </message>
+    <message>
+        <source>the file %1 would be larger than the system lets a file grow.</source>
+        <translation>die Datei %1 würde größer, als das System es für eine Datei zulässt.</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist.</source>
+        <translation>der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>der Pfad %1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>the path %1 is a folder.</source>
+        <translation>der Pfad %1 ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>in den Ordner %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>the file system refuses the name %1.</source>
+        <translation>das Dateisystem lehnt den Namen %1 ab.</translation>
+    </message>
+    <message>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>das Vorschaubild kann nicht gespeichert werden (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>die Datei %1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>its BMP header has an unknown size of %1 bytes</source>
+        <translation>ihr BMP-Header hat eine unbekannte Größe von %1 Byte</translation>
+    </message>
+    <message>
+        <source>its header gives a size of %1 x %2 pixels</source>
+        <translation>ihr Header gibt eine Größe von %1 x %2 Pixeln an</translation>
+    </message>
+    <message>
+        <source>its header gives %1 bits per pixel</source>
+        <translation>ihr Header gibt %1 Bit je Pixel an</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels at %3 bits</source>
+        <translation>ein Symbolbild hat eine Größe von %1 x %2 Pixeln bei %3 Bit</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels</source>
+        <translation>ein Symbolbild hat eine Größe von %1 x %2 Pixeln</translation>
+    </message>
+    <message>
+        <source>its picture is %1 x %2 pixels where its header declares %3 x %4</source>
+        <translation>ihr Bild hat %1 x %2 Pixel, während ihr Header %3 x %4 angibt</translation>
+    </message>
+    <message>
+        <source>its header gives a size of less than one pixel, %1 x %2 units at %3 units per inch</source>
+        <translation>ihr Header gibt eine Größe von weniger als einem Pixel an, %1 x %2 Einheiten bei %3 Einheiten je Zoll</translation>
+    </message>
+    <message>
+        <source>its %1 cannot be played</source>
+        <translation>ihr %1 kann nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>record %1 of kind %2</source>
+        <translation>Datensatz %1 vom Typ %2</translation>
+    </message>
+    <message>
+        <source>record %1 has an impossible size</source>
+        <translation>Datensatz %1 hat eine unmögliche Größe</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because the program is ending.</source>
+        <translation>das Bild wurde nicht gelesen, weil das Programm beendet wird.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program cannot shut itself off.</source>
+        <translation>die Bilder können nicht gelesen werden, weil sich das Dekodierprogramm nicht abschotten kann.</translation>
+    </message>
+    <message>
+        <source>the reader was ended from outside while it read this picture.</source>
+        <translation>der Leseprozess wurde von außen beendet, während er dieses Bild las.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program does not take requests.</source>
+        <translation>die Bilder können nicht gelesen werden, weil das Dekodierprogramm keine Anfragen annimmt.</translation>
+    </message>
+    <message>
+        <source>the thumbnail would have no pixels.</source>
+        <translation>das Vorschaubild hätte keine Pixel.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for the thumbnail.</source>
+        <translation>es ist nicht genug Speicher für das Vorschaubild vorhanden.</translation>
+    </message>
+    <message>
+        <source>the thumbnail</source>
+        <translation>das Vorschaubild</translation>
+    </message>
+    <message>
+        <source>the socket to the decoding program</source>
+        <translation>der Socket zum Dekodierprogramm</translation>
+    </message>
+    <message>
+        <source>the pipe from the decoding program</source>
+        <translation>die Pipe vom Dekodierprogramm</translation>
+    </message>
+    <message>
+        <source>the decoding program&apos;s descriptors</source>
+        <translation>die Deskriptoren des Dekodierprogramms</translation>
+    </message>
+    <message>
+        <source>the picture</source>
+        <translation>das Bild</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>no picture was asked for.</source>
+        <translation>es wurde kein Bild angefordert.</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because it is no longer wanted.</source>
+        <translation>das Bild wurde nicht gelesen, weil es nicht mehr benötigt wird.</translation>
+    </message>
+    <message>
+        <source>the picture could not be read.</source>
+        <translation>das Bild konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>the picture made the reader fail.</source>
+        <translation>das Bild hat den Leseprozess scheitern lassen.</translation>
+    </message>
+    <message>
+        <source>reading it took too long.</source>
+        <translation>das Lesen hat zu lange gedauert.</translation>
+    </message>
+    <message>
+        <source>reading it needed more memory than a reader may take.</source>
+        <translation>das Lesen hat mehr Speicher gebraucht, als ein Leseprozess belegen darf.</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels.</source>
+        <translation>das Bild hat keine Pixel.</translation>
+    </message>
+    <message>
+        <source>the picture gets no thumbnail at the size chosen.</source>
+        <translation>bei der gewählten Größe ergibt das Bild kein Vorschaubild.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no pixels.</source>
+        <translation>das Vorschaubild hat keine Pixel.</translation>
+    </message>
+    <message>
+        <source>it ends before its picture data is complete</source>
+        <translation>sie endet, bevor ihre Bilddaten vollständig sind</translation>
+    </message>
+    <message>
+        <source>its compressed data runs outside the picture</source>
+        <translation>ihre komprimierten Daten reichen über das Bild hinaus</translation>
+    </message>
+    <message>
+        <source>it uses colours its palette does not hold</source>
+        <translation>sie verwendet Farben, die ihre Palette nicht enthält</translation>
+    </message>
+    <message>
+        <source>its BMP header is cut short</source>
+        <translation>ihr BMP-Header ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>an OS/2 2.x bitmap with Huffman compression</source>
+        <translation>eine Bitmap im Format OS/2 2.x mit Huffman-Kompression</translation>
+    </message>
+    <message>
+        <source>its header gives a compression that does not fit its pixels</source>
+        <translation>ihr Header gibt eine Kompression an, die nicht zu ihren Pixeln passt</translation>
+    </message>
+    <message>
+        <source>its colour masks are not valid</source>
+        <translation>ihre Farbmasken sind ungültig</translation>
+    </message>
+    <message>
+        <source>the file is empty.</source>
+        <translation>die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>an enhanced metafile (EMF)</source>
+        <translation>ein erweitertes Metafile (EMF)</translation>
+    </message>
+    <message>
+        <source>a PNG picture</source>
+        <translation>ein PNG-Bild</translation>
+    </message>
+    <message>
+        <source>the file is not a picture (it holds text).</source>
+        <translation>die Datei ist kein Bild (sie enthält Text).</translation>
+    </message>
+    <message>
+        <source>the file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon or metafile).</source>
+        <translation>die Datei ist kein Bild einer Art, die dieses Programm liest (JPEG, BMP, GIF, Symbol oder Metafile).</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no size.</source>
+        <translation>das Vorschaubild hat keine Größe.</translation>
+    </message>
+    <message>
+        <source>a 12-bit JPEG</source>
+        <translation>ein 12-Bit-JPEG</translation>
+    </message>
+    <message>
+        <source>its picture data ends early or is corrupt</source>
+        <translation>ihre Bilddaten enden zu früh oder sind fehlerhaft</translation>
+    </message>
+    <message>
+        <source>a JPEG picture with 12 (or other than 8) bits per sample</source>
+        <translation>ein JPEG-Bild mit 12 (oder anderen als 8) Bit je Abtastwert</translation>
+    </message>
+    <message>
+        <source>this kind of JPEG compression (lossless or hierarchical)</source>
+        <translation>diese Art der JPEG-Kompression (verlustfrei oder hierarchisch)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to load the picture.</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu laden.</translation>
+    </message>
+    <message>
+        <source>its GIF header is cut short</source>
+        <translation>ihr GIF-Header ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>it holds no picture</source>
+        <translation>sie enthält kein Bild</translation>
+    </message>
+    <message>
+        <source>its data is corrupt</source>
+        <translation>ihre Daten sind fehlerhaft</translation>
+    </message>
+    <message>
+        <source>its icon header is cut short</source>
+        <translation>ihr Symbol-Header ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>it holds no image</source>
+        <translation>sie enthält kein Symbolbild</translation>
+    </message>
+    <message>
+        <source>an image of the icon lies outside the file</source>
+        <translation>ein Symbolbild liegt außerhalb der Datei</translation>
+    </message>
+    <message>
+        <source>an image of the icon is larger than its directory declares</source>
+        <translation>ein Symbolbild ist größer, als das Verzeichnis des Symbols angibt</translation>
+    </message>
+    <message>
+        <source>its picture data cannot be read</source>
+        <translation>ihre Bilddaten können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the disk is full.</source>
+        <translation>die Festplatte ist voll.</translation>
+    </message>
+    <message>
+        <source>the disk could not be written to (an input or output error).</source>
+        <translation>auf die Festplatte konnte nicht geschrieben werden (ein Ein-/Ausgabefehler).</translation>
+    </message>
+    <message>
+        <source>there is no thumbnail to save.</source>
+        <translation>es gibt kein Vorschaubild zum Speichern.</translation>
+    </message>
+    <message>
+        <source>there is no picture to save.</source>
+        <translation>es gibt kein Bild zum Speichern.</translation>
+    </message>
+    <message>
+        <source>the picture is too large for a BMP file.</source>
+        <translation>das Bild ist zu groß für eine BMP-Datei.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no file name.</source>
+        <translation>das Vorschaubild hat keinen Dateinamen.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to save it.</source>
+        <translation>es ist nicht genug Speicher vorhanden, um es zu speichern.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to stretch the picture.</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Bild zu skalieren.</translation>
+    </message>
+    <message>
+        <source>metafiles cannot be drawn, because the fonts they need are not installed (the Debian package fonts-urw-base35).</source>
+        <translation>Metafiles können nicht gezeichnet werden, weil die Schriften, die sie brauchen, nicht installiert sind (das Debian-Paket fonts-urw-base35).</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to draw the metafile.</source>
+        <translation>es ist nicht genug Speicher vorhanden, um das Metafile zu zeichnen.</translation>
+    </message>
+    <message>
+        <source>its header gives 0 units per inch</source>
+        <translation>ihr Header gibt 0 Einheiten je Zoll an</translation>
+    </message>
+    <message>
+        <source>its header gives an empty frame</source>
+        <translation>ihr Header gibt einen leeren Rahmen an</translation>
+    </message>
+    <message>
+        <source>it draws nothing</source>
+        <translation>sie zeichnet nichts</translation>
+    </message>
+    <message>
+        <source>the metafile cannot be drawn, because the metafile library could not start.</source>
+        <translation>das Metafile kann nicht gezeichnet werden, weil die Metafile-Bibliothek nicht starten konnte.</translation>
+    </message>
+    <message>
+        <source>its metafile header is not valid</source>
+        <translation>ihr Metafile-Header ist ungültig</translation>
+    </message>
+    <message>
+        <source>it ends before its last record</source>
+        <translation>sie endet vor ihrem letzten Datensatz</translation>
+    </message>
+    <message>
+        <source>it takes too long to draw</source>
+        <translation>sie braucht zu lange zum Zeichnen</translation>
+    </message>
+    <message>
+        <source>its records cannot be played</source>
+        <translation>ihre Datensätze können nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>its metafile header is cut short</source>
+        <translation>ihr Metafile-Header ist abgeschnitten</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>

@@ -144,6 +144,414 @@
         <source>the file is damaged (%1).</source>
         <translation>el archivo está dañado (%1).</translation>
     </message>
+    <message>
+        <source>the file %1 cannot be found.</source>
+        <translation>no se encuentra el archivo %1.</translation>
+    </message>
+    <message>
+        <source>the program holds no picture named %1.</source>
+        <translation>el programa no contiene ninguna imagen llamada %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read by this program.</source>
+        <translation>este programa no puede leer %1.</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>la imagen es demasiado grande para cargarla (mide %1 x %2 píxeles, y este programa carga imágenes de hasta %3 millones de píxeles y %4 píxeles por lado).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads JPEG pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>la imagen es demasiado grande para cargarla (mide %1 x %2 píxeles, y este programa carga imágenes JPEG de hasta %3 millones de píxeles y %4 píxeles por lado).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads progressive JPEG (with its colour sampling) pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>la imagen es demasiado grande para cargarla (mide %1 x %2 píxeles, y este programa carga imágenes JPEG progresivas (con su muestreo de color) de hasta %3 millones de píxeles y %4 píxeles por lado).</translation>
+    </message>
+    <message>
+        <source>the file is too large to load (it holds %1 MB).</source>
+        <translation>el archivo es demasiado grande para cargarlo (ocupa %1 MB).</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (%1).</source>
+        <translation>no se puede leer el archivo (%1).</translation>
+    </message>
+    <message>
+        <source>the picture cannot be stretched (%1).</source>
+        <translation>no se puede escalar la imagen (%1).</translation>
+    </message>
+    <message>
+        <source>the picture could not be stretched to %1 x %2 pixels.</source>
+        <translation>no se pudo escalar la imagen a %1 x %2 píxeles.</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels).</source>
+        <translation>la miniatura es demasiado grande para crearla (mediría %1 x %2 píxeles).</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels, and this program makes thumbnails of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>la miniatura es demasiado grande para crearla (mediría %1 x %2 píxeles, y este programa crea miniaturas de hasta %3 millones de píxeles y %4 píxeles por lado).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program %1 cannot be started (%2).</source>
+        <translation>no se pueden leer las imágenes, porque no se puede iniciar el programa decodificador %1 (%2).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because this program has too many open files for %1.</source>
+        <translation>no se pueden leer las imágenes, porque este programa tiene demasiados archivos abiertos para %1.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for %1.</source>
+        <translation>no hay memoria suficiente para %1.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because %1 cannot be made (%2).</source>
+        <translation>no se pueden leer las imágenes, porque este programa no puede crear %1 (%2).</translation>
+    </message>
+    <message>
+        <source>the folder of %1 cannot be found.</source>
+        <translation>no se encuentra la carpeta de %1.</translation>
+    </message>
+    <message>
+        <source>the file %1 would be larger than the system lets a file grow.</source>
+        <translation>el archivo %1 superaría el tamaño máximo que el sistema permite a un archivo.</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist.</source>
+        <translation>la carpeta %1 no existe.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>la ruta %1 no es una carpeta.</translation>
+    </message>
+    <message>
+        <source>the path %1 is a folder.</source>
+        <translation>la ruta %1 es una carpeta.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>no se puede escribir en la carpeta %1.</translation>
+    </message>
+    <message>
+        <source>the file system refuses the name %1.</source>
+        <translation>el sistema de archivos rechaza el nombre %1.</translation>
+    </message>
+    <message>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>no se puede guardar la miniatura (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>el archivo %1 es de solo lectura.</translation>
+    </message>
+    <message>
+        <source>its BMP header has an unknown size of %1 bytes</source>
+        <translation>su cabecera BMP tiene un tamaño desconocido de %1 bytes</translation>
+    </message>
+    <message>
+        <source>its header gives a size of %1 x %2 pixels</source>
+        <translation>su cabecera indica un tamaño de %1 x %2 píxeles</translation>
+    </message>
+    <message>
+        <source>its header gives %1 bits per pixel</source>
+        <translation>su cabecera indica %1 bits por píxel</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels at %3 bits</source>
+        <translation>una imagen del icono tiene un tamaño de %1 x %2 píxeles con %3 bits</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels</source>
+        <translation>una imagen del icono tiene un tamaño de %1 x %2 píxeles</translation>
+    </message>
+    <message>
+        <source>its picture is %1 x %2 pixels where its header declares %3 x %4</source>
+        <translation>su imagen mide %1 x %2 píxeles, mientras que su cabecera declara %3 x %4</translation>
+    </message>
+    <message>
+        <source>its header gives a size of less than one pixel, %1 x %2 units at %3 units per inch</source>
+        <translation>su cabecera indica un tamaño de menos de un píxel: %1 x %2 unidades a %3 unidades por pulgada</translation>
+    </message>
+    <message>
+        <source>its %1 cannot be played</source>
+        <translation>no se puede reproducir su %1</translation>
+    </message>
+    <message>
+        <source>record %1 of kind %2</source>
+        <translation>registro %1 de tipo %2</translation>
+    </message>
+    <message>
+        <source>record %1 has an impossible size</source>
+        <translation>el registro %1 tiene un tamaño imposible</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because the program is ending.</source>
+        <translation>no se leyó la imagen, porque el programa se está cerrando.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program cannot shut itself off.</source>
+        <translation>no se pueden leer las imágenes, porque el programa decodificador no puede aislarse.</translation>
+    </message>
+    <message>
+        <source>the reader was ended from outside while it read this picture.</source>
+        <translation>el lector fue terminado desde fuera mientras leía esta imagen.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program does not take requests.</source>
+        <translation>no se pueden leer las imágenes, porque el programa decodificador no acepta peticiones.</translation>
+    </message>
+    <message>
+        <source>the thumbnail would have no pixels.</source>
+        <translation>la miniatura no tendría píxeles.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for the thumbnail.</source>
+        <translation>no hay memoria suficiente para la miniatura.</translation>
+    </message>
+    <message>
+        <source>the thumbnail</source>
+        <translation>la miniatura</translation>
+    </message>
+    <message>
+        <source>the socket to the decoding program</source>
+        <translation>el conector hacia el programa decodificador</translation>
+    </message>
+    <message>
+        <source>the pipe from the decoding program</source>
+        <translation>la tubería desde el programa decodificador</translation>
+    </message>
+    <message>
+        <source>the decoding program&apos;s descriptors</source>
+        <translation>los descriptores del programa decodificador</translation>
+    </message>
+    <message>
+        <source>the picture</source>
+        <translation>la imagen</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es una carpeta</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>no picture was asked for.</source>
+        <translation>no se pidió ninguna imagen.</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because it is no longer wanted.</source>
+        <translation>no se leyó la imagen, porque ya no hace falta.</translation>
+    </message>
+    <message>
+        <source>the picture could not be read.</source>
+        <translation>no se pudo leer la imagen.</translation>
+    </message>
+    <message>
+        <source>the picture made the reader fail.</source>
+        <translation>la imagen hizo fallar al lector.</translation>
+    </message>
+    <message>
+        <source>reading it took too long.</source>
+        <translation>su lectura tardó demasiado.</translation>
+    </message>
+    <message>
+        <source>reading it needed more memory than a reader may take.</source>
+        <translation>su lectura necesitó más memoria de la que puede usar un lector.</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels.</source>
+        <translation>la imagen no tiene píxeles.</translation>
+    </message>
+    <message>
+        <source>the picture gets no thumbnail at the size chosen.</source>
+        <translation>la imagen se queda sin miniatura con el tamaño elegido.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no pixels.</source>
+        <translation>la miniatura no tiene píxeles.</translation>
+    </message>
+    <message>
+        <source>it ends before its picture data is complete</source>
+        <translation>termina antes de que se completen los datos de la imagen</translation>
+    </message>
+    <message>
+        <source>its compressed data runs outside the picture</source>
+        <translation>sus datos comprimidos se salen de la imagen</translation>
+    </message>
+    <message>
+        <source>it uses colours its palette does not hold</source>
+        <translation>usa colores que su paleta no contiene</translation>
+    </message>
+    <message>
+        <source>its BMP header is cut short</source>
+        <translation>su cabecera BMP está truncada</translation>
+    </message>
+    <message>
+        <source>an OS/2 2.x bitmap with Huffman compression</source>
+        <translation>un mapa de bits OS/2 2.x con compresión Huffman</translation>
+    </message>
+    <message>
+        <source>its header gives a compression that does not fit its pixels</source>
+        <translation>su cabecera indica una compresión que no corresponde a sus píxeles</translation>
+    </message>
+    <message>
+        <source>its colour masks are not valid</source>
+        <translation>sus máscaras de color no son válidas</translation>
+    </message>
+    <message>
+        <source>the file is empty.</source>
+        <translation>el archivo está vacío.</translation>
+    </message>
+    <message>
+        <source>an enhanced metafile (EMF)</source>
+        <translation>un metarchivo mejorado (EMF)</translation>
+    </message>
+    <message>
+        <source>a PNG picture</source>
+        <translation>una imagen PNG</translation>
+    </message>
+    <message>
+        <source>the file is not a picture (it holds text).</source>
+        <translation>el archivo no es una imagen (contiene texto).</translation>
+    </message>
+    <message>
+        <source>the file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon or metafile).</source>
+        <translation>el archivo no es una imagen de un tipo que lea este programa (JPEG, BMP, GIF, icono o metarchivo).</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no size.</source>
+        <translation>la miniatura no tiene tamaño.</translation>
+    </message>
+    <message>
+        <source>a 12-bit JPEG</source>
+        <translation>un JPEG de 12 bits</translation>
+    </message>
+    <message>
+        <source>its picture data ends early or is corrupt</source>
+        <translation>sus datos de imagen terminan antes de tiempo o están corruptos</translation>
+    </message>
+    <message>
+        <source>a JPEG picture with 12 (or other than 8) bits per sample</source>
+        <translation>una imagen JPEG con 12 bits por muestra (o con un número distinto de 8)</translation>
+    </message>
+    <message>
+        <source>this kind of JPEG compression (lossless or hierarchical)</source>
+        <translation>este tipo de compresión JPEG (sin pérdida o jerárquica)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to load the picture.</source>
+        <translation>no hay memoria suficiente para cargar la imagen.</translation>
+    </message>
+    <message>
+        <source>its GIF header is cut short</source>
+        <translation>su cabecera GIF está truncada</translation>
+    </message>
+    <message>
+        <source>it holds no picture</source>
+        <translation>no contiene ninguna imagen</translation>
+    </message>
+    <message>
+        <source>its data is corrupt</source>
+        <translation>sus datos están corruptos</translation>
+    </message>
+    <message>
+        <source>its icon header is cut short</source>
+        <translation>su cabecera de icono está truncada</translation>
+    </message>
+    <message>
+        <source>it holds no image</source>
+        <translation>no contiene ninguna imagen</translation>
+    </message>
+    <message>
+        <source>an image of the icon lies outside the file</source>
+        <translation>una imagen del icono queda fuera del archivo</translation>
+    </message>
+    <message>
+        <source>an image of the icon is larger than its directory declares</source>
+        <translation>una imagen del icono es más grande de lo que declara su directorio</translation>
+    </message>
+    <message>
+        <source>its picture data cannot be read</source>
+        <translation>no se pueden leer sus datos de imagen</translation>
+    </message>
+    <message>
+        <source>the disk is full.</source>
+        <translation>el disco está lleno.</translation>
+    </message>
+    <message>
+        <source>the disk could not be written to (an input or output error).</source>
+        <translation>no se pudo escribir en el disco (un error de entrada o salida).</translation>
+    </message>
+    <message>
+        <source>there is no thumbnail to save.</source>
+        <translation>no hay ninguna miniatura que guardar.</translation>
+    </message>
+    <message>
+        <source>there is no picture to save.</source>
+        <translation>no hay ninguna imagen que guardar.</translation>
+    </message>
+    <message>
+        <source>the picture is too large for a BMP file.</source>
+        <translation>la imagen es demasiado grande para un archivo BMP.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no file name.</source>
+        <translation>la miniatura no tiene nombre de archivo.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to save it.</source>
+        <translation>no hay memoria suficiente para guardar.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to stretch the picture.</source>
+        <translation>no hay memoria suficiente para escalar la imagen.</translation>
+    </message>
+    <message>
+        <source>metafiles cannot be drawn, because the fonts they need are not installed (the Debian package fonts-urw-base35).</source>
+        <translation>no se pueden dibujar los metarchivos, porque las fuentes que necesitan no están instaladas (el paquete de Debian fonts-urw-base35).</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to draw the metafile.</source>
+        <translation>no hay memoria suficiente para dibujar el metarchivo.</translation>
+    </message>
+    <message>
+        <source>its header gives 0 units per inch</source>
+        <translation>su cabecera indica 0 unidades por pulgada</translation>
+    </message>
+    <message>
+        <source>its header gives an empty frame</source>
+        <translation>su cabecera indica un marco vacío</translation>
+    </message>
+    <message>
+        <source>it draws nothing</source>
+        <translation>no dibuja nada</translation>
+    </message>
+    <message>
+        <source>the metafile cannot be drawn, because the metafile library could not start.</source>
+        <translation>no se puede dibujar el metarchivo, porque no se pudo iniciar la biblioteca de metarchivos.</translation>
+    </message>
+    <message>
+        <source>its metafile header is not valid</source>
+        <translation>su cabecera de metarchivo no es válida</translation>
+    </message>
+    <message>
+        <source>it ends before its last record</source>
+        <translation>termina antes de su último registro</translation>
+    </message>
+    <message>
+        <source>it takes too long to draw</source>
+        <translation>tarda demasiado en dibujarse</translation>
+    </message>
+    <message>
+        <source>its records cannot be played</source>
+        <translation>no se pueden reproducir sus registros</translation>
+    </message>
+    <message>
+        <source>its metafile header is cut short</source>
+        <translation>su cabecera de metarchivo está truncada</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>

@@ -144,6 +144,414 @@
         <source>the file is damaged (%1).</source>
         <translation>le fichier est endommagé (%1).</translation>
     </message>
+    <message>
+        <source>the file %1 cannot be found.</source>
+        <translation>le fichier %1 est introuvable.</translation>
+    </message>
+    <message>
+        <source>the program holds no picture named %1.</source>
+        <translation>le programme ne contient aucune image nommée %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read by this program.</source>
+        <translation>ce programme ne peut pas lire %1.</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>l&apos;image est trop grande pour être chargée (elle fait %1 x %2 pixels, et ce programme charge des images d&apos;au plus %3 millions de pixels et %4 pixels de côté).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads JPEG pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>l&apos;image est trop grande pour être chargée (elle fait %1 x %2 pixels, et ce programme charge des images JPEG d&apos;au plus %3 millions de pixels et %4 pixels de côté).</translation>
+    </message>
+    <message>
+        <source>the picture is too large to load (it is %1 x %2 pixels, and this program loads progressive JPEG (with its colour sampling) pictures of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>l&apos;image est trop grande pour être chargée (elle fait %1 x %2 pixels, et ce programme charge des images JPEG progressives (avec cet échantillonnage des couleurs) d&apos;au plus %3 millions de pixels et %4 pixels de côté).</translation>
+    </message>
+    <message>
+        <source>the file is too large to load (it holds %1 MB).</source>
+        <translation>le fichier est trop volumineux pour être chargé (il fait %1 Mo).</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (%1).</source>
+        <translation>le fichier ne peut pas être lu (%1).</translation>
+    </message>
+    <message>
+        <source>the picture cannot be stretched (%1).</source>
+        <translation>l&apos;image ne peut pas être redimensionnée (%1).</translation>
+    </message>
+    <message>
+        <source>the picture could not be stretched to %1 x %2 pixels.</source>
+        <translation>l&apos;image n&apos;a pas pu être redimensionnée à %1 x %2 pixels.</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels).</source>
+        <translation>la vignette est trop grande pour être créée (elle ferait %1 x %2 pixels).</translation>
+    </message>
+    <message>
+        <source>the thumbnail is too large to make (it would be %1 x %2 pixels, and this program makes thumbnails of up to %3 million pixels and %4 pixels a side).</source>
+        <translation>la vignette est trop grande pour être créée (elle ferait %1 x %2 pixels, et ce programme crée des vignettes d&apos;au plus %3 millions de pixels et %4 pixels de côté).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program %1 cannot be started (%2).</source>
+        <translation>les images ne peuvent pas être lues, car le programme de décodage %1 ne peut pas être lancé (%2).</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because this program has too many open files for %1.</source>
+        <translation>les images ne peuvent pas être lues, car ce programme a trop de fichiers ouverts pour %1.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for %1.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour %1.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because %1 cannot be made (%2).</source>
+        <translation>les images ne peuvent pas être lues, car il est impossible de créer %1 (%2).</translation>
+    </message>
+    <message>
+        <source>the folder of %1 cannot be found.</source>
+        <translation>le dossier de %1 est introuvable.</translation>
+    </message>
+    <message>
+        <source>the file %1 would be larger than the system lets a file grow.</source>
+        <translation>le fichier %1 dépasserait la taille que le système autorise pour un fichier.</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist.</source>
+        <translation>le dossier %1 n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>the path %1 is not a folder.</source>
+        <translation>le chemin %1 n&apos;est pas un dossier.</translation>
+    </message>
+    <message>
+        <source>the path %1 is a folder.</source>
+        <translation>le chemin %1 est un dossier.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be written to.</source>
+        <translation>le dossier %1 est protégé en écriture.</translation>
+    </message>
+    <message>
+        <source>the file system refuses the name %1.</source>
+        <translation>le système de fichiers refuse le nom %1.</translation>
+    </message>
+    <message>
+        <source>the thumbnail cannot be saved (%1).</source>
+        <translation>la vignette ne peut pas être enregistrée (%1).</translation>
+    </message>
+    <message>
+        <source>the file %1 is read-only.</source>
+        <translation>le fichier %1 est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>its BMP header has an unknown size of %1 bytes</source>
+        <translation>son en-tête BMP a une taille inconnue de %1 octets</translation>
+    </message>
+    <message>
+        <source>its header gives a size of %1 x %2 pixels</source>
+        <translation>son en-tête indique une taille de %1 x %2 pixels</translation>
+    </message>
+    <message>
+        <source>its header gives %1 bits per pixel</source>
+        <translation>son en-tête indique %1 bits par pixel</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels at %3 bits</source>
+        <translation>une image de l&apos;icône a une taille de %1 x %2 pixels en %3 bits</translation>
+    </message>
+    <message>
+        <source>an image of the icon has a size of %1 x %2 pixels</source>
+        <translation>une image de l&apos;icône a une taille de %1 x %2 pixels</translation>
+    </message>
+    <message>
+        <source>its picture is %1 x %2 pixels where its header declares %3 x %4</source>
+        <translation>son image fait %1 x %2 pixels alors que son en-tête indique %3 x %4</translation>
+    </message>
+    <message>
+        <source>its header gives a size of less than one pixel, %1 x %2 units at %3 units per inch</source>
+        <translation>son en-tête indique une taille de moins d&apos;un pixel, %1 x %2 unités à %3 unités par pouce</translation>
+    </message>
+    <message>
+        <source>its %1 cannot be played</source>
+        <translation>son %1 ne peut pas être exécuté</translation>
+    </message>
+    <message>
+        <source>record %1 of kind %2</source>
+        <translation>enregistrement %1 de type %2</translation>
+    </message>
+    <message>
+        <source>record %1 has an impossible size</source>
+        <translation>l&apos;enregistrement %1 a une taille impossible</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because the program is ending.</source>
+        <translation>l&apos;image n&apos;a pas été lue, car le programme se termine.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program cannot shut itself off.</source>
+        <translation>les images ne peuvent pas être lues, car le programme de décodage ne peut pas s&apos;isoler.</translation>
+    </message>
+    <message>
+        <source>the reader was ended from outside while it read this picture.</source>
+        <translation>le processus de lecture a été arrêté de l&apos;extérieur pendant qu&apos;il lisait cette image.</translation>
+    </message>
+    <message>
+        <source>the pictures cannot be read, because the decoding program does not take requests.</source>
+        <translation>les images ne peuvent pas être lues, car le programme de décodage n&apos;accepte pas de demandes.</translation>
+    </message>
+    <message>
+        <source>the thumbnail would have no pixels.</source>
+        <translation>la vignette n&apos;aurait aucun pixel.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for the thumbnail.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour la vignette.</translation>
+    </message>
+    <message>
+        <source>the thumbnail</source>
+        <translation>la vignette</translation>
+    </message>
+    <message>
+        <source>the socket to the decoding program</source>
+        <translation>le socket vers le programme de décodage</translation>
+    </message>
+    <message>
+        <source>the pipe from the decoding program</source>
+        <translation>le tube venant du programme de décodage</translation>
+    </message>
+    <message>
+        <source>the decoding program&apos;s descriptors</source>
+        <translation>les descripteurs du programme de décodage</translation>
+    </message>
+    <message>
+        <source>the picture</source>
+        <translation>l&apos;image</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>c&apos;est un dossier</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>no picture was asked for.</source>
+        <translation>aucune image n&apos;a été demandée.</translation>
+    </message>
+    <message>
+        <source>the picture was not read, because it is no longer wanted.</source>
+        <translation>l&apos;image n&apos;a pas été lue, car elle n&apos;est plus demandée.</translation>
+    </message>
+    <message>
+        <source>the picture could not be read.</source>
+        <translation>l&apos;image n&apos;a pas pu être lue.</translation>
+    </message>
+    <message>
+        <source>the picture made the reader fail.</source>
+        <translation>l&apos;image a fait échouer le processus de lecture.</translation>
+    </message>
+    <message>
+        <source>reading it took too long.</source>
+        <translation>sa lecture a pris trop de temps.</translation>
+    </message>
+    <message>
+        <source>reading it needed more memory than a reader may take.</source>
+        <translation>sa lecture a demandé plus de mémoire qu&apos;un processus de lecture ne peut en prendre.</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels.</source>
+        <translation>l&apos;image n&apos;a aucun pixel.</translation>
+    </message>
+    <message>
+        <source>the picture gets no thumbnail at the size chosen.</source>
+        <translation>l&apos;image ne donne aucune vignette à la taille choisie.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no pixels.</source>
+        <translation>la vignette n&apos;a aucun pixel.</translation>
+    </message>
+    <message>
+        <source>it ends before its picture data is complete</source>
+        <translation>il se termine avant que ses données d&apos;image soient complètes</translation>
+    </message>
+    <message>
+        <source>its compressed data runs outside the picture</source>
+        <translation>ses données compressées débordent de l&apos;image</translation>
+    </message>
+    <message>
+        <source>it uses colours its palette does not hold</source>
+        <translation>il utilise des couleurs absentes de sa palette</translation>
+    </message>
+    <message>
+        <source>its BMP header is cut short</source>
+        <translation>son en-tête BMP est tronqué</translation>
+    </message>
+    <message>
+        <source>an OS/2 2.x bitmap with Huffman compression</source>
+        <translation>un bitmap OS/2 2.x à compression Huffman</translation>
+    </message>
+    <message>
+        <source>its header gives a compression that does not fit its pixels</source>
+        <translation>son en-tête indique une compression qui ne convient pas à ses pixels</translation>
+    </message>
+    <message>
+        <source>its colour masks are not valid</source>
+        <translation>ses masques de couleur ne sont pas valides</translation>
+    </message>
+    <message>
+        <source>the file is empty.</source>
+        <translation>le fichier est vide.</translation>
+    </message>
+    <message>
+        <source>an enhanced metafile (EMF)</source>
+        <translation>un métafichier amélioré (EMF)</translation>
+    </message>
+    <message>
+        <source>a PNG picture</source>
+        <translation>une image PNG</translation>
+    </message>
+    <message>
+        <source>the file is not a picture (it holds text).</source>
+        <translation>le fichier n&apos;est pas une image (il contient du texte).</translation>
+    </message>
+    <message>
+        <source>the file is not a picture of a kind this program reads (JPEG, BMP, GIF, icon or metafile).</source>
+        <translation>le fichier n&apos;est pas une image d&apos;un type que ce programme lit (JPEG, BMP, GIF, icône ou métafichier).</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no size.</source>
+        <translation>la vignette n&apos;a aucune taille.</translation>
+    </message>
+    <message>
+        <source>a 12-bit JPEG</source>
+        <translation>un JPEG 12 bits</translation>
+    </message>
+    <message>
+        <source>its picture data ends early or is corrupt</source>
+        <translation>ses données d&apos;image s&apos;arrêtent trop tôt ou sont corrompues</translation>
+    </message>
+    <message>
+        <source>a JPEG picture with 12 (or other than 8) bits per sample</source>
+        <translation>une image JPEG à 12 bits (ou à un autre nombre que 8) par échantillon</translation>
+    </message>
+    <message>
+        <source>this kind of JPEG compression (lossless or hierarchical)</source>
+        <translation>ce type de compression JPEG (sans perte ou hiérarchique)</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to load the picture.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour charger l&apos;image.</translation>
+    </message>
+    <message>
+        <source>its GIF header is cut short</source>
+        <translation>son en-tête GIF est tronqué</translation>
+    </message>
+    <message>
+        <source>it holds no picture</source>
+        <translation>il ne contient aucune image</translation>
+    </message>
+    <message>
+        <source>its data is corrupt</source>
+        <translation>ses données sont corrompues</translation>
+    </message>
+    <message>
+        <source>its icon header is cut short</source>
+        <translation>son en-tête d&apos;icône est tronqué</translation>
+    </message>
+    <message>
+        <source>it holds no image</source>
+        <translation>il ne contient aucune image</translation>
+    </message>
+    <message>
+        <source>an image of the icon lies outside the file</source>
+        <translation>une image de l&apos;icône se trouve hors du fichier</translation>
+    </message>
+    <message>
+        <source>an image of the icon is larger than its directory declares</source>
+        <translation>une image de l&apos;icône est plus grande que ne l&apos;indique le répertoire de l&apos;icône</translation>
+    </message>
+    <message>
+        <source>its picture data cannot be read</source>
+        <translation>ses données d&apos;image ne peuvent pas être lues</translation>
+    </message>
+    <message>
+        <source>the disk is full.</source>
+        <translation>le disque est plein.</translation>
+    </message>
+    <message>
+        <source>the disk could not be written to (an input or output error).</source>
+        <translation>l&apos;écriture sur le disque a échoué (une erreur d&apos;entrée-sortie).</translation>
+    </message>
+    <message>
+        <source>there is no thumbnail to save.</source>
+        <translation>il n&apos;y a aucune vignette à enregistrer.</translation>
+    </message>
+    <message>
+        <source>there is no picture to save.</source>
+        <translation>il n&apos;y a aucune image à enregistrer.</translation>
+    </message>
+    <message>
+        <source>the picture is too large for a BMP file.</source>
+        <translation>l&apos;image est trop grande pour un fichier BMP.</translation>
+    </message>
+    <message>
+        <source>the thumbnail has no file name.</source>
+        <translation>la vignette n&apos;a pas de nom de fichier.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to save it.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour l&apos;enregistrer.</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to stretch the picture.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour redimensionner l&apos;image.</translation>
+    </message>
+    <message>
+        <source>metafiles cannot be drawn, because the fonts they need are not installed (the Debian package fonts-urw-base35).</source>
+        <translation>les métafichiers ne peuvent pas être dessinés, car les polices dont ils ont besoin ne sont pas installées (le paquet Debian fonts-urw-base35).</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to draw the metafile.</source>
+        <translation>il n&apos;y a pas assez de mémoire pour dessiner le métafichier.</translation>
+    </message>
+    <message>
+        <source>its header gives 0 units per inch</source>
+        <translation>son en-tête indique 0 unité par pouce</translation>
+    </message>
+    <message>
+        <source>its header gives an empty frame</source>
+        <translation>son en-tête indique un cadre vide</translation>
+    </message>
+    <message>
+        <source>it draws nothing</source>
+        <translation>il ne dessine rien</translation>
+    </message>
+    <message>
+        <source>the metafile cannot be drawn, because the metafile library could not start.</source>
+        <translation>le métafichier ne peut pas être dessiné, car la bibliothèque de métafichiers n&apos;a pas pu démarrer.</translation>
+    </message>
+    <message>
+        <source>its metafile header is not valid</source>
+        <translation>son en-tête de métafichier n&apos;est pas valide</translation>
+    </message>
+    <message>
+        <source>it ends before its last record</source>
+        <translation>il se termine avant son dernier enregistrement</translation>
+    </message>
+    <message>
+        <source>it takes too long to draw</source>
+        <translation>il est trop long à dessiner</translation>
+    </message>
+    <message>
+        <source>its records cannot be played</source>
+        <translation>ses enregistrements ne peuvent pas être exécutés</translation>
+    </message>
+    <message>
+        <source>its metafile header is cut short</source>
+        <translation>son en-tête de métafichier est tronqué</translation>
+    </message>
 </context>
 <context>
     <name>forms</name>

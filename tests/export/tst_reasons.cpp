@@ -1,8 +1,9 @@
 // The reasons the export window's report and the command line give for a picture that got no thumbnail, for each
 // kind of failure the engine gives, as it gives them: the picture read by the tests' worker (the real readers, and
 // misdeeds on purpose) in the pool, the thumbnail written by the engine's BMP writer. In English and in each
-// language of the catalogues, a reason is one sentence with one colon, after which it goes on in lower case, and a
-// detail of the system's or of a reader's own is there as it was given.
+// language of the catalogues, a reason is one sentence with one colon, after which it goes on in lower case and in the
+// language, and a detail is there as it was given where it is the system's or a library's words, and in the
+// catalogue's words where it is the program's own.
 #include "export_reasons.h"
 #include "forms_testing.h"
 #include "imaging.h"
@@ -91,7 +92,7 @@ private:
     Failure Read(const QString& path, const QString& how);
     // Checks the reason in every language; `detail` (if any) must be in it, in parentheses, as it was given. With
     // `translated` the failure's sentence is the catalogue's too, not only the words around it.
-    void CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail, bool translated = false);
+    void CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail);
     QTemporaryDir dir_;
 };
 
@@ -144,8 +145,7 @@ Failure TestReasons::Read(const QString& path, const QString& how) {
     return Failure{outcome.failure, outcome.reason.toStdString()};
 }
 
-void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail,
-                                       bool translated) {
+void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, const QString& detail) {
     QString english;
     for (const QString& locale : kLocales) {
         const std::string language = forms::Testing::SetLanguage(locale.toStdString());
@@ -156,8 +156,10 @@ void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, 
         CheckJoined(reason, step == ExportStep::Unexpected ? 0 : 1, where);
         if (QTest::currentTestFailed())
             return;
+        // The program's own words for the detail are the catalogue's; the system's and a library's are as they were.
+        const QString given = QCoreApplication::translate("failures", detail.toUtf8().constData());
         if (!detail.isEmpty())
-            QVERIFY2(reason.contains(u'(' + detail + u')'), qPrintable(where + QStringLiteral(" without ") + detail));
+            QVERIFY2(reason.contains(u'(' + given + u')'), qPrintable(where + QStringLiteral(" without ") + given));
         // In another language the words around the sentence are the catalogue's.
         if (locale != "C")
             QVERIFY2(!reason.startsWith(QStringLiteral("the picture could not be read")) &&
@@ -172,7 +174,7 @@ void TestReasons::CheckInEveryLanguage(ExportStep step, const Failure& failure, 
         }
         if (locale == "C")
             english = sentence;
-        else if (translated)
+        else
             QVERIFY2(sentence != english, qPrintable(where));
     }
     forms::Testing::SetLanguage("C");
@@ -182,7 +184,7 @@ void TestReasons::readFailuresAreOneSentence_data() {
     QTest::addColumn<QString>("how");      // the file's name, or what the worker does
     QTest::addColumn<QByteArray>("bytes"); // the file
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("detail"); // a detail of its own that the reason gives, as it was given
+    QTest::addColumn<QString>("detail"); // a detail of its own that the reason gives (the words of whoever gave it)
     const QByteArray bmp = Encoded(Plain(QSize(40, 30)), "BMP");
     // A frame header whose length does not fit its components, which libjpeg refuses in its own words.
     const QByteArray badMarker = DamagedJpeg();
@@ -195,7 +197,10 @@ void TestReasons::readFailuresAreOneSentence_data() {
     QTest::newRow("cannot open, a folder")
         << "folder.jpg" << QByteArray() << int(FailureKind::CannotOpen) << "it is a folder";
     QTest::newRow("not a picture") << "text.jpg" << QByteArray("just some words\n") << int(FailureKind::NotAPicture)
-                                   << "it holds text";
+                                   << "";
+    // A phrase of the program's in a phrase of the program's, with numbers of its own.
+    QTest::newRow("damaged, the header's size")
+        << "zero.bmp" << BmpHeaderOnly(0, 30) << int(FailureKind::Damaged) << "";
     QTest::newRow("too large") << "huge.bmp" << BmpHeaderOnly(70000, 70000) << int(FailureKind::TooLarge) << "";
     QTest::newRow("unsupported") << "png.bmp" << Encoded(Plain(QSize(4, 4)), "PNG") << int(FailureKind::Unsupported)
                                  << "";
@@ -221,9 +226,7 @@ void TestReasons::readFailuresAreOneSentence() {
         QVERIFY(WriteFile(path, bytes));
     const Failure failure = Read(path, how);
     QCOMPARE(int(failure.kind), kind);
-    // A damaged file and one that cannot be opened are said in the user's language, around the detail.
-    const bool translated = kind == int(FailureKind::Damaged) || kind == int(FailureKind::CannotOpen);
-    CheckInEveryLanguage(ExportStep::Read, failure, detail, translated);
+    CheckInEveryLanguage(ExportStep::Read, failure, detail);
 }
 
 void TestReasons::saveFailuresAreOneSentence_data() {

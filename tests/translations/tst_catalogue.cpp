@@ -1,7 +1,11 @@
 // The catalogues as a translator hands them in: every text of the code is translated into each language, with its
 // placeholders, line breaks and command-line words kept; and the menu entry, the AppStream file and the help file
-// are there in each language too.
+// are there in each language too. A failure's sentence with words of its own is given in each language with the
+// same words in it.
+#include "export_reasons.h"
+#include "sentences.h"
 #include "testfiles.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +16,10 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <map>
+#include <string>
+#include <vector>
+
 class TestCatalogue : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +27,8 @@ private slots:
     void everyTextOfTheCodeIsTranslated();
     void translationsKeepPlaceholdersAndLineBreaks_data();
     void translationsKeepPlaceholdersAndLineBreaks();
+    void failureSentencesComeInTheLanguageWithTheirWords_data();
+    void failureSentencesComeInTheLanguageWithTheirWords();
     void menuEntryIsTranslated_data();
     void menuEntryIsTranslated();
     void appStreamDescriptionIsTranslated_data();
@@ -164,6 +174,98 @@ void TestCatalogue::everyTextOfTheCodeIsTranslated() {
     QVERIFY2(untranslated.isEmpty(), qPrintable("not translated:\n" + untranslated.join('\n')));
     // The catalogue in the source tree is what lupdate leaves: nothing is waiting to be written into it.
     QCOMPARE(ReadText(copy), ReadText(Catalogue(language)));
+}
+
+void TestCatalogue::failureSentencesComeInTheLanguageWithTheirWords_data() {
+    QTest::addColumn<QString>("language");
+    for (const QString& language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+namespace {
+// The catalogue being tested, as the program's lookup: context and source to the translation.
+std::map<std::pair<std::string, std::string>, std::string> gDictionary;
+
+std::string LookUp(const char* context, const char* source, const char*, int) {
+    const auto found = gDictionary.find({context, source});
+    return found == gDictionary.end() ? std::string(source) : found->second;
+}
+
+std::string InCatalogue(const char* source) {
+    return LookUp("failures", source, nullptr, -1);
+}
+} // namespace
+
+// A failure's sentence is written in English where it is found, its words put in (a name, a number, a phrase of the
+// program's, the system's words), and comes to the user in the language: every sentence of the catalogue that takes
+// words is found by its pattern, with each word where the translation puts it; the program's own phrases in it are
+// in the language too, as deep as they go; other words are as they were.
+void TestCatalogue::failureSentencesComeInTheLanguageWithTheirWords() {
+    QFETCH(QString, language);
+    QString error;
+    const QList<Message> messages = ReadCatalogue(Catalogue(language), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    gDictionary.clear();
+    for (const Message& m : messages)
+        if (!m.numerus && !m.translations.isEmpty())
+            gDictionary[{m.context.toStdString(), m.source.toStdString()}] = m.translations.first().toStdString();
+    texts::SetLookup(LookUp);
+    // Words that no catalogue holds, one of them with what could be taken for a placeholder and the pattern's words.
+    const std::vector<std::string> words = {"<one>", "C:\\a%2 is a folder.", "<three>", "<four>", "<five>"};
+    QStringList wrong;
+    int sentences = 0;
+    for (const Message& m : messages) {
+        if (m.context != u"failures" || Placeholders(m.source).isEmpty())
+            continue;
+        ++sentences;
+        const std::string filled = texts::Fill(m.source.toStdString(), words);
+        const std::string shown = FailureSentence(Failure{FailureKind::Internal, filled});
+        const std::string expected = texts::Fill(m.translations.first().toStdString(), words);
+        if (shown != expected)
+            wrong << QStringLiteral("%1\n  gives %2\n  not   %3")
+                         .arg(QString::fromStdString(filled), QString::fromStdString(shown),
+                              QString::fromStdString(expected));
+    }
+    QVERIFY(sentences > 20);
+
+    // Phrases in sentences: as the helper writes them, and as the user reads them.
+    const std::string record = texts::Fill(sentences::kRecordOfKind, {"7", "META_POLYGON"});
+    struct Nested {
+        std::string written, read;
+    } nested[] = {
+        {texts::Fill(kDamagedSentence, {"its BMP header is cut short"}),
+         texts::Fill(InCatalogue(kDamagedSentence), {InCatalogue("its BMP header is cut short")})},
+        {texts::Fill(kDamagedSentence, {texts::Fill(sentences::kHeaderGivesSize, {"0", "30"})}),
+         texts::Fill(InCatalogue(kDamagedSentence),
+                     {texts::Fill(InCatalogue(sentences::kHeaderGivesSize), {"0", "30"})})},
+        {texts::Fill(kDamagedSentence, {texts::Fill(sentences::kRecordNotPlayed, {record})}),
+         texts::Fill(InCatalogue(kDamagedSentence),
+                     {texts::Fill(InCatalogue(sentences::kRecordNotPlayed),
+                                  {texts::Fill(InCatalogue(sentences::kRecordOfKind), {"7", "META_POLYGON"})})})},
+        // A library's words are its own.
+        {texts::Fill(kDamagedSentence, {"Bogus marker length"}),
+         texts::Fill(InCatalogue(kDamagedSentence), {"Bogus marker length"})},
+        {texts::Fill(sentences::kUnsupported, {"a PNG picture"}),
+         texts::Fill(InCatalogue(sentences::kUnsupported), {InCatalogue("a PNG picture")})},
+        {texts::Fill(sentences::kCannotBeMade, {"the thumbnail", "Too many links"}),
+         texts::Fill(InCatalogue(sentences::kCannotBeMade), {InCatalogue("the thumbnail"), "Too many links"})},
+        {texts::Fill(kCannotOpenSentence, {"it is a folder"}),
+         texts::Fill(InCatalogue(kCannotOpenSentence), {InCatalogue("it is a folder")})},
+        // A name is the user's, even one that is a phrase of the program's.
+        {texts::Fill(sentences::kFolderMissing, {"the picture"}),
+         texts::Fill(InCatalogue(sentences::kFolderMissing), {"the picture"})},
+        // A sentence that is no pattern's is given as it is.
+        {"the reader's own words: at (1).", "the reader's own words: at (1)."},
+    };
+    for (const Nested& n : nested) {
+        const std::string shown = FailureSentence(Failure{FailureKind::Damaged, n.written});
+        if (shown != n.read)
+            wrong << QStringLiteral("%1\n  gives %2\n  not   %3")
+                         .arg(QString::fromStdString(n.written), QString::fromStdString(shown),
+                              QString::fromStdString(n.read));
+    }
+    texts::SetLookup(nullptr);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void TestCatalogue::translationsKeepPlaceholdersAndLineBreaks_data() {

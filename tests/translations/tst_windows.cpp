@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace forms;
 
 namespace {
@@ -318,6 +320,14 @@ void TestTranslatedWindows::windowsShowTheTranslationsThatFit() {
     // Every message box is in the language.
     for (qsizetype i = 0; i < run.boxes.size(); ++i)
         QVERIFY2(run.boxes[i] != english_.boxes[i], qPrintable(run.boxes[i]));
+    // The report gives why the cut picture failed in the language, down to the reader's words for what is wrong.
+    Testing::SetLanguage(locale.toStdString());
+    const QString what = Catalogue("failures", "it ends before its picture data is complete");
+    const QString reason = Catalogue("failures", "the file is damaged (%1).").arg(what);
+    Testing::SetLanguage("C");
+    QVERIFY2(what != "it ends before its picture data is complete", qPrintable(what));
+    QVERIFY2(std::any_of(run.boxes.begin(), run.boxes.end(), [&](const QString& box) { return box.contains(reason); }),
+             qPrintable(reason + QStringLiteral(" not in:\n") + run.boxes.join('\n')));
 }
 
 void TestTranslatedWindows::previewGivesItsReasonInTheLanguage_data() {
