@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "pool.h"
 #include "standardoptions.h"
 #include "texts.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -156,10 +158,11 @@ Read OutputOption(int c, const std::string& value, Given& given, Options& o) {
         const bool digits = !value.empty() && value.size() <= 4 &&
                             std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         const int jobs = digits ? std::stoi(value) : 0;
-        if (jobs < 1 || jobs > 1024)
+        // As many as the pool starts: more would be read N at a time for fewer.
+        if (jobs < 1 || jobs > decoding::Pool::kMostWorkers)
             return Wrong(
-                Fill(Translate("quavrel-thumbnails", "invalid number of jobs %1: give a whole number from 1 to 1024"),
-                     {Quoted(value)}));
+                Fill(Translate("quavrel-thumbnails", "invalid number of jobs %1: give a whole number from 1 to %2"),
+                     {Quoted(value), std::to_string(decoding::Pool::kMostWorkers)}));
         o.jobs = jobs;
         return Taken();
     }

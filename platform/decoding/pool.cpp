@@ -295,7 +295,7 @@ int Pool::WorkerCount(int asked) {
         const int fromEnvironment = qEnvironmentVariableIntValue("QUAVREL_WORKERS", &ok);
         asked = ok && fromEnvironment > 0 ? fromEnvironment : QThread::idealThreadCount();
     }
-    return std::clamp(asked, 1, 256);
+    return std::clamp(asked, 1, kMostWorkers);
 }
 
 int Pool::Workers() const {

@@ -97,8 +97,10 @@ public:
     void WarmUp(int workers);
 
     int Workers() const;
+    // The most workers a pool has.
+    static constexpr int kMostWorkers = 256;
     // How many workers a pool started with Options::workers = `asked` has: one per core for 0 (QUAVREL_WORKERS
-    // overrides), and from 1 to 256.
+    // overrides), and from 1 to kMostWorkers.
     static int WorkerCount(int asked);
 
     // The program's pool, started on first use with the default options, ended at exit.

@@ -883,8 +883,8 @@ Fenster.
         <translation>der Ausgabeordner ist leer</translation>
     </message>
     <message>
-        <source>invalid number of jobs %1: give a whole number from 1 to 1024</source>
-        <translation>ungültige Zahl von Aufträgen %1: geben Sie eine ganze Zahl von 1 bis 1024 an</translation>
+        <source>invalid number of jobs %1: give a whole number from 1 to %2</source>
+        <translation>ungültige Zahl von Aufträgen %1: geben Sie eine ganze Zahl von 1 bis %2 an</translation>
     </message>
     <message>
         <source>invalid resolution %1: give dots per inch from 1 to 9600</source>

@@ -883,8 +883,8 @@ ventana.
         <translation>la carpeta de salida está vacía</translation>
     </message>
     <message>
-        <source>invalid number of jobs %1: give a whole number from 1 to 1024</source>
-        <translation>número de tareas %1 no válido: indique un número entero de 1 a 1024</translation>
+        <source>invalid number of jobs %1: give a whole number from 1 to %2</source>
+        <translation>número de tareas %1 no válido: indique un número entero de 1 a %2</translation>
     </message>
     <message>
         <source>invalid resolution %1: give dots per inch from 1 to 9600</source>

@@ -883,8 +883,8 @@ fenêtre.
         <translation>le dossier de sortie est vide</translation>
     </message>
     <message>
-        <source>invalid number of jobs %1: give a whole number from 1 to 1024</source>
-        <translation>nombre de tâches %1 non valide : donnez un entier de 1 à 1024</translation>
+        <source>invalid number of jobs %1: give a whole number from 1 to %2</source>
+        <translation>nombre de tâches %1 non valide : donnez un entier de 1 à %2</translation>
     </message>
     <message>
         <source>invalid resolution %1: give dots per inch from 1 to 9600</source>

@@ -787,6 +787,10 @@ void TestCli::usageErrors_data() {
                                     << "quavrel-thumbnails: unrecognized option '--frobnicate'";
     QTest::newRow("missing value") << QStringList{"a.jpg", "--scale"} << "";
     QTest::newRow("no jobs") << QStringList{"--scale", "10", "--jobs", "0", "a.jpg"} << "";
+    // More than the helpers the pool starts.
+    QTest::newRow("too many jobs")
+        << QStringList{"--scale", "10", "--jobs", "257", "a.jpg"}
+        << "quavrel-thumbnails: invalid number of jobs '257': give a whole number from 1 to 256";
     QTest::newRow("dpi zero") << QStringList{"--scale", "10", "--dpi", "0", "a.jpg"} << "";
     QTest::newRow("quiet and verbose") << QStringList{"--scale", "10", "-q", "-v", "a.jpg"} << "";
 }
