@@ -47,53 +47,53 @@ Failure CanvasRefused(CanvasRefusal refusal) {
 
 namespace {
 
-// A sentence with words of its own (sentences.h), and which of those words are the program's own phrases, looked up
-// in their turn (bit n - 1 for %n): a kind of picture, what is wrong with a file. The others (a name, a number, the
-// system's or a library's words) are given as they are.
+// A sentence with words of its own (sentences.h), and whether its words at %1 may be the program's own phrase,
+// looked up in its turn: a kind of picture, what is wrong with a file. Other words (a name, a number, the system's
+// or a library's words) are given as they are.
 struct Pattern {
     const char* text;
-    unsigned phrases;
+    bool phraseAt1;
 };
-constexpr unsigned kPhraseAt1 = 1u;
+constexpr bool kPhraseAt1 = true;
 
 constexpr Pattern kPatterns[] = {
     {kCannotOpenSentence, kPhraseAt1},
     {kDamagedSentence, kPhraseAt1},
-    {sentences::kFileNotFound, 0},
-    {sentences::kNoPictureNamed, 0},
+    {sentences::kFileNotFound, false},
+    {sentences::kNoPictureNamed, false},
     {sentences::kUnsupported, kPhraseAt1},
-    {sentences::kPictureTooLarge, 0},
-    {sentences::kJpegTooLarge, 0},
-    {sentences::kProgressiveJpegTooLarge, 0},
-    {sentences::kFileTooLarge, 0},
-    {sentences::kFileUnreadable, 0},
-    {sentences::kNotStretched, 0},
-    {sentences::kNotStretchedTo, 0},
-    {sentences::kThumbnailTooLarge, 0},
-    {sentences::kCanvasTooLarge, 0},
-    {sentences::kHelperNotStarted, 0},
+    {sentences::kPictureTooLarge, false},
+    {sentences::kJpegTooLarge, false},
+    {sentences::kProgressiveJpegTooLarge, false},
+    {sentences::kFileTooLarge, false},
+    {sentences::kFileUnreadable, false},
+    {sentences::kNotStretched, false},
+    {sentences::kNotStretchedTo, false},
+    {sentences::kThumbnailTooLarge, false},
+    {sentences::kCanvasTooLarge, false},
+    {sentences::kHelperNotStarted, false},
     {sentences::kTooManyFilesFor, kPhraseAt1},
     {sentences::kNoMemoryFor, kPhraseAt1},
     {sentences::kCannotBeMade, kPhraseAt1},
-    {sentences::kFolderOfNotFound, 0},
-    {sentences::kFileWouldGrowTooLarge, 0},
-    {sentences::kFolderMissing, 0},
-    {sentences::kNotAFolder, 0},
-    {sentences::kIsAFolder, 0},
-    {sentences::kNotWritable, 0},
-    {sentences::kNameRefused, 0},
-    {sentences::kNotSaved, 0},
-    {sentences::kReadOnly, 0},
-    {sentences::kBmpHeaderOfSize, 0},
-    {sentences::kHeaderGivesSize, 0},
-    {sentences::kHeaderGivesBits, 0},
-    {sentences::kIconImageOfSizeAndBits, 0},
-    {sentences::kIconImageOfSize, 0},
-    {sentences::kSizeNotAsDeclared, 0},
-    {sentences::kMetafileBelowOnePixel, 0},
+    {sentences::kFolderOfNotFound, false},
+    {sentences::kFileWouldGrowTooLarge, false},
+    {sentences::kFolderMissing, false},
+    {sentences::kNotAFolder, false},
+    {sentences::kIsAFolder, false},
+    {sentences::kNotWritable, false},
+    {sentences::kNameRefused, false},
+    {sentences::kNotSaved, false},
+    {sentences::kReadOnly, false},
+    {sentences::kBmpHeaderOfSize, false},
+    {sentences::kHeaderGivesSize, false},
+    {sentences::kHeaderGivesBits, false},
+    {sentences::kIconImageOfSizeAndBits, false},
+    {sentences::kIconImageOfSize, false},
+    {sentences::kSizeNotAsDeclared, false},
+    {sentences::kMetafileBelowOnePixel, false},
     {sentences::kRecordNotPlayed, kPhraseAt1},
-    {sentences::kRecordOfKind, 0},
-    {sentences::kRecordOfImpossibleSize, 0},
+    {sentences::kRecordOfKind, false},
+    {sentences::kRecordOfImpossibleSize, false},
 };
 
 // Where the next %1 to %9 of `pattern` starts at or after `from`, or npos.
@@ -147,9 +147,8 @@ std::string InLanguage(const std::string& text, int depth) {
         std::optional<std::vector<std::string>> words = WordsIn(pattern.text, text);
         if (!words)
             continue;
-        for (std::size_t n = 0; n < words->size(); ++n)
-            if (pattern.phrases & (1u << n))
-                (*words)[n] = InLanguage((*words)[n], depth + 1);
+        if (pattern.phraseAt1 && !words->empty())
+            words->front() = InLanguage(words->front(), depth + 1);
         return texts::Fill(texts::Translate("failures", pattern.text), *words);
     }
     return text;

@@ -3,6 +3,7 @@
 #include "export_reasons.h"
 #include "hostnames.h"
 #include "imaging.h"
+#include "sentences.h"
 #include "texts.h"
 
 #include <QRandomGenerator>
@@ -37,24 +38,20 @@ Failure RenameFailure(int error, const QString& shownFolder, const std::string& 
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
-        return {FailureKind::NameTaken,
-                Fill(Translate("quavrel-thumbnails", "the path %1 is a folder."), {file.toStdString()})};
+        return {FailureKind::NameTaken, Fill(sentences::kIsAFolder, {file.toStdString()})};
     case EACCES:
     case EPERM:
     case EROFS:
-        return {FailureKind::NotWritable, Fill(Translate("quavrel-thumbnails", "the folder %1 cannot be written to."),
-                                               {shownFolder.toStdString()})};
+        return {FailureKind::NotWritable, Fill(sentences::kNotWritable, {shownFolder.toStdString()})};
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-        return {FailureKind::NameRefused,
-                Fill(Translate("quavrel-thumbnails", "the file system refuses the name %1."), {ShownText(name)})};
+        return {FailureKind::NameRefused, Fill(sentences::kNameRefused, {ShownText(name)})};
     case ENOSPC:
     case EDQUOT:
-        return {FailureKind::DiskFull, Translate("quavrel-thumbnails", "the disk is full.")};
+        return {FailureKind::DiskFull, UI_TEXT("failures", "the disk is full.")};
     default:
-        return {FailureKind::WriteError,
-                Fill(Translate("quavrel-thumbnails", "the thumbnail cannot be saved (%1)."), {SystemText(error)})};
+        return {FailureKind::WriteError, Fill(sentences::kNotSaved, {SystemText(error)})};
     }
 }
 
@@ -101,8 +98,7 @@ bool SaveUnderBytes(const QImage& image, int folderFd, const std::string& name, 
             return false;
         }
         if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
-            *why = {FailureKind::ReadOnly, Fill(Translate("quavrel-thumbnails", "the file %1 is read-only."),
-                                                {ShownFile(shownFolder, name).toStdString()})};
+            *why = {FailureKind::ReadOnly, Fill(sentences::kReadOnly, {ShownFile(shownFolder, name).toStdString()})};
             return false;
         }
     }
@@ -226,8 +222,7 @@ int Destination::Open(const std::string& below, Failure* why) {
                                    "the path %1 is a link, and thumbnails are written only inside the destination."),
                          {shown.toStdString()})};
         else if (error == ENOTDIR)
-            *why = {FailureKind::NotAFolder,
-                    Fill(Translate("quavrel-thumbnails", "the path %1 is not a folder."), {shown.toStdString()})};
+            *why = {FailureKind::NotAFolder, Fill(sentences::kNotAFolder, {shown.toStdString()})};
         else
             *why = {FailureKind::FolderMissing,
                     Fill(Translate("quavrel-thumbnails", "the folder %1 cannot be opened (%2)."),

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -331,8 +332,8 @@ std::optional<QSize> WantedSize(const Request& request, QSize ownSize, uint32_t 
         *refusal = QString::fromUtf8(UI_TEXT("failures", "the thumbnail would have no pixels."));
     }
     if (size && !FitsInPixelLimit(*size, layout)) {
-        *refusal =
-            Said(sentences::kThumbnailTooLarge, {QString::number(size->width()), QString::number(size->height())});
+        *refusal = QString::fromStdString(texts::Fill(sentences::kThumbnailTooLarge,
+                                                      {std::to_string(size->width()), std::to_string(size->height())}));
         size.reset();
         *failure = FailureKind::TooLarge;
     }
@@ -363,9 +364,7 @@ Canvas MakeCanvas(BufferStore& buffers, bool inlinePixels, QSize size, uint32_t 
     }
     if (!canvas.made()) {
         *failure = bufferError == EMFILE || bufferError == ENFILE ? FailureKind::Internal : FailureKind::OutOfMemory;
-        *refusal = bufferError == ENOMEM || bufferError == 0
-                       ? QString::fromUtf8(UI_TEXT("failures", "there is not enough memory for the thumbnail."))
-                       : NoResource(bufferError, UI_TEXT("failures", "the thumbnail"));
+        *refusal = NoResource(bufferError != 0 ? bufferError : ENOMEM, UI_TEXT("failures", "the thumbnail"));
     }
     return canvas;
 }

@@ -169,7 +169,8 @@ bool HelperProcess::Start(QString* reason) {
     close(errorsHigh);
     if (failed != 0) {
         Stop();
-        *reason = Said(sentences::kHelperNotStarted, {QFile::decodeName(program_), Strerror(failed)});
+        *reason = QString::fromStdString(texts::Fill(
+            sentences::kHelperNotStarted, {QFile::decodeName(program_).toStdString(), Strerror(failed).toStdString()}));
         return false;
     }
     setPid(pid);

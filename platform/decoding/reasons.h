@@ -9,9 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
-#include <string>
-#include <vector>
 
 namespace decoding {
 
@@ -39,23 +36,14 @@ inline QString Strerror(int error) {
     return QString::fromLocal8Bit(strerror(error));
 }
 
-// `pattern` (sentences.h) with `words` put in for %1, %2, ... in one pass.
-inline QString Said(const char* pattern, std::initializer_list<QString> words) {
-    std::vector<std::string> given;
-    for (const QString& word : words)
-        given.push_back(word.toStdString());
-    return QString::fromStdString(texts::Fill(pattern, given));
-}
-
 // Why a descriptor or a buffer could not be had, in the user's words; `what` is a phrase marked UI_TEXT("failures",
 // ...).
 inline QString NoResource(int error, const char* what) {
-    const QString thing = QString::fromUtf8(what);
     if (error == EMFILE || error == ENFILE)
-        return Said(sentences::kTooManyFilesFor, {thing});
+        return QString::fromStdString(texts::Fill(sentences::kTooManyFilesFor, {what}));
     if (error == ENOMEM)
-        return Said(sentences::kNoMemoryFor, {thing});
-    return Said(sentences::kCannotBeMade, {thing, Strerror(error)});
+        return QString::fromStdString(texts::Fill(sentences::kNoMemoryFor, {what}));
+    return QString::fromStdString(texts::Fill(sentences::kCannotBeMade, {what, Strerror(error).toStdString()}));
 }
 
 } // namespace decoding

@@ -247,8 +247,8 @@ int Serve(const WorkerHooks& hooks) {
         }
         imaging::Decoded d;
         if (!pixels) {
-            d.Refuse(Failure{FailureKind::Internal,
-                             "the pixels cannot be handed over, because the shared memory is missing."});
+            d.Refuse(Failure{FailureKind::Internal, UI_TEXT("failures", "the pixels cannot be handed over, because the "
+                                                                        "shared memory is missing.")});
         } else {
             QImage target(pixels, dst.width(), dst.height(), qsizetype(rowBytes), ImageFormat(layout));
             d = imaging::DecodeStretchedInto(picture.get(), target, background, dpiX, dpiY);

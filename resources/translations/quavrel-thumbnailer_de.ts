@@ -198,15 +198,15 @@
     </message>
     <message>
         <source>the pictures cannot be read, because this program has too many open files for %1.</source>
-        <translation>die Bilder können nicht gelesen werden, weil dieses Programm zu viele Dateien geöffnet hat, um Folgendes anzulegen: %1.</translation>
+        <translation>die Bilder können nicht gelesen werden, weil dieses Programm für %1 zu viele Dateien geöffnet hat.</translation>
     </message>
     <message>
         <source>there is not enough memory for %1.</source>
-        <translation>es ist nicht genug Speicher für Folgendes vorhanden: %1.</translation>
+        <translation>es ist nicht genug Speicher für %1 vorhanden.</translation>
     </message>
     <message>
         <source>the pictures cannot be read, because %1 cannot be made (%2).</source>
-        <translation>die Bilder können nicht gelesen werden, weil Folgendes nicht angelegt werden kann: %1 (%2).</translation>
+        <translation>die Bilder können nicht gelesen werden, weil das Anlegen für %1 fehlschlägt (%2).</translation>
     </message>
     <message>
         <source>the folder of %1 cannot be found.</source>
@@ -214,7 +214,7 @@
     </message>
     <message>
         <source>the file %1 would be larger than the system lets a file grow.</source>
-        <translation>die Datei %1 würde größer, als das System es für eine Datei zulässt.</translation>
+        <translation>die Datei %1 würde größer werden, als das System es für eine Datei zulässt.</translation>
     </message>
     <message>
         <source>the folder %1 does not exist.</source>
@@ -305,16 +305,12 @@
         <translation>das Vorschaubild hätte keine Pixel.</translation>
     </message>
     <message>
-        <source>there is not enough memory for the thumbnail.</source>
-        <translation>es ist nicht genug Speicher für das Vorschaubild vorhanden.</translation>
-    </message>
-    <message>
         <source>the thumbnail</source>
         <translation>das Vorschaubild</translation>
     </message>
     <message>
         <source>the socket to the decoding program</source>
-        <translation>der Socket zum Dekodierprogramm</translation>
+        <translation>die Socket-Verbindung zum Dekodierprogramm</translation>
     </message>
     <message>
         <source>the pipe from the decoding program</source>
@@ -551,6 +547,10 @@
     <message>
         <source>its metafile header is cut short</source>
         <translation>ihr Metafile-Header ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the pixels cannot be handed over, because the shared memory is missing.</source>
+        <translation>die Pixel können nicht übergeben werden, weil der gemeinsame Speicher fehlt.</translation>
     </message>
 </context>
 <context>
@@ -1195,32 +1195,8 @@ Beispiele:
         <translation>in den Ordner kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <source>the path %1 is a folder.</source>
-        <translation>der Pfad %1 ist ein Ordner.</translation>
-    </message>
-    <message>
-        <source>the folder %1 cannot be written to.</source>
-        <translation>in den Ordner %1 kann nicht geschrieben werden.</translation>
-    </message>
-    <message>
-        <source>the file system refuses the name %1.</source>
-        <translation>das Dateisystem lehnt den Namen %1 ab.</translation>
-    </message>
-    <message>
-        <source>the disk is full.</source>
-        <translation>die Festplatte ist voll.</translation>
-    </message>
-    <message>
-        <source>the thumbnail cannot be saved (%1).</source>
-        <translation>das Vorschaubild kann nicht gespeichert werden (%1).</translation>
-    </message>
-    <message>
         <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
         <translation>die Datei %1 gehört einem anderen Benutzer, und in diesem Ordner darf nur der Eigentümer einer Datei sie ersetzen.</translation>
-    </message>
-    <message>
-        <source>the file %1 is read-only.</source>
-        <translation>die Datei %1 ist schreibgeschützt.</translation>
     </message>
     <message>
         <source>the name %1 can be written only where /proc is mounted.</source>
@@ -1233,10 +1209,6 @@ Beispiele:
     <message>
         <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
         <translation>der Pfad %1 ist ein Verweis, und Vorschaubilder werden nur innerhalb des Ziels geschrieben.</translation>
-    </message>
-    <message>
-        <source>the path %1 is not a folder.</source>
-        <translation>der Pfad %1 ist kein Ordner.</translation>
     </message>
     <message>
         <source>the folder %1 cannot be opened (%2).</source>

@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>its header gives a size of less than one pixel, %1 x %2 units at %3 units per inch</source>
-        <translation>su cabecera indica un tamaño de menos de un píxel: %1 x %2 unidades a %3 unidades por pulgada</translation>
+        <translation>su cabecera indica un tamaño de menos de un píxel, %1 x %2 unidades a %3 unidades por pulgada</translation>
     </message>
     <message>
         <source>its %1 cannot be played</source>
@@ -303,10 +303,6 @@
     <message>
         <source>the thumbnail would have no pixels.</source>
         <translation>la miniatura no tendría píxeles.</translation>
-    </message>
-    <message>
-        <source>there is not enough memory for the thumbnail.</source>
-        <translation>no hay memoria suficiente para la miniatura.</translation>
     </message>
     <message>
         <source>the thumbnail</source>
@@ -551,6 +547,10 @@
     <message>
         <source>its metafile header is cut short</source>
         <translation>su cabecera de metarchivo está truncada</translation>
+    </message>
+    <message>
+        <source>the pixels cannot be handed over, because the shared memory is missing.</source>
+        <translation>no se pueden entregar los píxeles, porque falta la memoria compartida.</translation>
     </message>
 </context>
 <context>
@@ -1195,32 +1195,8 @@ Ejemplos:
         <translation>no se puede escribir en la carpeta: %1</translation>
     </message>
     <message>
-        <source>the path %1 is a folder.</source>
-        <translation>la ruta %1 es una carpeta.</translation>
-    </message>
-    <message>
-        <source>the folder %1 cannot be written to.</source>
-        <translation>no se puede escribir en la carpeta %1.</translation>
-    </message>
-    <message>
-        <source>the file system refuses the name %1.</source>
-        <translation>el sistema de archivos rechaza el nombre %1.</translation>
-    </message>
-    <message>
-        <source>the disk is full.</source>
-        <translation>el disco está lleno.</translation>
-    </message>
-    <message>
-        <source>the thumbnail cannot be saved (%1).</source>
-        <translation>no se puede guardar la miniatura (%1).</translation>
-    </message>
-    <message>
         <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
         <translation>el archivo %1 pertenece a otro usuario, y en esta carpeta solo el dueño de un archivo puede sustituirlo.</translation>
-    </message>
-    <message>
-        <source>the file %1 is read-only.</source>
-        <translation>el archivo %1 es de solo lectura.</translation>
     </message>
     <message>
         <source>the name %1 can be written only where /proc is mounted.</source>
@@ -1233,10 +1209,6 @@ Ejemplos:
     <message>
         <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
         <translation>la ruta %1 es un enlace, y las miniaturas solo se escriben dentro del destino.</translation>
-    </message>
-    <message>
-        <source>the path %1 is not a folder.</source>
-        <translation>la ruta %1 no es una carpeta.</translation>
     </message>
     <message>
         <source>the folder %1 cannot be opened (%2).</source>

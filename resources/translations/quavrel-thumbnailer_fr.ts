@@ -305,10 +305,6 @@
         <translation>la vignette n&apos;aurait aucun pixel.</translation>
     </message>
     <message>
-        <source>there is not enough memory for the thumbnail.</source>
-        <translation>il n&apos;y a pas assez de mémoire pour la vignette.</translation>
-    </message>
-    <message>
         <source>the thumbnail</source>
         <translation>la vignette</translation>
     </message>
@@ -551,6 +547,10 @@
     <message>
         <source>its metafile header is cut short</source>
         <translation>son en-tête de métafichier est tronqué</translation>
+    </message>
+    <message>
+        <source>the pixels cannot be handed over, because the shared memory is missing.</source>
+        <translation>les pixels ne peuvent pas être transmis, car la mémoire partagée est absente.</translation>
     </message>
 </context>
 <context>
@@ -1196,32 +1196,8 @@ Exemples :
         <translation>le dossier est protégé en écriture : %1</translation>
     </message>
     <message>
-        <source>the path %1 is a folder.</source>
-        <translation>le chemin %1 est un dossier.</translation>
-    </message>
-    <message>
-        <source>the folder %1 cannot be written to.</source>
-        <translation>le dossier %1 est protégé en écriture.</translation>
-    </message>
-    <message>
-        <source>the file system refuses the name %1.</source>
-        <translation>le système de fichiers refuse le nom %1.</translation>
-    </message>
-    <message>
-        <source>the disk is full.</source>
-        <translation>le disque est plein.</translation>
-    </message>
-    <message>
-        <source>the thumbnail cannot be saved (%1).</source>
-        <translation>la vignette ne peut pas être enregistrée (%1).</translation>
-    </message>
-    <message>
         <source>the file %1 belongs to another user, and in this folder only a file&apos;s owner may replace it.</source>
         <translation>le fichier %1 appartient à un autre utilisateur, et dans ce dossier seul le propriétaire d&apos;un fichier peut le remplacer.</translation>
-    </message>
-    <message>
-        <source>the file %1 is read-only.</source>
-        <translation>le fichier %1 est en lecture seule.</translation>
     </message>
     <message>
         <source>the name %1 can be written only where /proc is mounted.</source>
@@ -1234,10 +1210,6 @@ Exemples :
     <message>
         <source>the path %1 is a link, and thumbnails are written only inside the destination.</source>
         <translation>le chemin %1 est un lien, et les vignettes ne sont écrites qu&apos;à l&apos;intérieur de la destination.</translation>
-    </message>
-    <message>
-        <source>the path %1 is not a folder.</source>
-        <translation>le chemin %1 n&apos;est pas un dossier.</translation>
     </message>
     <message>
         <source>the folder %1 cannot be opened (%2).</source>

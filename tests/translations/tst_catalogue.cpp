@@ -215,7 +215,12 @@ void TestCatalogue::failureSentencesComeInTheLanguageWithTheirWords() {
     QStringList wrong;
     int sentences = 0;
     for (const Message& m : messages) {
-        if (m.context != u"failures" || Placeholders(m.source).isEmpty())
+        if (m.context != u"failures")
+            continue;
+        // A reason joins its sentence after its one colon: a sentence brings none of its own where the English has none.
+        if (m.translations.first().count(u':') != m.source.count(u':'))
+            wrong << QStringLiteral("%1\n  has a colon of its own: %2").arg(m.source, m.translations.first());
+        if (Placeholders(m.source).isEmpty())
             continue;
         ++sentences;
         const std::string filled = texts::Fill(m.source.toStdString(), words);
