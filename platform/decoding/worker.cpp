@@ -123,40 +123,40 @@ private:
 // the run, for no time measurably saved (see bench/README.md).
 class Buffers {
 public:
+    Buffers() = default;
+    Buffers(const Buffers&) = delete;
+    Buffers& operator=(const Buffers&) = delete;
+    ~Buffers() { Unmap(); }
+
     // The buffer behind `fd`, mapped with at least `bytes`; null when it is too small or cannot be mapped.
     uchar* Map(int fd, size_t bytes) {
         struct stat st {};
         if (fstat(fd, &st) != 0 || st.st_size < 0)
             return nullptr;
-        auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.device == st.st_dev && e.inode == st.st_ino; });
-        Entry e{};
-        if (it != entries_.end()) {
-            e = *it;
-            entries_.erase(it);
-        } else {
+        if (!map_ || device_ != st.st_dev || inode_ != st.st_ino) {
+            Unmap();
             void* p = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
             if (p == MAP_FAILED)
                 return nullptr;
-            e = Entry{st.st_dev, st.st_ino, static_cast<uchar*>(p), size_t(st.st_size)};
+            map_ = static_cast<uchar*>(p);
+            mapped_ = size_t(st.st_size);
+            device_ = st.st_dev;
+            inode_ = st.st_ino;
         }
-        entries_.insert(entries_.begin(), e); // most recently used first
-        while (entries_.size() > kMapped) {
-            munmap(entries_.back().map, entries_.back().mapped);
-            entries_.pop_back();
-        }
-        return e.mapped >= bytes ? e.map : nullptr;
+        return mapped_ >= bytes ? map_ : nullptr;
     }
 
 private:
-    static constexpr size_t kMapped = 1;
-    struct Entry {
-        dev_t device;
-        ino_t inode;
-        uchar* map;
-        size_t mapped;
-    };
-    std::vector<Entry> entries_;
+    void Unmap() {
+        if (map_)
+            munmap(map_, mapped_);
+        map_ = nullptr;
+    }
+
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    uchar* map_ = nullptr;
+    size_t mapped_ = 0;
 };
 
 [[noreturn]] void OutOfMemory() {

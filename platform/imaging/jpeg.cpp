@@ -302,6 +302,26 @@ private:
     bool taken_ = false;
 };
 
+// Starts libjpeg on `job` with the program's error handling, gives it its source with `attach` and reads the header;
+// false with the failure in `failure`.
+template <class Attach> bool ReadHeader(Job& job, Attach attach, Failure* failure) {
+    job.info.err = jpeg_std_error(&job.err);
+    job.err.error_exit = OnFatal;
+    job.err.emit_message = OnMessage;
+    job.info.client_data = &job;
+    if (setjmp(job.jump)) {
+        *failure = FatalReason(job);
+        return false;
+    }
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    // A hostile header must not make libjpeg allocate without bound.
+    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
+    attach(job.info);
+    jpeg_read_header(&job.info, TRUE);
+    return true;
+}
+
 // Opens the file and reads the header; false with the failure in `result` on failure.
 bool Open(Job& job, int fd, Decoded* result) {
     if (Failure refused = PrecisionRefusal(fd)) {
@@ -317,22 +337,17 @@ bool Open(Job& job, int fd, Decoded* result) {
         result->Refuse(OpenFailure(errno));
         return false;
     }
-    job.info.err = jpeg_std_error(&job.err);
-    job.err.error_exit = OnFatal;
-    job.err.emit_message = OnMessage;
-    job.info.client_data = &job;
-    if (setjmp(job.jump)) {
-        result->Refuse(FatalReason(job));
-        return false;
-    }
-    jpeg_create_decompress(&job.info);
-    job.created = true;
-    // A hostile header must not make libjpeg allocate without bound.
-    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
-    jpeg_stdio_src(&job.info, job.file);
-    jpeg_save_markers(&job.info, JPEG_APP0 + 1, 0xffff);
-    jpeg_read_header(&job.info, TRUE);
-    return true;
+    Failure failure;
+    const bool read = ReadHeader(
+        job,
+        [&job](jpeg_decompress_struct& info) {
+            jpeg_stdio_src(&info, job.file);
+            jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
+        },
+        &failure);
+    if (!read)
+        result->Refuse(failure);
+    return read;
 }
 
 // The size limit, judged from the header: the 1/8 decode must fit in an image, and a progressive file keeps all
@@ -613,20 +628,10 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
 namespace {
 // Reads the header of a JPEG stream held in memory; false with the failure in `failure`.
 bool OpenData(Job& job, const uchar* data, qint64 length, Failure* failure) {
-    job.info.err = jpeg_std_error(&job.err);
-    job.err.error_exit = OnFatal;
-    job.err.emit_message = OnMessage;
-    job.info.client_data = &job;
-    if (setjmp(job.jump)) {
-        *failure = FatalReason(job);
-        return false;
-    }
-    jpeg_create_decompress(&job.info);
-    job.created = true;
-    job.info.mem->max_memory_to_use = 1024L * 1024 * 1024;
-    jpeg_mem_src(&job.info, data, static_cast<unsigned long>(length));
-    jpeg_read_header(&job.info, TRUE);
-    return true;
+    return ReadHeader(
+        job,
+        [data, length](jpeg_decompress_struct& info) { jpeg_mem_src(&info, data, static_cast<unsigned long>(length)); },
+        failure);
 }
 } // namespace
 
