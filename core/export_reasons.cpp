@@ -54,14 +54,13 @@ struct Pattern {
     const char* text;
     bool phraseAt1;
 };
-constexpr bool kPhraseAt1 = true;
 
 constexpr Pattern kPatterns[] = {
-    {kCannotOpenSentence, kPhraseAt1},
-    {kDamagedSentence, kPhraseAt1},
+    {kCannotOpenSentence, true},
+    {kDamagedSentence, true},
     {sentences::kFileNotFound, false},
     {sentences::kNoPictureNamed, false},
-    {sentences::kUnsupported, kPhraseAt1},
+    {sentences::kUnsupported, true},
     {sentences::kPictureTooLarge, false},
     {sentences::kJpegTooLarge, false},
     {sentences::kProgressiveJpegTooLarge, false},
@@ -72,9 +71,9 @@ constexpr Pattern kPatterns[] = {
     {sentences::kThumbnailTooLarge, false},
     {sentences::kCanvasTooLarge, false},
     {sentences::kHelperNotStarted, false},
-    {sentences::kTooManyFilesFor, kPhraseAt1},
-    {sentences::kNoMemoryFor, kPhraseAt1},
-    {sentences::kCannotBeMade, kPhraseAt1},
+    {sentences::kTooManyFilesFor, true},
+    {sentences::kNoMemoryFor, true},
+    {sentences::kCannotBeMade, true},
     {sentences::kFolderOfNotFound, false},
     {sentences::kFileWouldGrowTooLarge, false},
     {sentences::kFolderMissing, false},
@@ -91,7 +90,7 @@ constexpr Pattern kPatterns[] = {
     {sentences::kIconImageOfSize, false},
     {sentences::kSizeNotAsDeclared, false},
     {sentences::kMetafileBelowOnePixel, false},
-    {sentences::kRecordNotPlayed, kPhraseAt1},
+    {sentences::kRecordNotPlayed, true},
     {sentences::kRecordOfKind, false},
     {sentences::kRecordOfImpossibleSize, false},
 };
