@@ -539,6 +539,20 @@ std::map<pid_t, long long> WarmWorkers(const QString& folder) {
     return rest;
 }
 
+// The calling thread's time on a core and its time ready to run but waiting for one, in seconds, as the scheduler
+// counts them (/proc/thread-self/schedstat); zeros where the system does not keep them.
+struct ThreadTimes {
+    double running = 0, waiting = 0;
+};
+ThreadTimes ThisThreadTimes() {
+    ThreadTimes t;
+    std::ifstream stat("/proc/thread-self/schedstat");
+    double running = 0, waiting = 0;
+    if (stat >> running >> waiting)
+        t = {running / 1e9, waiting / 1e9};
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -586,14 +600,18 @@ int main(int argc, char** argv) {
         main.Drive2.SetDrive("d:");
         main.Dir2.SetPath("D:\\");
 
+        const ThreadTimes before = ThisThreadTimes();
         QElapsedTimer timer;
         timer.start();
         main.cmdProcced_Click();
         const double seconds = timer.nsecsElapsed() / 1e9;
+        const ThreadTimes after = ThisThreadTimes();
         const int made = int(QDir(out.path()).entryList({"thumbnail_*.bmp"}, QDir::Files).size());
         allWritten = allWritten && made == modGlobals.SelectedCount;
-        std::printf("  %2d %%: %2d photos, %2d thumbnails written, %.2f s\n", percent, int(modGlobals.SelectedCount),
-                    made, seconds);
+        std::printf("  %2d %%: %2d photos, %2d thumbnails written, %.2f s; the program's thread on a core %.2f s, "
+                    "ready but waiting for one %.2f s\n",
+                    percent, int(modGlobals.SelectedCount), made, seconds, after.running - before.running,
+                    after.waiting - before.waiting);
         for (const QString& f : QDir(out.path()).entryList(QDir::Files))
             QFile::remove(QDir(out.path()).filePath(f));
     }
