@@ -608,10 +608,11 @@ int main(int argc, char** argv) {
         const ThreadTimes after = ThisThreadTimes();
         const int made = int(QDir(out.path()).entryList({"thumbnail_*.bmp"}, QDir::Files).size());
         allWritten = allWritten && made == modGlobals.SelectedCount;
-        std::printf("  %2d %%: %2d photos, %2d thumbnails written, %.2f s; the program's thread on a core %.2f s, "
-                    "ready but waiting for one %.2f s\n",
-                    percent, int(modGlobals.SelectedCount), made, seconds, after.running - before.running,
-                    after.waiting - before.waiting);
+        // Each on a line of its own: --scaling reads the time at the end of the first.
+        std::printf("  %2d %%: %2d photos, %2d thumbnails written, %.2f s\n", percent, int(modGlobals.SelectedCount),
+                    made, seconds);
+        std::printf("        the program's thread on a core %.2f s, ready but waiting for one %.2f s\n",
+                    after.running - before.running, after.waiting - before.waiting);
         for (const QString& f : QDir(out.path()).entryList(QDir::Files))
             QFile::remove(QDir(out.path()).filePath(f));
     }
