@@ -56,6 +56,9 @@ struct State {
     int holding = 0;
     std::deque<std::function<void()>> held;
     bool heldRunQueued = false;
+    // Above 0 while the program's thread yields inside a run (DoEvents, waitPainting): its windows are painted at a
+    // pace (PaintPacer in runtime.cpp).
+    int pacing = 0;
 };
 State& state();
 

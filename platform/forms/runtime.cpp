@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -21,12 +23,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -110,8 +113,11 @@ void waitPainting(const std::function<void()>& wait) {
     if (hooks().waitHook)
         hooks().waitHook();
     // Only what keeps the windows painted and the window system answered; the user's input stays queued.
-    if (!done.load())
+    if (!done.load()) {
+        ++state().pacing;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        --state().pacing;
+    }
     waiter.join();
     if (state().holding == 1) {
         queueHeldRun();
@@ -255,6 +261,51 @@ int shiftOf(const QKeyEvent* e) {
     return s;
 }
 
+// While the program's thread yields inside a run, its windows are painted at most once in kPaintEveryMs: an export
+// of small pictures yields a few hundred times a second, painting each state of the window took a third of the
+// thread's time, and the next picture waited for it. A paint asked for sooner is put off to the interval's end, so
+// the last state is always shown; the user sees no difference at that pace. Outside a run every paint comes at once.
+constexpr int kPaintEveryMs = 15;
+
+class PaintPacer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || state().pacing == 0 || !watched->isWidgetType())
+            return false;
+        if (!lastPaint_.isValid() || lastPaint_.elapsed() >= kPaintEveryMs) {
+            lastPaint_.start();
+            return false;
+        }
+        // The window asks for no other paint until this one comes (Qt sends one request at a time), so it is asked
+        // again at the interval's end.
+        if (!putOff_.contains(watched))
+            putOff_.append(QPointer<QObject>(watched));
+        if (timer_ == 0)
+            timer_ = startTimer(std::max(1, int(kPaintEveryMs - lastPaint_.elapsed())));
+        return true;
+    }
+
+protected:
+    // Its own timer, not one of Qt's single shots, so that the yield can tell it from a timer of the program's.
+    void timerEvent(QTimerEvent*) override {
+        killTimer(timer_);
+        timer_ = 0;
+        for (const QPointer<QObject>& window : std::exchange(putOff_, {}))
+            if (window)
+                QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+
+private:
+    QElapsedTimer lastPaint_;
+    QList<QPointer<QObject>> putOff_;
+    int timer_ = 0;
+};
+
+PaintPacer& paintPacer() {
+    static PaintPacer* pacer = new PaintPacer;
+    return *pacer;
+}
+
 // Gives each window with key preview its key first. A key press travels from the focused widget up to its
 // window when nobody takes it; the window sees it once, at its first stop.
 class KeyPreviewFilter : public QObject {
@@ -300,6 +351,7 @@ void InitRuntime() {
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans"});
     QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Relief", "DejaVu Sans"});
     qApp->installEventFilter(new KeyPreviewFilter);
+    qApp->installEventFilter(&paintPacer());
     // The windows are the menu entry's, with its icon, and speak the user's language.
     desktop::Identify();
     desktop::UseLanguage();
@@ -424,8 +476,9 @@ class SettleBeforeHandlers : public QObject {
 public:
     SettleBeforeHandlers() { QCoreApplication::instance()->installEventFilter(this); }
     ~SettleBeforeHandlers() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!settled_ && !OnlyPaints(event->type())) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The paint put off to its pace is a paint too.
+        if (!settled_ && !OnlyPaints(event->type()) && watched != &paintPacer()) {
             settled_ = true;
             settlePictureSaves(true);
         }
@@ -450,6 +503,10 @@ void DoEvents() {
         // the last pass was running may wait for the next one to come (glib's dispatcher sees only wake-ups).
         if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
             dispatcher->wakeUp();
+        struct Pacing {
+            Pacing() { ++state().pacing; }
+            ~Pacing() { --state().pacing; }
+        } pacing;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

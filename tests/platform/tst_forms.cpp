@@ -84,6 +84,7 @@ private slots:
     void frameRunsAroundItsFirstControl_data();
     void frameRunsAroundItsFirstControl();
     void labelSizesItselfWithItsLeftEdgeFixed();
+    void aRunThatYieldsOftenPaintsAtAPaceAndShowsItsLastState();
     void tabOrderFollowsTabIndexes();
     void timersTickWhileTheirWindowIsLoaded();
     void picturesFailWithTheirKind_data();
@@ -487,6 +488,36 @@ void TestForms::labelSizesItselfWithItsLeftEdgeFixed() {
     f.lbl.SetCaption("two\r\nlines");
     QCOMPARE(f.lbl.Caption(), std::string("two\r\nlines"));
     QCOMPARE(static_cast<QLabel*>(Testing::Widget(f.lbl))->text(), QString("two\nlines"));
+}
+
+// A run that changes its window and yields many times a second (as an export of small pictures does) has the
+// window painted at a pace the eye can follow, not at every yield; what it shows last is always painted, once the
+// program's thread is back in the event loop.
+void TestForms::aRunThatYieldsOftenPaintsAtAPaceAndShowsItsLastState() {
+    ProgramFixture fx;
+    auto& f = Instance<TestForm>();
+    f.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Testing::Widget(f)));
+    struct PaintsSeen : QObject {
+        int count = 0;
+        QString caption;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                ++count;
+                caption = static_cast<QLabel*>(o)->text();
+            }
+            return false;
+        }
+    } paints;
+    Testing::Widget(f.lbl)->installEventFilter(&paints);
+    constexpr int kYields = 200;
+    for (int i = 1; i <= kYields; ++i) {
+        f.lbl.SetCaption(std::to_string(i));
+        DoEvents();
+    }
+    // At the pace of a paint in 15 ms, 200 yields would have to take three seconds to be painted one by one.
+    QVERIFY2(paints.count < kYields / 2, qPrintable(QString::number(paints.count)));
+    QTRY_COMPARE(paints.caption, QString::number(kYields));
 }
 
 void TestForms::tabOrderFollowsTabIndexes() {
