@@ -247,35 +247,16 @@ void OrientInto(const QImage& image, int orientation, QImage& to) {
                image.height(), orientation, to.bits(), to.bytesPerLine(), to.format() == QImage::Format_BGR888);
 }
 
-// The picture as its EXIF orientation says it is seen. Opaque 32-bit pixels (what the reader decodes) are turned in
-// one pass into an image of the oriented size; any other format through Qt's turns and mirrors.
+// The picture as its EXIF orientation says it is seen, turned in one pass into an image of the oriented size. The
+// reader and the stretch give opaque 32-bit pixels; any other format is made so first.
 QImage Orient(const QImage& image, int orientation) {
     if (orientation < 2 || orientation > 8)
         return image;
-    if (image.format() == QImage::Format_RGB32) {
-        QImage out(SwapsSides(orientation) ? image.size().transposed() : image.size(), QImage::Format_RGB32);
-        if (!out.isNull())
-            OrientInto(image, orientation, out);
-        return out;
-    }
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5: // transpose
-        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6:
-        return image.transformed(QTransform().rotate(90));
-    case 7: // transverse
-        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
+    const QImage opaque = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    QImage out(SwapsSides(orientation) ? image.size().transposed() : image.size(), QImage::Format_RGB32);
+    if (!out.isNull() && !opaque.isNull())
+        OrientInto(opaque, orientation, out);
+    return out;
 }
 
 // The rows of a reduce turned into `to` (Format_RGB32 or Format_BGR888, of the oriented size of the stored `rows`

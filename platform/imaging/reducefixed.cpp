@@ -260,20 +260,6 @@ struct DownPlan {
         }
     }
     static int32_t Pack(int16_t a, int16_t b) { return int32_t(uint16_t(a)) | (int32_t(uint16_t(b)) << 16); }
-    // Output row r's channel at sample x, as the vector loops sum it (the same sum as DownPixel's).
-    uint8_t Sample(int r, int x) const {
-        int32_t sum = 0;
-        for (int k = from[r]; k < to[r]; ++k)
-            sum += int32_t(first[k][x]) * int16_t(weights[r][k]) + int32_t(second[k][x]) * (weights[r][k] >> 16);
-        return uint8_t(std::clamp((sum + (1 << (kDownShift - 1))) >> kDownShift, 0, 255));
-    }
-    // Output pixels [x0, width) of row r.
-    void Tail(int r, int x0, int width, bool bgr, uchar* out) const {
-        for (int x = x0; x < width; ++x) {
-            const uint8_t px[4] = {Sample(r, 4 * x), Sample(r, 4 * x + 1), Sample(r, 4 * x + 2), Sample(r, 4 * x + 3)};
-            Put(px, bgr, out, x);
-        }
-    }
     int pairs;
     int from[2] = {0, 0}, to[2] = {0, 0}; // the pairs row r takes
     int32_t weights[2][kMaxPairs];
@@ -507,9 +493,10 @@ alignas(64) constexpr std::array<uint8_t, 64> kPackedBgr = PackedOrder(3);
 
 // Down: sixteen output pixels at a time, two rows' samples interleaved and summed with their pair of weights by the
 // word dot product; one byte permute puts the packed bytes in order (and leaves out the pad byte of each pixel for
-// the blue-green-red layout). Rows output rows of one plan at once.
+// the blue-green-red layout). Rows output rows of one plan at once. Returns the first pixel not made; the caller
+// makes the last few with the portable loop.
 template <int Rows>
-IMAGING_AVX512 void DownAvx512(const DownPlan& p, int width, bool bgr, uchar* const* out) {
+IMAGING_AVX512 int DownAvx512(const DownPlan& p, int width, bool bgr, uchar* const* out) {
     const __m512i round = _mm512_set1_epi32(1 << (kDownShift - 1));
     const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
     const __m512i place = _mm512_load_si512(bgr ? kPackedBgr.data() : kPackedRgb32.data());
@@ -557,14 +544,14 @@ IMAGING_AVX512 void DownAvx512(const DownPlan& p, int width, bool bgr, uchar* co
                 _mm512_storeu_si512(out[r] + 4 * x, _mm512_or_si512(bytes, opaque));
         }
     }
-    for (int r = 0; r < Rows; ++r)
-        p.Tail(r, x, width, bgr, out[r]);
+    return x;
 }
 #undef IMAGING_AVX512
 #undef IMAGING_AVX512_LAMBDA
 
 // Eight output pixels at a time: two rows' samples interleaved and multiplied by their pair of weights with madd.
-__attribute__((target("avx2"))) void DownAvx2(const DownPlan& p, int width, bool bgr, uchar* out) {
+// Returns the first pixel not made.
+__attribute__((target("avx2"))) int DownAvx2(const DownPlan& p, int width, bool bgr, uchar* out) {
     const __m256i round = _mm256_set1_epi32(1 << (kDownShift - 1));
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
     // Blue-green-red of each half's four pixels to its first twelve bytes, then the halves' 24 bytes side by side.
@@ -602,7 +589,7 @@ __attribute__((target("avx2"))) void DownAvx2(const DownPlan& p, int width, bool
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(bytes, opaque));
         }
     }
-    p.Tail(0, x, width, bgr, out);
+    return x;
 }
 
 bool CpuHasAvx2() {
@@ -647,7 +634,8 @@ void DownRow(const int16_t* const* rows, const int16_t* w, int count, int width,
 #ifdef IMAGING_X86
     if (UseAvx512() || HaveAvx2()) {
         const DownPlan plan(rows, w, count);
-        return UseAvx512() ? DownAvx512<1>(plan, width, bgr, &out) : DownAvx2(plan, width, bgr, out);
+        const int made = UseAvx512() ? DownAvx512<1>(plan, width, bgr, &out) : DownAvx2(plan, width, bgr, out);
+        return DownPortable(rows, w, count, made, width, bgr, out);
     }
 #endif
     DownPortable(rows, w, count, 0, width, bgr, out);
@@ -670,7 +658,9 @@ bool CanDownTwo(int shift, int count, int ring) {
 void DownTwoRows(const int16_t* const* rows, const int16_t* w0, const int16_t* w1, int count, int shift, int width,
                  bool bgr, uchar* const* out) {
 #ifdef IMAGING_X86
-    DownAvx512<2>(DownPlan(rows, w0, w1, count, shift), width, bgr, out);
+    const int made = DownAvx512<2>(DownPlan(rows, w0, w1, count, shift), width, bgr, out);
+    DownPortable(rows, w0, count, made, width, bgr, out[0]);
+    DownPortable(rows + shift, w1, count, made, width, bgr, out[1]);
 #else
     (void)rows, (void)w0, (void)w1, (void)count, (void)shift, (void)width, (void)bgr, (void)out;
 #endif

@@ -27,10 +27,6 @@
 namespace imaging::detail {
 namespace {
 
-Failure Damaged(const QString& why) {
-    return DamagedFile(why.toStdString());
-}
-
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr uint32_t kPlaceableKey = 0x9ac6cdd7;
 
@@ -262,7 +258,7 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     qint64 p = 0;
     if (length >= 4 && qFromLittleEndian<quint32>(file.constData()) == kPlaceableKey) {
         if (length < 22)
-            return Damaged(UI_TEXT("failures", "its metafile header is cut short"));
+            return DamagedFile(UI_TEXT("failures", "its metafile header is cut short"));
         layout.placeable = true;
         layout.left = int16_t(Word(file, 6));
         layout.top = int16_t(Word(file, 8));
@@ -272,10 +268,10 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
         p = 22;
     }
     if (p + 18 > length)
-        return Damaged(UI_TEXT("failures", "its metafile header is cut short"));
+        return DamagedFile(UI_TEXT("failures", "its metafile header is cut short"));
     const qint64 header = p;
     if (Word(file, header + 2) != 9)
-        return Damaged(UI_TEXT("failures", "its metafile header is not valid"));
+        return DamagedFile(UI_TEXT("failures", "its metafile header is not valid"));
     const qint64 declaredObjects = Word(file, header + 10);
     const qint64 declaredLargest = qFromLittleEndian<quint32>(file.constData() + header + 12);
     p += 18;
@@ -300,14 +296,13 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
     };
     while (true) {
         if (p + 6 > length)
-            return Damaged(UI_TEXT("failures", "it ends before its last record"));
+            return DamagedFile(UI_TEXT("failures", "it ends before its last record"));
         const qint64 words = qFromLittleEndian<quint32>(file.constData() + p);
         const int function = Word(file, p + 4);
         if (words < 3)
-            return Damaged(QString::fromStdString(
-                texts::Fill(sentences::kRecordOfImpossibleSize, {std::to_string(out->records.size() + 1)})));
+            return DamagedFile(texts::Fill(sentences::kRecordOfImpossibleSize, {std::to_string(out->records.size() + 1)}));
         if (p + words * 2 > length)
-            return Damaged(UI_TEXT("failures", "it ends before its last record"));
+            return DamagedFile(UI_TEXT("failures", "it ends before its last record"));
         out->records.push_back(MetafileRecord{p, words, function});
         if (function == 0 && words == 3)
             break;
