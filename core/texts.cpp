@@ -25,11 +25,9 @@ std::string Translate(const char* context, const char* source, const char* disam
     return n >= 0 ? WithNumber(std::move(text), n) : text;
 }
 
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    return Fill(pattern, std::vector<std::string>(args.begin(), args.end()));
-}
-
-std::string Fill(std::string_view pattern, const std::vector<std::string>& given) {
+namespace {
+// Fill's one pass, over any words that read as string views.
+template <class Words> std::string FillIn(std::string_view pattern, const Words& given) {
     std::string text;
     text.reserve(pattern.size() + 16 * given.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -37,7 +35,7 @@ std::string Fill(std::string_view pattern, const std::vector<std::string>& given
         if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
             const std::size_t k = std::size_t(pattern[i + 1] - '1');
             if (k < given.size()) {
-                text += given[k];
+                text += std::string_view(given.begin()[k]);
                 ++i;
                 continue;
             }
@@ -45,6 +43,15 @@ std::string Fill(std::string_view pattern, const std::vector<std::string>& given
         text += c;
     }
     return text;
+}
+} // namespace
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    return FillIn(pattern, args);
+}
+
+std::string Fill(std::string_view pattern, const std::vector<std::string>& args) {
+    return FillIn(pattern, args);
 }
 
 } // namespace texts
