@@ -278,6 +278,7 @@ private:
 
     decoding::Sizer SizerKeeping(std::optional<QSize> keep) const;
     std::shared_ptr<decoding::Job> Submit(Step& step, const std::string& path, decoding::Sizer sizer,
+                                          decoding::AheadBound::Bytes counted,
                                           std::string* refusal);
     void Decode(Step& step);
     void Start(Step& step);
@@ -330,8 +331,9 @@ decoding::Sizer Batch::SizerKeeping(std::optional<QSize> keep) const {
 }
 
 // A picture (or old thumbnail) to a helper; none when the file cannot even be found, and then why.
+// With `counted`, the pixels it asks for are noted there (AheadBound::Count).
 std::shared_ptr<decoding::Job> Batch::Submit(Step& step, const std::string& path, decoding::Sizer sizer,
-                                             std::string* refusal) {
+                                             decoding::AheadBound::Bytes counted, std::string* refusal) {
     step.source = std::make_shared<Source>(path);
     if (*refusal = step.source->refusal(); !refusal->empty()) {
         step.source.reset();
@@ -344,15 +346,15 @@ std::shared_ptr<decoding::Job> Batch::Submit(Step& step, const std::string& path
     request.dpiX = request.dpiY = options_.dpi;
     // In the rows of the BMP file, so that writing it converts nothing.
     request.layout = decoding::Layout::BmpRows;
+    if (counted)
+        decoding::AheadBound::Count(request, std::move(counted));
     return pool_->Submit(std::move(request));
 }
 
 void Batch::Decode(Step& step) {
     const Picture& picture = pictures_[step.index];
     std::string refusal;
-    step.job = Submit(step, picture.path,
-                      decoding::AheadBound::Counting(SizerKeeping(step.keep), decoding::Layout::BmpRows, step.bytes),
-                      &refusal);
+    step.job = Submit(step, picture.path, SizerKeeping(step.keep), step.bytes, &refusal);
     if (!step.job)
         step.result = Ready(Result{Result::Failed, refusal, {}});
 }
@@ -372,7 +374,7 @@ void Batch::Start(Step& step) {
             std::chrono::seconds(old.st_mtim.tv_sec) + std::chrono::nanoseconds(old.st_mtim.tv_nsec) >
                 std::chrono::seconds(own.st_mtim.tv_sec) + std::chrono::nanoseconds(own.st_mtim.tv_nsec)) {
             std::string refusal;
-            step.old = Submit(step, thumbnail, {}, &refusal);
+            step.old = Submit(step, thumbnail, {}, nullptr, &refusal);
             if (step.old)
                 return;
         }

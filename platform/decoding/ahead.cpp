@@ -10,11 +10,13 @@ AheadBound::Bytes AheadBound::Unknown() {
     return std::make_shared<std::atomic<qint64>>(-1);
 }
 
-Sizer AheadBound::Counting(Sizer sizer, Layout layout, Bytes bytes) {
-    return [sizer = std::move(sizer), layout, bytes = std::move(bytes)](QSize own,
-                                                                        QString* refusal) -> std::optional<QSize> {
-        std::optional<QSize> size = sizer ? sizer(own, refusal) : std::nullopt;
-        const uint32_t wire = protocol::WireLayout(layout);
+void AheadBound::Count(Request& request, Bytes bytes) {
+    if (!request.sizer)
+        return;
+    const uint32_t wire = protocol::WireLayout(request.layout);
+    request.sizer = [sizer = std::move(request.sizer), wire,
+                     bytes = std::move(bytes)](QSize own, QString* refusal) -> std::optional<QSize> {
+        std::optional<QSize> size = sizer(own, refusal);
         bytes->store(size ? qint64(protocol::RowBytes(size->width(), wire)) * size->height() : 0);
         return size;
     };

@@ -30,8 +30,9 @@ public:
     // One picture's pixels: their bytes once its sizer has chosen their size (0 for none), -1 before.
     using Bytes = std::shared_ptr<std::atomic<qint64>>;
     static Bytes Unknown();
-    // `sizer`, noting in `bytes` what the pixels it asks for take in `layout`. Runs on the pool's threads.
-    static Sizer Counting(Sizer sizer, Layout layout, Bytes bytes);
+    // Has the request's sizer note in `bytes` what the pixels it asks for take in the request's layout (set the
+    // layout first); the noting runs on the pool's threads. A request with no sizer asks for no pixels and stays so.
+    static void Count(Request& request, Bytes bytes);
 
     // `bytesAtMost` 0: kBytesAtMost.
     explicit AheadBound(qint64 bytesAtMost = 0) { SetBytesAtMost(bytesAtMost); }

@@ -57,10 +57,10 @@ struct LookAhead {
             Entry e{std::move(toAsk.front()), nullptr, decoding::AheadBound::Unknown()};
             toAsk.pop_front();
             if (const auto host = toHostPath(e.path)) {
-                decoding::Request request = pictureRequest(
-                    *host, decoding::AheadBound::Counting(sizer, decoding::Layout::BmpRows, e.bytes), background);
+                decoding::Request request = pictureRequest(*host, sizer, background);
                 // Made ahead for a canvas that is then saved: in the rows of the file, so that nothing converts them.
                 request.layout = decoding::Layout::BmpRows;
+                decoding::AheadBound::Count(request, e.bytes);
                 e.job = pool.Submit(std::move(request));
                 ++unread;
                 held += next;

@@ -81,6 +81,16 @@ void runHeldHandlers() {
     }
 }
 
+namespace {
+// While it lives, the program's thread yields inside a run, and its windows are painted at a pace (PaintPacer).
+struct Pacing {
+    Pacing() { ++state().pacing; }
+    ~Pacing() { --state().pacing; }
+    Pacing(const Pacing&) = delete;
+    Pacing& operator=(const Pacing&) = delete;
+};
+} // namespace
+
 void waitPainting(const std::function<void()>& wait) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -114,9 +124,8 @@ void waitPainting(const std::function<void()>& wait) {
         hooks().waitHook();
     // Only what keeps the windows painted and the window system answered; the user's input stays queued.
     if (!done.load()) {
-        ++state().pacing;
+        const Pacing pacing;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        --state().pacing;
     }
     waiter.join();
     if (state().holding == 1) {
@@ -503,10 +512,7 @@ void DoEvents() {
         // the last pass was running may wait for the next one to come (glib's dispatcher sees only wake-ups).
         if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
             dispatcher->wakeUp();
-        struct Pacing {
-            Pacing() { ++state().pacing; }
-            ~Pacing() { --state().pacing; }
-        } pacing;
+        const Pacing pacing;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
