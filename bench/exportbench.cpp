@@ -470,10 +470,16 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     // rounds' peaks, with their lowest and highest. A single run's peak is the sum at one moment of fifteen helpers,
     // each at some point of its picture, and moves by a fifth from run to run.
     std::vector<double> peaks[5][2], programPeaks[2], cliPeaks[2], helpersMedians[2], helpersMosts[2];
+    // Each job at each percentage (its index in `arg`), the order turning as the timed rounds' does.
+    std::vector<Entry> memoryOrder;
+    for (Kind kind : {Export, Cli, Floor, Djpeg, Vips})
+        for (int k = 0; k < 2; ++k)
+            memoryOrder.push_back({kind, k});
     for (int r = 0; r < memoryRounds; ++r)
-        for (int j = 0; j < 10; ++j) {
-            const int at = (j + r) % 10, k = at % 2;
-            const Kind kind = Kind(at / 2);
+        for (size_t j = 0; j < memoryOrder.size(); ++j) {
+            const Entry& e = memoryOrder[(j + size_t(r)) % memoryOrder.size()];
+            const Kind kind = e.kind;
+            const int k = e.arg;
             if (kind == Export) {
                 const ExportResult x = ExportRun(self, repeated, n, percents[k], true);
                 peaks[Export][k].push_back(x.memory.peakMB);
@@ -488,8 +494,6 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
                 cliPeaks[k].push_back(run.rootPeakMB);
         }
     auto spread = [](const std::vector<double>& v) {
-        if (v.empty())
-            return QStringLiteral("%1").arg("nan", 8);
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
         return QStringLiteral("%1 (%2-%3)").arg(Median(v), 4, 'f', 0).arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
     };

@@ -198,7 +198,8 @@ void TestReasons::readFailuresAreOneSentence_data() {
         << "folder.jpg" << QByteArray() << int(FailureKind::CannotOpen) << "it is a folder";
     QTest::newRow("not a picture") << "text.jpg" << QByteArray("just some words\n") << int(FailureKind::NotAPicture)
                                    << "";
-    // A phrase of the program's in a phrase of the program's, with numbers of its own.
+    // A phrase of the program's in a phrase of the program's, with numbers of its own, read by the real reader: one
+    // sentence in each language (the catalogue tests hold each phrase in it to the catalogue's words).
     QTest::newRow("damaged, the header's size")
         << "zero.bmp" << BmpHeaderOnly(0, 30) << int(FailureKind::Damaged) << "";
     QTest::newRow("too large") << "huge.bmp" << BmpHeaderOnly(70000, 70000) << int(FailureKind::TooLarge) << "";

@@ -54,10 +54,7 @@ QString Fixture(const QString& name) {
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
     const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        return {};
-    return path;
+    return ::WriteFile(path, data) ? path : QString();
 }
 
 QImage QtRead(const QString& path, bool autoTransform = true) {
