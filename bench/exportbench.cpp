@@ -274,7 +274,16 @@ ExportResult ExportRun(const QString& self, const QString& folder, int workers, 
 
 // libjpeg at the engine's DCT scale in n long-lived processes of jpegfloor (a small program of libjpeg alone): they
 // start, read the list, map the counter and wait; the clock runs from the word to go until the last one has ended.
-Run FloorRun(const QString& floor, const QString& list, const QString& counter, int n, bool sample) {
+// With a folder, each also writes every photo's thumbnail there, made of the nearest pixels (jpegfloor.cpp); the
+// folder is emptied first.
+Run FloorRun(const QString& floor, const QString& list, const QString& counter, int n, bool sample,
+             const QString& folder = {}) {
+    QStringList arguments{list, counter};
+    if (!folder.isEmpty()) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        arguments << folder;
+    }
     {
         QFile c(counter);
         if (!c.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -285,7 +294,7 @@ Run FloorRun(const QString& floor, const QString& list, const QString& counter, 
     std::vector<pid_t> pids;
     for (int i = 0; i < n; ++i) {
         processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(floor, {list, counter});
+        processes.back()->start(floor, arguments);
     }
     for (auto& p : processes) {
         if (!p->waitForStarted(-1))
@@ -362,33 +371,41 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
         counts.push_back(w);
     counts.push_back(n);
     const int percents[] = {10, 50};
-    QString djpegArgs[2], vipsArgs[2], floorList[2];
+    QString djpegArgs[2], vipsArgs[2], floorList[2], writingList[2];
     for (int k = 0; k < 2; ++k) {
         QStringList d, v;
         QFile list(work.filePath(QStringLiteral("floor%1").arg(k)));
+        QFile writing(work.filePath(QStringLiteral("writing%1").arg(k)));
         list.open(QIODevice::WriteOnly);
+        writing.open(QIODevice::WriteOnly);
         for (const Photo& p : files) {
             const int m = bench::DecodeScale(p.stored, p.own, percents[k]);
             d << QStringLiteral("%1/8").arg(m) << QStringLiteral("-outfile") << QStringLiteral("/dev/null") << p.path;
             list.write(QByteArray::number(m) + '\t' + QFile::encodeName(p.path) + '\n');
             const QSize t = bench::ThumbnailSize(p.own, percents[k]);
+            const QSize stored = p.stored != p.own ? t.transposed() : t;
+            writing.write(QByteArray::number(m) + '\t' + QByteArray::number(stored.width()) + '\t' +
+                          QByteArray::number(stored.height()) + '\t' + QFile::encodeName(p.path) + '\n');
             v << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
               << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
         }
         floorList[k] = list.fileName();
+        writingList[k] = writing.fileName();
         djpegArgs[k] = ArgumentFile(work.path(), QStringLiteral("djpeg%1").arg(k), d);
         vipsArgs[k] = ArgumentFile(work.path(), QStringLiteral("vips%1").arg(k), v);
     }
     const QString counter = work.filePath(QStringLiteral("counter"));
 
     // The jobs, each of one percentage (k) but the export's, which runs both in one process as the window does.
-    enum Kind { Export, Cli, Floor, Djpeg, Vips };
+    enum Kind { Export, Cli, Floor, FloorWriting, Djpeg, Vips, kKinds };
     auto runJob = [&](Kind kind, int k, bool sample) -> Run {
         switch (kind) {
         case Cli:
             return CliRun(cli, paths, out + QStringLiteral("/cli"), percents[k], n, sample);
         case Floor:
             return FloorRun(floorProgram, floorList[k], counter, n, sample);
+        case FloorWriting:
+            return FloorRun(floorProgram, writingList[k], counter, n, sample, out + QStringLiteral("/floor"));
         case Djpeg:
             return TimeShell(QStringLiteral("xargs -0 -P %1 -n 4 djpeg -scale < %2").arg(n).arg(Quoted(djpegArgs[k])),
                              {}, sample);
@@ -401,6 +418,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
             return r;
         }
         case Export:
+        case kKinds:
             break;
         }
         return {};
@@ -414,11 +432,11 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     std::vector<Entry> order;
     for (int w : counts)
         order.push_back({Export, w});
-    for (Kind kind : {Cli, Floor, Djpeg, Vips})
+    for (Kind kind : {Cli, Floor, FloorWriting, Djpeg, Vips})
         for (int k = 0; k < 2; ++k)
             order.push_back({kind, k});
     std::map<int, std::vector<double>> exportTen, exportFifty;
-    std::vector<double> times[5][2];
+    std::vector<double> times[kKinds][2];
     for (int r = 0; r < rounds; ++r)
         for (size_t j = 0; j < order.size(); ++j) {
             const Entry& e = order[(j + size_t(r)) % order.size()];
@@ -433,7 +451,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     std::map<int, std::pair<double, double>> exportTimes;
     for (int w : counts)
         exportTimes[w] = {Median(exportTen[w]), Median(exportFifty[w])};
-    double median[5][2];
+    double median[kKinds][2];
     for (int kind = Cli; kind <= Vips; ++kind)
         for (int k = 0; k < 2; ++k)
             median[kind][k] = Median(times[kind][k]);
@@ -450,6 +468,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     };
     row(QStringLiteral("quavrel-thumbnails --jobs %1").arg(n), Cli);
     row(QStringLiteral("libjpeg at M/8, %1 long-lived processes (the floor)").arg(n), Floor);
+    row(QStringLiteral("  the same, nearest pixels written as BMP files"), FloorWriting);
     row(QStringLiteral("djpeg -scale M/8, %1 processes (one per photo)").arg(n), Djpeg);
     row(QStringLiteral("vipsthumbnail, %1 processes").arg(n), Vips);
     auto ratio = [&](const char* name, Kind a, Kind b, const char* target) {
@@ -458,6 +477,8 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     };
     ratio("export, all workers / the floor", Export, Floor, "(target <= 1.1)");
     ratio("command line / the floor", Cli, Floor, "");
+    ratio("export, all workers / the floor that writes", Export, FloorWriting, "");
+    ratio("command line / the floor that writes", Cli, FloorWriting, "");
     ratio("command line / export, all workers", Cli, Export, "(target <= 1.05)");
     ratio("djpeg one per photo / the floor", Djpeg, Floor, "");
     ratio("vipsthumbnail / export, all workers", Vips, Export, "(target >= 2)");
@@ -469,10 +490,10 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     // percentage once per memory round, the sum of PSS over its processes sampled every 20 ms; the medians of the
     // rounds' peaks, with their lowest and highest. A single run's peak is the sum at one moment of fifteen helpers,
     // each at some point of its picture, and moves by a fifth from run to run.
-    std::vector<double> peaks[5][2], programPeaks[2], cliPeaks[2], helpersMedians[2], helpersMosts[2];
+    std::vector<double> peaks[kKinds][2], programPeaks[2], cliPeaks[2], helpersMedians[2], helpersMosts[2];
     // Each job at each percentage (its index in `arg`), the order turning as the timed rounds' does.
     std::vector<Entry> memoryOrder;
-    for (Kind kind : {Export, Cli, Floor, Djpeg, Vips})
+    for (Kind kind : {Export, Cli, Floor, FloorWriting, Djpeg, Vips})
         for (int k = 0; k < 2; ++k)
             memoryOrder.push_back({kind, k});
     for (int r = 0; r < memoryRounds; ++r)
@@ -508,6 +529,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     memRow(QStringLiteral("quavrel-thumbnails --jobs %1 and its workers").arg(n), peaks[Cli]);
     memRow(QStringLiteral("  the command line alone"), cliPeaks);
     memRow(QStringLiteral("libjpeg at M/8, %1 long-lived processes").arg(n), peaks[Floor]);
+    memRow(QStringLiteral("  the same, nearest pixels written as BMP files"), peaks[FloorWriting]);
     memRow(QStringLiteral("djpeg -P %1").arg(n), peaks[Djpeg]);
     memRow(QStringLiteral("vipsthumbnail -P %1").arg(n), peaks[Vips]);
     auto ratioOfMedians = [&](Kind a, Kind b, int k) { return Median(peaks[a][k]) / Median(peaks[b][k]); };

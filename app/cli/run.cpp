@@ -127,8 +127,8 @@ private:
     int error_ = 0;
 };
 
-// One thread that writes the thumbnails one after another, in the order they are handed to it. Several files
-// written at once contend in the kernel and were measured slower than one after another, while the helpers decode.
+// One thread that writes the thumbnails one after another, in the order they are handed to it, while the helpers
+// decode: the helpers are the limit, and two writing threads were measured no faster (bench/README.md).
 class InOrderWriter {
 public:
     std::shared_future<Result> Post(std::function<Result()> write) {
