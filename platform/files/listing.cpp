@@ -124,7 +124,7 @@ QStringList listableEntries(const QString& hostFolder, QDir::Filters filters, co
         if (!isListable(entry->d_name))
             continue;
         const QString name = HostText(entry->d_name);
-        if (!alternatives.isEmpty() && !patterns.match(Shown(name)).hasMatch())
+        if (!nameFilters.isEmpty() && (alternatives.isEmpty() || !patterns.match(Shown(name)).hasMatch()))
             continue;
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {

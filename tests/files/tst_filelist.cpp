@@ -88,6 +88,7 @@ void TestFileList::patterns_data() {
                                                 "photo2.jpg", "photo10.jpg", "readme", "日本.gif"});
     QTest::newRow("nothing matches") << "*.png" << QStringList();
     QTest::newRow("a pattern that is no expression leaves the others") << "*.gif;[x" << QStringList({"日本.gif"});
+    QTest::newRow("a pattern that is no expression matches nothing") << "[x" << QStringList();
 }
 
 void TestFileList::patterns() {
