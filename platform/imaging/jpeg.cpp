@@ -254,8 +254,9 @@ QImage Orient(const QImage& image, int orientation) {
         return image;
     const QImage opaque = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     QImage out(SwapsSides(orientation) ? image.size().transposed() : image.size(), QImage::Format_RGB32);
-    if (!out.isNull() && !opaque.isNull())
-        OrientInto(opaque, orientation, out);
+    if (out.isNull() || opaque.isNull())
+        return QImage();
+    OrientInto(opaque, orientation, out);
     return out;
 }
 
@@ -550,6 +551,8 @@ Decoded DecodeJpeg(int fd, QSize needed) {
     const QSizeF extent(job->info.image_width * m / 8.0, job->info.image_height * m / 8.0);
     job.reset();
     result.image = Orient(image, orientation);
+    if (result.image.isNull())
+        result.Refuse(NoMemoryToLoad());
     result.extent = SwapsSides(orientation) ? extent.transposed() : extent;
     return result;
 }
@@ -601,6 +604,8 @@ Decoded DecodeJpegStretched(int fd, QSize dst, QImage* into) {
         result.image = *into;
     } else {
         result.image = Orient(stretched, orientation);
+        if (result.image.isNull())
+            result.Refuse(NoMemoryToLoad());
     }
     result.extent = result.image.size();
     return result;
