@@ -11,8 +11,10 @@ AheadBound::Bytes AheadBound::Unknown() {
 }
 
 void AheadBound::Count(Request& request, Bytes bytes) {
-    if (!request.sizer)
+    if (!request.sizer) {
+        bytes->store(0);
         return;
+    }
     const uint32_t wire = protocol::WireLayout(request.layout);
     request.sizer = [sizer = std::move(request.sizer), wire,
                      bytes = std::move(bytes)](QSize own, QString* refusal) -> std::optional<QSize> {

@@ -31,7 +31,7 @@ public:
     using Bytes = std::shared_ptr<std::atomic<qint64>>;
     static Bytes Unknown();
     // Has the request's sizer note in `bytes` what the pixels it asks for take in the request's layout (set the
-    // layout first); the noting runs on the pool's threads. A request with no sizer asks for no pixels and stays so.
+    // layout first); the noting runs on the pool's threads. A request with no sizer asks for no pixels: it counts 0.
     static void Count(Request& request, Bytes bytes);
 
     // `bytesAtMost` 0: kBytesAtMost.

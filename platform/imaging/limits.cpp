@@ -26,15 +26,24 @@ Failure Refused(FailureKind kind, const char* sentence) {
     return Failure{kind, sentence};
 }
 
-QString Said(const char* pattern, std::initializer_list<QString> words) {
+namespace {
+
+// `pattern` with `words` put in, as the failures carry it.
+std::string Filled(const char* pattern, std::initializer_list<QString> words) {
     std::vector<std::string> given;
     for (const QString& word : words)
         given.push_back(word.toStdString());
-    return QString::fromStdString(texts::Fill(pattern, given));
+    return texts::Fill(pattern, given);
+}
+
+} // namespace
+
+QString Said(const char* pattern, std::initializer_list<QString> words) {
+    return QString::fromStdString(Filled(pattern, words));
 }
 
 Failure Refused(FailureKind kind, const char* pattern, std::initializer_list<QString> words) {
-    return Refused(kind, Said(pattern, words));
+    return Failure{kind, Filled(pattern, words)};
 }
 
 Failure OpenFailure(int error) {
@@ -73,11 +82,11 @@ Failure Damaged(const char* why) {
 }
 
 Failure Damaged(const char* pattern, std::initializer_list<QString> words) {
-    return Damaged(Said(pattern, words));
+    return DamagedFile(Filled(pattern, words));
 }
 
 Failure Unsupported(const char* what) {
-    return Refused(FailureKind::Unsupported, sentences::kUnsupported, {QString::fromUtf8(what)});
+    return Failure{FailureKind::Unsupported, texts::Fill(sentences::kUnsupported, {what})};
 }
 
 Failure NoMemoryToLoad() {

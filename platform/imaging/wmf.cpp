@@ -67,8 +67,8 @@ Failure PlaceableSize(const Layout& l, double dpiX, double dpiY, QSize* size) {
     if (pw < 1 || ph < 1)
         return Damaged(sentences::kMetafileBelowOnePixel,
                        {QString::number(w), QString::number(h), QString::number(l.unitsPerInch)});
-    if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, sentences::kPictureTooLarge);
+    if (pw * ph > double(MaxPixels()) || pw > kMaxSide || ph > kMaxSide)
+        return TooLarge(qint64(pw), qint64(ph));
     *size = QSize(int(pw), int(ph));
     return {};
 }
@@ -82,8 +82,8 @@ Failure ExtentSize(const Layout& l, const wmfD_Rect& box, double dpiX, double dp
     const double ph = std::ceil((box.BR.y - box.TL.y) * (metric ? dpiY / 72 : 1) - 0.001);
     if (!(pw >= 1 && ph >= 1))
         return Damaged(UI_TEXT("failures", "it draws nothing"));
-    if (pw * ph > double(MaxPixels()) || pw > 65535 || ph > 65535)
-        return TooLarge(qint64(pw), qint64(ph), MaxPixels(), 65535, sentences::kPictureTooLarge);
+    if (pw * ph > double(MaxPixels()) || pw > kMaxSide || ph > kMaxSide)
+        return TooLarge(qint64(pw), qint64(ph));
     *size = QSize(int(pw), int(ph));
     return {};
 }
