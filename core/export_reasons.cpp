@@ -98,7 +98,7 @@ constexpr Pattern kPatterns[] = {
 // Where the next %1 to %9 of `pattern` starts at or after `from`, or npos.
 std::size_t NextPlaceholder(std::string_view pattern, std::size_t from) {
     for (std::size_t i = from; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
+        if (texts::PlaceholderAt(pattern, i))
             return i;
     return std::string_view::npos;
 }

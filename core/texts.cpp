@@ -32,7 +32,7 @@ template <class Words> std::string FillIn(std::string_view pattern, const Words&
     text.reserve(pattern.size() + 16 * given.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+        if (PlaceholderAt(pattern, i)) {
             const std::size_t k = std::size_t(pattern[i + 1] - '1');
             if (k < given.size()) {
                 text += std::string_view(given.begin()[k]);

@@ -35,4 +35,9 @@ std::string Translate(const char* context, const char* source, const char* disam
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args);
 std::string Fill(std::string_view pattern, const std::vector<std::string>& args);
 
+// Whether one of the placeholders %1 to %9 that Fill fills starts at `i` of `pattern`.
+constexpr bool PlaceholderAt(std::string_view pattern, std::size_t i) {
+    return i + 1 < pattern.size() && pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9';
+}
+
 } // namespace texts

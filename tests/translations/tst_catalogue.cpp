@@ -207,7 +207,8 @@ void TestCatalogue::failureSentencesComeInTheLanguageWithTheirWords() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     gDictionary.clear();
     for (const Message& m : messages)
-        if (!m.numerus && !m.translations.isEmpty())
+        // As the program's lookup does, a text not yet translated stays English.
+        if (!m.numerus && !m.translations.isEmpty() && !m.translations.first().isEmpty())
             gDictionary[{m.context.toStdString(), m.source.toStdString()}] = m.translations.first().toStdString();
     texts::SetLookup(LookUp);
     // Words that no catalogue holds, one of them with what could be taken for a placeholder and the pattern's words.
