@@ -1,13 +1,15 @@
 // The whole export run of the export window, under the offscreen platform, over the photos of a folder: the
 // selection page selects every photo, the settings page chooses 10 % and then 50 %, and Next runs the export
 // (loading, sizing, stretching, showing and saving each thumbnail, with one yield per picture). Prints the time of
-// each run and the peak memory of the process; the pool has one worker per core unless QUAVREL_WORKERS says.
+// each run, the program thread's time on a core and waiting for one, and the peak memory of the process; the pool
+// has one worker per core unless QUAVREL_WORKERS says.
 //
 // With --plan PERCENT DIR, what bench/cli.sh hands djpeg and vipsthumbnail: each photo's DCT scale and canvas.
 //
 // With --scaling [DIR [ROUNDS [MEMORY_ROUNDS]]], the same photos repeated to about 350 files: the export run with
-// 1, 2, 4, ... N workers (each in a process of its own), djpeg and vipsthumbnail with N processes at once (xargs
-// -P), the medians of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is
+// 1, 2, 4, ... N workers (each in a process of its own), the command line, libjpeg alone in N long-lived processes
+// (the floor) and the same writing each thumbnail (jpegfloor.cpp), djpeg and vipsthumbnail with N processes at once
+// (xargs -P), the medians of ROUNDS rounds (3 unless given) in which each of them runs once, and the ratios the pool is
 // held to; then the peak memory of each job, the median of MEMORY_ROUNDS runs (3 unless given).
 #include "files/drivetable.h"
 #include "forms_testing.h"
@@ -383,7 +385,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
             d << QStringLiteral("%1/8").arg(m) << QStringLiteral("-outfile") << QStringLiteral("/dev/null") << p.path;
             list.write(QByteArray::number(m) + '\t' + QFile::encodeName(p.path) + '\n');
             const QSize t = bench::ThumbnailSize(p.own, percents[k]);
-            const QSize stored = p.stored != p.own ? t.transposed() : t;
+            const QSize stored = bench::StoredThumbnailSize(p.stored, p.own, percents[k]);
             writing.write(QByteArray::number(m) + '\t' + QByteArray::number(stored.width()) + '\t' +
                           QByteArray::number(stored.height()) + '\t' + QFile::encodeName(p.path) + '\n');
             v << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
@@ -398,6 +400,8 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
 
     // The jobs, each of one percentage (k) but the export's, which runs both in one process as the window does.
     enum Kind { Export, Cli, Floor, FloorWriting, Djpeg, Vips, kKinds };
+    // The jobs other than the export, each run at each percentage.
+    constexpr Kind kJobs[] = {Cli, Floor, FloorWriting, Djpeg, Vips};
     auto runJob = [&](Kind kind, int k, bool sample) -> Run {
         switch (kind) {
         case Cli:
@@ -432,7 +436,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     std::vector<Entry> order;
     for (int w : counts)
         order.push_back({Export, w});
-    for (Kind kind : {Cli, Floor, FloorWriting, Djpeg, Vips})
+    for (Kind kind : kJobs)
         for (int k = 0; k < 2; ++k)
             order.push_back({kind, k});
     std::map<int, std::vector<double>> exportTen, exportFifty;
@@ -452,7 +456,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     for (int w : counts)
         exportTimes[w] = {Median(exportTen[w]), Median(exportFifty[w])};
     double median[kKinds][2];
-    for (int kind = Cli; kind <= Vips; ++kind)
+    for (Kind kind : kJobs)
         for (int k = 0; k < 2; ++k)
             median[kind][k] = Median(times[kind][k]);
     median[Export][0] = exportTimes[n].first;
@@ -493,7 +497,9 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     std::vector<double> peaks[kKinds][2], programPeaks[2], cliPeaks[2], helpersMedians[2], helpersMosts[2];
     // Each job at each percentage (its index in `arg`), the order turning as the timed rounds' does.
     std::vector<Entry> memoryOrder;
-    for (Kind kind : {Export, Cli, Floor, FloorWriting, Djpeg, Vips})
+    for (int k = 0; k < 2; ++k)
+        memoryOrder.push_back({Export, k});
+    for (Kind kind : kJobs)
         for (int k = 0; k < 2; ++k)
             memoryOrder.push_back({kind, k});
     for (int r = 0; r < memoryRounds; ++r)

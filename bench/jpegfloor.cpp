@@ -6,8 +6,8 @@
 // process writes "r" when it is ready and starts when a byte comes on its standard input.
 // Without FOLDER every row is thrown away. With it, each line is "M<TAB>W<TAB>H<TAB>path" and the photo's W x H
 // thumbnail (in the photo's stored orientation) is made of the decoded pixels nearest to each of its own, with no
-// filter and not turned, and written into FOLDER as a 24-bit BMP file of the size the program writes, named by the
-// photo's line: the least a thumbnailer does that makes the same files.
+// filter and not turned, and written straight under its name (no temporary name, no flush) into FOLDER as a 24-bit
+// BMP file of the canvas's pixels, named by the photo's line: the least a thumbnailer does that makes such files.
 #include "floor.h"
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,10 +63,13 @@ public:
     // Takes from decoded row `y` (BGRX, `sourceWidth` pixels of `sourceHeight` rows) the thumbnail's rows whose
     // nearest source row it is.
     void Row(int y, const JSAMPLE* row, int sourceWidth, int sourceHeight) {
+        if (columns_.empty()) // where each thumbnail column's pixel starts in a decoded row, the same for every row
+            for (int x = 0; x < width_; ++x)
+                columns_.push_back(size_t(4 * ((int64_t(2 * x + 1) * sourceWidth) / (2 * width_))));
         for (; next_ < height_ && (int64_t(2 * next_ + 1) * sourceHeight) / (2 * height_) == y; ++next_) {
             unsigned char* out = file_.data() + 54 + rowBytes_ * size_t(height_ - 1 - next_);
             for (int x = 0; x < width_; ++x) {
-                const JSAMPLE* p = row + 4 * ((int64_t(2 * x + 1) * sourceWidth) / (2 * width_));
+                const JSAMPLE* p = row + columns_[size_t(x)];
                 out[3 * x] = p[0];
                 out[3 * x + 1] = p[1];
                 out[3 * x + 2] = p[2];
@@ -91,6 +95,7 @@ private:
     int width_, height_;
     size_t rowBytes_;
     std::vector<unsigned char> file_;
+    std::vector<size_t> columns_;
     int next_ = 0;
 };
 

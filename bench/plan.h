@@ -18,12 +18,15 @@ inline QSize ThumbnailSize(QSize own, int percent) {
     return QSize(canvas.width, canvas.height);
 }
 
-// The DCT scale M/8 the engine decodes a photo at, stored as `stored` and shown as `own`, for that canvas.
+// That canvas in the orientation the photo is stored in, stored as `stored` and shown as `own`.
+inline QSize StoredThumbnailSize(QSize stored, QSize own, int percent) {
+    const QSize thumbnail = ThumbnailSize(own, percent);
+    return stored != own ? thumbnail.transposed() : thumbnail;
+}
+
+// The DCT scale M/8 the engine decodes such a photo at, for that canvas.
 inline int DecodeScale(QSize stored, QSize own, int percent) {
-    QSize thumbnail = ThumbnailSize(own, percent);
-    if (stored != own)
-        thumbnail.transpose();
-    return imaging::JpegScaleFor(stored, thumbnail);
+    return imaging::JpegScaleFor(stored, StoredThumbnailSize(stored, own, percent));
 }
 
 } // namespace bench
