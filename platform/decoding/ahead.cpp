@@ -19,7 +19,7 @@ void AheadBound::Count(Request& request, Bytes bytes) {
     request.sizer = [sizer = std::move(request.sizer), wire,
                      bytes = std::move(bytes)](QSize own, QString* refusal) -> std::optional<QSize> {
         std::optional<QSize> size = sizer(own, refusal);
-        bytes->store(size ? qint64(protocol::RowBytes(size->width(), wire)) * size->height() : 0);
+        bytes->store(size ? qint64(protocol::PictureBytes(*size, wire)) : 0);
         return size;
     };
 }

@@ -350,7 +350,7 @@ struct Canvas {
 
 Canvas MakeCanvas(BufferStore& buffers, bool inlinePixels, QSize size, uint32_t layout, QString* refusal,
                   FailureKind* failure) {
-    const size_t bytes = RowBytes(size.width(), layout) * size_t(size.height());
+    const size_t bytes = PictureBytes(size, layout);
     Canvas canvas;
     int bufferError = 0;
     if (!inlinePixels)
@@ -412,7 +412,7 @@ Try ReceivePixels(HelperProcess& helper, const Request& request, uint32_t number
         return {outcome};
     }
     if (pixels.where == Where::Inline) {
-        const size_t bytes = RowBytes(size->width(), layout) * size_t(size->height());
+        const size_t bytes = PictureBytes(*size, layout);
         if (const Got r = ReadExactly(helper, image.bits(), bytes, budget); r != Got::Ok)
             return Ended(helper, r, ending);
     }

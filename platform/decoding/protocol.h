@@ -41,6 +41,10 @@ constexpr uint32_t WireLayout(Layout layout) {
 constexpr size_t RowBytes(int width, uint32_t layout) {
     return layout == kBmpRows ? (size_t(width) * 3 + 3) / 4 * 4 : size_t(width) * 4;
 }
+// The bytes of a whole picture of `size` in the layout; the caller has held the size to the pixel limit.
+constexpr size_t PictureBytes(QSize size, uint32_t layout) {
+    return RowBytes(size.width(), layout) * size_t(size.height());
+}
 inline QImage::Format ImageFormat(uint32_t layout) {
     return layout == kBmpRows ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }

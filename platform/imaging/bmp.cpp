@@ -20,10 +20,6 @@ enum class Coding { Rgb, Rle8, Rle4, Rle24, Bitfields, Jpeg, Png };
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6;
 
-Failure CutShort() {
-    return Damaged(UI_TEXT("failures", "it ends before its picture data is complete"));
-}
-
 Failure RunsOutside() {
     return Damaged(UI_TEXT("failures", "its compressed data runs outside the picture"));
 }

@@ -57,6 +57,8 @@ Failure TooLarge(qint64 width, qint64 height, qint64 maxPixels, qint64 maxSide, 
 Failure Damaged(const QString& why);
 Failure Damaged(const char* why);
 Failure Damaged(const char* pattern, std::initializer_list<QString> words);
+// Damaged(...) for a file that ends before its picture data is complete.
+Failure CutShort();
 // "<what> cannot be read by this program.", `what` a phrase marked UI_TEXT("failures", ...), in lower case.
 Failure Unsupported(const char* what);
 // "there is not enough memory to load the picture."

@@ -85,6 +85,10 @@ Failure Damaged(const char* pattern, std::initializer_list<QString> words) {
     return DamagedFile(Filled(pattern, words));
 }
 
+Failure CutShort() {
+    return Damaged(UI_TEXT("failures", "it ends before its picture data is complete"));
+}
+
 Failure Unsupported(const char* what) {
     return Failure{FailureKind::Unsupported, texts::Fill(sentences::kUnsupported, {what})};
 }

@@ -12,10 +12,6 @@
 namespace imaging::detail {
 namespace {
 
-Failure CutShort() {
-    return Damaged(UI_TEXT("failures", "it ends before its picture data is complete"));
-}
-
 // Qt's readers report some damage only as a log warning; the warnings are caught while one file is read.
 class ScopedWarnings {
 public:
