@@ -462,33 +462,36 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
     median[Export][0] = exportTimes[n].first;
     median[Export][1] = exportTimes[n].second;
 
-    std::printf("\n%-52s %10s %10s\n", "", "10 %", "50 %");
-    for (int w : counts)
-        std::printf("%-52s %9.2fs %9.2fs\n",
-                    qPrintable(QStringLiteral("export run, %1 worker%2").arg(w).arg(w == 1 ? "" : "s")),
-                    exportTimes[w].first, exportTimes[w].second);
-    auto row = [&](const QString& name, Kind kind) {
-        std::printf("%-52s %9.2fs %9.2fs\n", qPrintable(name), median[kind][0], median[kind][1]);
-    };
-    row(QStringLiteral("quavrel-thumbnails --jobs %1").arg(n), Cli);
-    row(QStringLiteral("libjpeg at M/8, %1 long-lived processes (the floor)").arg(n), Floor);
-    row(QStringLiteral("  the same, nearest pixels written as BMP files"), FloorWriting);
-    row(QStringLiteral("djpeg -scale M/8, %1 processes (one per photo)").arg(n), Djpeg);
-    row(QStringLiteral("vipsthumbnail, %1 processes").arg(n), Vips);
-    auto ratio = [&](const char* name, Kind a, Kind b, const char* target) {
-        std::printf("%-52s %10.2f %10.2f   %s\n", name, median[a][0] / median[b][0], median[a][1] / median[b][1],
-                    target);
-    };
-    ratio("export, all workers / the floor", Export, Floor, "(target <= 1.1)");
-    ratio("command line / the floor", Cli, Floor, "");
-    ratio("export, all workers / the floor that writes", Export, FloorWriting, "");
-    ratio("command line / the floor that writes", Cli, FloorWriting, "");
-    ratio("command line / export, all workers", Cli, Export, "(target <= 1.05)");
-    ratio("djpeg one per photo / the floor", Djpeg, Floor, "");
-    ratio("vipsthumbnail / export, all workers", Vips, Export, "(target >= 2)");
-    const auto one = exportTimes[1];
-    std::printf("%-52s %10.2f %10.2f   (target >= %.1f)\n", "speed-up, all workers over one",
-                one.first / median[Export][0], one.second / median[Export][1], 0.7 * n);
+    // With no timed rounds (ROUNDS 0) only the memory rows are printed.
+    if (rounds > 0) {
+        std::printf("\n%-52s %10s %10s\n", "", "10 %", "50 %");
+        for (int w : counts)
+            std::printf("%-52s %9.2fs %9.2fs\n",
+                        qPrintable(QStringLiteral("export run, %1 worker%2").arg(w).arg(w == 1 ? "" : "s")),
+                        exportTimes[w].first, exportTimes[w].second);
+        auto row = [&](const QString& name, Kind kind) {
+            std::printf("%-52s %9.2fs %9.2fs\n", qPrintable(name), median[kind][0], median[kind][1]);
+        };
+        row(QStringLiteral("quavrel-thumbnails --jobs %1").arg(n), Cli);
+        row(QStringLiteral("libjpeg at M/8, %1 long-lived processes (the floor)").arg(n), Floor);
+        row(QStringLiteral("  the same, nearest pixels written as BMP files"), FloorWriting);
+        row(QStringLiteral("djpeg -scale M/8, %1 processes (one per photo)").arg(n), Djpeg);
+        row(QStringLiteral("vipsthumbnail, %1 processes").arg(n), Vips);
+        auto ratio = [&](const char* name, Kind a, Kind b, const char* target) {
+            std::printf("%-52s %10.2f %10.2f   %s\n", name, median[a][0] / median[b][0], median[a][1] / median[b][1],
+                        target);
+        };
+        ratio("export, all workers / the floor", Export, Floor, "(target <= 1.1)");
+        ratio("command line / the floor", Cli, Floor, "");
+        ratio("export, all workers / the floor that writes", Export, FloorWriting, "");
+        ratio("command line / the floor that writes", Cli, FloorWriting, "");
+        ratio("command line / export, all workers", Cli, Export, "(target <= 1.05)");
+        ratio("djpeg one per photo / the floor", Djpeg, Floor, "");
+        ratio("vipsthumbnail / export, all workers", Vips, Export, "(target >= 2)");
+        const auto one = exportTimes[1];
+        std::printf("%-52s %10.2f %10.2f   (target >= %.1f)\n", "speed-up, all workers over one",
+                    one.first / median[Export][0], one.second / median[Export][1], 0.7 * n);
+    }
 
     // Memory, in runs of their own after the timed ones (sampling costs a little processor time): each job at each
     // percentage once per memory round, the sum of PSS over its processes sampled every 20 ms; the medians of the
