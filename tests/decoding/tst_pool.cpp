@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +53,22 @@ Request request(const QString& path, decoding::Sizer sizer = {}) {
     r.hostPath = path;
     r.sizer = std::move(sizer);
     return r;
+}
+
+// The resident memory of `pid` and of all it started, in bytes (statm, which a process that may not be looked into
+// still shows).
+qint64 ResidentBytesOfTree(pid_t pid) {
+    qint64 pages = 0;
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        if (fields.size() > 1)
+            pages = fields[1].toLongLong();
+    }
+    qint64 bytes = pages * sysconf(_SC_PAGESIZE);
+    for (const pid_t child : ChildrenOf(pid))
+        bytes += ResidentBytesOfTree(child);
+    return bytes;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -348,6 +365,52 @@ private slots:
         QVERIFY(ChildrenOf(getpid()).empty());
         QVERIFY(pool.Run(request(kImages + "/jpg/hopper.jpg", fixedSize(QSize(10, 10)))).ok());
         QCOMPARE(ChildrenOf(getpid()).size(), size_t(1));
+    }
+
+    // The memory a picture took goes back to the system once the worker waits for its next picture, so that workers
+    // at rest do not each sit on their last large picture's buffers. A progressive JPEG holds all its coefficients
+    // while it is read, 12 MB for this one.
+    void aWorkerGivesBackWhatAPictureTook_data() {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("a lone worker") << 1;
+        QTest::newRow("one of two") << 2;
+    }
+    void aWorkerGivesBackWhatAPictureTook() {
+        QFETCH(int, workers);
+        const auto progressive = [this](int side) {
+            QImage image(side, side, QImage::Format_RGB32);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+            const QString path = dir_.filePath(QStringLiteral("progressive%1.jpg").arg(side));
+            QImageWriter writer(path, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            return writer.write(image) ? path : QString();
+        };
+        // The small one first, so that the code that reads such files is in memory before the worker is at rest.
+        const QString small = progressive(64), large = progressive(2000);
+        QVERIFY(!small.isEmpty() && !large.isEmpty());
+        const auto workersBytes = [] {
+            qint64 bytes = 0;
+            for (const pid_t child : ChildrenOf(getpid()))
+                bytes += ResidentBytesOfTree(child);
+            return bytes;
+        };
+        Pool pool(options(realWorker(), workers));
+        pool.WarmUp(workers);
+        QTRY_COMPARE_WITH_TIMEOUT(ChildrenOf(getpid()).size(), size_t(workers), 10000);
+        std::vector<std::shared_ptr<decoding::Job>> warming;
+        for (int i = 0; i < workers; ++i)
+            warming.push_back(pool.Submit(request(small, fixedSize(QSize(10, 10)))));
+        for (const auto& job : warming)
+            QVERIFY(pool.Wait(job).ok());
+        QTest::qWait(500);
+        const qint64 rest = workersBytes();
+        QVERIFY(rest > 0);
+        QVERIFY(pool.Run(request(large, fixedSize(QSize(200, 200)))).ok());
+        QTRY_VERIFY2_WITH_TIMEOUT(workersBytes() < rest + (8 << 20),
+                                  qPrintable(QStringLiteral("%1 MB above rest").arg((workersBytes() - rest) >> 20)),
+                                  5000);
     }
 
     // Warming up starts workers before any picture comes, as many as asked in all (those a picture started count),
