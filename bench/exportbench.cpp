@@ -373,26 +373,22 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
         counts.push_back(w);
     counts.push_back(n);
     const int percents[] = {10, 50};
-    QString djpegArgs[2], vipsArgs[2], floorList[2], writingList[2];
+    QString djpegArgs[2], vipsArgs[2], floorList[2];
     for (int k = 0; k < 2; ++k) {
         QStringList d, v;
         QFile list(work.filePath(QStringLiteral("floor%1").arg(k)));
-        QFile writing(work.filePath(QStringLiteral("writing%1").arg(k)));
         list.open(QIODevice::WriteOnly);
-        writing.open(QIODevice::WriteOnly);
         for (const Photo& p : files) {
             const int m = bench::DecodeScale(p.stored, p.own, percents[k]);
             d << QStringLiteral("%1/8").arg(m) << QStringLiteral("-outfile") << QStringLiteral("/dev/null") << p.path;
-            list.write(QByteArray::number(m) + '\t' + QFile::encodeName(p.path) + '\n');
             const QSize t = bench::ThumbnailSize(p.own, percents[k]);
             const QSize stored = bench::StoredThumbnailSize(p.stored, p.own, percents[k]);
-            writing.write(QByteArray::number(m) + '\t' + QByteArray::number(stored.width()) + '\t' +
-                          QByteArray::number(stored.height()) + '\t' + QFile::encodeName(p.path) + '\n');
+            list.write(QByteArray::number(m) + '\t' + QByteArray::number(stored.width()) + '\t' +
+                       QByteArray::number(stored.height()) + '\t' + QFile::encodeName(p.path) + '\n');
             v << p.path << QStringLiteral("--size") << QStringLiteral("%1x%2!").arg(t.width()).arg(t.height())
               << QStringLiteral("-o") << out + QStringLiteral("/%s.ppm");
         }
         floorList[k] = list.fileName();
-        writingList[k] = writing.fileName();
         djpegArgs[k] = ArgumentFile(work.path(), QStringLiteral("djpeg%1").arg(k), d);
         vipsArgs[k] = ArgumentFile(work.path(), QStringLiteral("vips%1").arg(k), v);
     }
@@ -409,7 +405,7 @@ int Scaling(const QString& self, const QString& photos, int rounds, int memoryRo
         case Floor:
             return FloorRun(floorProgram, floorList[k], counter, n, sample);
         case FloorWriting:
-            return FloorRun(floorProgram, writingList[k], counter, n, sample, out + QStringLiteral("/floor"));
+            return FloorRun(floorProgram, floorList[k], counter, n, sample, out + QStringLiteral("/floor"));
         case Djpeg:
             return TimeShell(QStringLiteral("xargs -0 -P %1 -n 4 djpeg -scale < %2").arg(n).arg(Quoted(djpegArgs[k])),
                              {}, sample);

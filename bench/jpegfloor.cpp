@@ -1,19 +1,19 @@
 // One process of the long-lived floors of exportbench --scaling: libjpeg alone, no Qt, decoding photo after photo at
 // the DCT scale M/8 the engine decodes it at (floor.h).
 //   Usage: jpegfloor LIST COUNTER [FOLDER]
-// LIST has a line "M<TAB>path" per photo; COUNTER is a file of eight zero bytes that all the processes of a run map,
-// from which each takes the number of the next photo to decode, as the pool's workers take the next request. The
-// process writes "r" when it is ready and starts when a byte comes on its standard input.
-// Without FOLDER every row is thrown away. With it, each line is "M<TAB>W<TAB>H<TAB>path" and the photo's W x H
-// thumbnail (in the photo's stored orientation) is made of the decoded pixels nearest to each of its own, with no
-// filter and not turned, and written straight under its name (no temporary name, no flush) into FOLDER as a 24-bit
-// BMP file of the canvas's pixels, named by the photo's line: the least a thumbnailer does that makes such files.
+// LIST has a line "M<TAB>W<TAB>H<TAB>path" per photo: its DCT scale and its W x H thumbnail, in the orientation the
+// photo is stored in. COUNTER is a file of eight zero bytes that all the processes of a run map, from which each
+// takes the number of the next photo to decode, as the pool's workers take the next request. The process writes "r"
+// when it is ready and starts when a byte comes on its standard input.
+// Without FOLDER every row is thrown away. With it, each photo's thumbnail is made of the decoded pixels nearest to
+// each of its own, with no filter and not turned, and written straight under its name (no temporary name, no flush)
+// into FOLDER as a 24-bit BMP file of the canvas's pixels, named by the photo's line: the least a thumbnailer does
+// that makes such files.
 #include "floor.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -26,7 +26,7 @@ namespace {
 
 struct Item {
     int m = 8;
-    int width = 0, height = 0; // of the thumbnail, when one is written
+    int width = 0, height = 0; // of the thumbnail, in the photo's stored orientation
     std::string path;
 };
 
@@ -121,25 +121,17 @@ int main(int argc, char** argv) {
     std::vector<Item> items;
     std::ifstream in(argv[1]);
     for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        for (size_t start = 0;;) {
-            const size_t tab = line.find('\t', start);
-            if (fields.size() == (folder ? 3u : 1u) || tab == std::string::npos) {
-                fields.push_back(line.substr(start));
-                break;
-            }
-            fields.push_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        if (fields.size() != (folder ? 4u : 2u))
-            return 2;
+        // Three numbers, then the path, which may hold anything but a line break.
         Item item;
-        item.m = std::atoi(fields[0].c_str());
-        if (folder) {
-            item.width = std::atoi(fields[1].c_str());
-            item.height = std::atoi(fields[2].c_str());
+        const char* at = line.c_str();
+        for (int* number : {&item.m, &item.width, &item.height}) {
+            char* end = nullptr;
+            *number = int(std::strtol(at, &end, 10));
+            if (end == at || *end != '\t')
+                return 2;
+            at = end + 1;
         }
-        item.path = fields.back();
+        item.path = at;
         items.push_back(std::move(item));
     }
     const int fd = open(argv[2], O_RDWR);
