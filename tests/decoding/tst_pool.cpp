@@ -55,19 +55,19 @@ Request request(const QString& path, decoding::Sizer sizer = {}) {
     return r;
 }
 
-// The resident memory of `pid` and of all it started, in bytes (statm, which a process that may not be looked into
-// still shows).
-qint64 ResidentBytesOfTree(pid_t pid) {
-    qint64 pages = 0;
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (statm.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        if (fields.size() > 1)
-            pages = fields[1].toLongLong();
+// The resident memory of all that `pid` started and they in turn, in bytes (statm, which a process that may not be
+// looked into still shows).
+qint64 ResidentBytesBelow(pid_t pid) {
+    qint64 bytes = 0;
+    for (const pid_t child : ChildrenOf(pid)) {
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(child));
+        if (statm.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = statm.readAll().split(' ');
+            if (fields.size() > 1)
+                bytes += fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+        }
+        bytes += ResidentBytesBelow(child);
     }
-    qint64 bytes = pages * sysconf(_SC_PAGESIZE);
-    for (const pid_t child : ChildrenOf(pid))
-        bytes += ResidentBytesOfTree(child);
     return bytes;
 }
 
@@ -390,12 +390,7 @@ private slots:
         // The small one first, so that the code that reads such files is in memory before the worker is at rest.
         const QString small = progressive(64), large = progressive(2000);
         QVERIFY(!small.isEmpty() && !large.isEmpty());
-        const auto workersBytes = [] {
-            qint64 bytes = 0;
-            for (const pid_t child : ChildrenOf(getpid()))
-                bytes += ResidentBytesOfTree(child);
-            return bytes;
-        };
+        const auto workersBytes = [] { return ResidentBytesBelow(getpid()); };
         Pool pool(options(realWorker(), workers));
         pool.WarmUp(workers);
         QTRY_COMPARE_WITH_TIMEOUT(ChildrenOf(getpid()).size(), size_t(workers), 10000);
