@@ -278,8 +278,7 @@ private:
 
     decoding::Sizer SizerKeeping(std::optional<QSize> keep) const;
     std::shared_ptr<decoding::Job> Submit(Step& step, const std::string& path, decoding::Sizer sizer,
-                                          decoding::AheadBound::Bytes counted,
-                                          std::string* refusal);
+                                          decoding::AheadBound::Bytes counted, std::string* refusal);
     void Decode(Step& step);
     void Start(Step& step);
     void OldRead(Step& step);

@@ -495,8 +495,7 @@ alignas(64) constexpr std::array<uint8_t, 64> kPackedBgr = PackedOrder(3);
 // word dot product; one byte permute puts the packed bytes in order (and leaves out the pad byte of each pixel for
 // the blue-green-red layout). Rows output rows of one plan at once. Returns the first pixel not made; the caller
 // makes the last few with the portable loop.
-template <int Rows>
-IMAGING_AVX512 int DownAvx512(const DownPlan& p, int width, bool bgr, uchar* const* out) {
+template <int Rows> IMAGING_AVX512 int DownAvx512(const DownPlan& p, int width, bool bgr, uchar* const* out) {
     const __m512i round = _mm512_set1_epi32(1 << (kDownShift - 1));
     const __m512i opaque = _mm512_set1_epi32(int32_t(0xff000000u));
     const __m512i place = _mm512_load_si512(bgr ? kPackedBgr.data() : kPackedRgb32.data());

@@ -300,7 +300,8 @@ Failure CheckMetafile(const QByteArray& file, CheckedMetafile* out) {
         const qint64 words = qFromLittleEndian<quint32>(file.constData() + p);
         const int function = Word(file, p + 4);
         if (words < 3)
-            return DamagedFile(texts::Fill(sentences::kRecordOfImpossibleSize, {std::to_string(out->records.size() + 1)}));
+            return DamagedFile(
+                texts::Fill(sentences::kRecordOfImpossibleSize, {std::to_string(out->records.size() + 1)}));
         if (p + words * 2 > length)
             return DamagedFile(UI_TEXT("failures", "it ends before its last record"));
         out->records.push_back(MetafileRecord{p, words, function});
